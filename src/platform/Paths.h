@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The directories the program writes to. Tests point them at temporary folders.
+class Paths final {
+public:
+    // The user's documents folder (created when missing); empty when the platform has none.
+    static QString documentsDir();
+    static QString tempDir();
+    // The image cache folder.
+    static QString cacheDir();
+
+    static void setDocumentsDirForTesting(const QString& dir);
+    static void setTempDirForTesting(const QString& dir);
+};

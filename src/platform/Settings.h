@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// Every web address, the Firebase configuration and the ad identifiers.
+// Built-in defaults come from config/settings.ini (a resource); an INI file
+// named by TAVRIN_SETTINGS, or else $XDG_CONFIG_HOME/Tavrin/settings.ini,
+// overrides them key by key. Read once at start-up, never written.
+class Settings final {
+public:
+    // Loads the defaults and the override file. Safe to call again (tests).
+    static void load();
+
+    // "section.key" → value; an unknown key is a programming error and reads as empty.
+    static QString value(const QString& key);
+
+    // Tests point addresses at loopback servers.
+    static void setForTesting(const QString& key, const QString& value);
+
+    // The key → value table, for the README check and diagnostics.
+    static const QHash<QString, QString>& all();
+
+    // Reads one INI file into a key → value table ("section/key" becomes "section.key").
+    static QHash<QString, QString> readIni(const QString& path, bool* ok);
+};

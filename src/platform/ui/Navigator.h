@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class Screen;
+class QStackedLayout;
+
+// The one navigation stack of a generation. Everything a generation shows
+// (screens, dialogs, sheets, drawers, message bars) is a child of it, so
+// deleting it closes them all at once.
+class Navigator final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Navigator)
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // The navigator that holds `widget` (walks up the parents); null if none.
+    static Navigator* of(const QWidget* widget);
+
+    void push(Screen* screen);
+    // Closes the top screen (never the bottom one). Deleted later.
+    void pop();
+    // Puts `screen` in place of the top screen.
+    void replace(Screen* screen);
+
+    // The window's back action: closes the topmost overlay (dialog, sheet,
+    // drawer) if one is open and dismissible, else asks the top screen and pops it if it agrees.
+    // Returns whether anything closed or handled it.
+    bool back();
+
+    Screen* top() const;
+    int depth() const;
+
+    // Overlays register themselves so `back` reaches them first.
+    void addOverlay(QWidget* overlay);
+    void removeOverlay(QWidget* overlay);
+    QWidget* topOverlay() const;
+
+Q_SIGNALS:
+    void topChanged(Screen* top);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QStackedLayout* m_layout;
+    QList<QPointer<Screen>> m_stack;
+    QList<QPointer<QWidget>> m_overlays;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+class Navigator;
+
+// A full-window page on the navigation stack. Holds its own state and redraws from it.
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Screen(QWidget* parent = nullptr);
+
+    // Asked when the user goes back (Escape, Alt+Left, mouse back button, the
+    // title bar's back control). Return false to refuse the close, e.g. to
+    // leave search or selection mode instead.
+    virtual bool handleBackRequest() { return true; }
+
+    // The stack this screen is on; null before it is pushed.
+    Navigator* navigator() const;
+};
