@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class Notifier;
+
+// Where and under which names a download is saved. Worked out before any
+// network traffic, so the rules can be checked on their own.
+struct DownloadName {
+    QString name;        // the file name after the ID-card and ".pdf" rules (may still hold "%20" or slashes)
+    QString saveName;    // one path segment: "%20", "/" and "\" replaced by "_"
+    QString displayName; // shown in the notifications: `name` with "%20" replaced by "_"
+    QString error;       // non-empty when no name could be worked out (ID value too short)
+
+    bool isValid() const { return error.isEmpty(); }
+};
+
+// Saves files from the web into the documents directory under the program's
+// download names and announces progress, completion and failure as desktop
+// notifications (channel "download_channel", identifier 0).
+//
+// Each screen that downloads makes its own instance, usually as its child. A
+// download is not owned by the instance: it runs on its own until the file is
+// renamed or the failure is reported, even when the instance and the screen
+// that started it are gone; the instance only hears about the end while it
+// still lives.
+//
+// A download to a save path that another download (from any instance) is
+// still writing is refused with the failure notification; the running one
+// finishes undisturbed.
+class DownloadService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadService)
+public:
+    // Called once per download with whether the file was saved and, when it
+    // was, its final full path (ending in kSuffix).
+    using Finished = std::function<void(bool success, const QString& finalPath)>;
+
+    static constexpr QStringView kSuffix = u"-tavrin.pdf";
+    static constexpr QStringView kChannelId = u"download_channel";
+    static constexpr int kNotificationId = 0;
+
+    explicit DownloadService(QObject* parent = nullptr);
+    ~DownloadService() override;
+
+    // Sets up the notification facility with the click handler.
+    void initialize();
+
+    // Starts downloading `url` into the documents directory under a name made
+    // from `fileName`. Returns at once and never fails towards the caller: a
+    // failure is logged and notified. `downloadFinished` is emitted at the end.
+    void downloadFile(const QString& url, const QString& fileName);
+    // The same, and `done` runs at the end while `context` lives.
+    void downloadFile(const QString& url, const QString& fileName, QObject* context, Finished done);
+
+    // The naming rules, without touching the disk or the network.
+    static DownloadName resolveName(const QString& url, const QString& fileName);
+    // The address prefix that marks an ID-card download.
+    static QString idCardPrefix();
+
+    // Save paths of the downloads running now, in any instance.
+    static QSet<QString> activeSavePaths();
+
+Q_SIGNALS:
+    // `url` and `fileName` as passed to downloadFile.
+    void downloadFinished(const QString& url, const QString& fileName, bool success, const QString& finalPath);
+
+private:
+    void requestNotificationPermission();
+    void finish(const QString& url, const QString& fileName, bool success, const QString& finalPath);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ui/Screen.h"
+
+#include <QString>
+
+class PdfViewer;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// A PDF from a web address, with text search and sharing of the address. The
+// document is fetched into memory and never written to disk.
+class PDFScreen final : public Screen {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PDFScreen)
+public:
+    PDFScreen(const QString& url, const QString& title, QWidget* parent = nullptr);
+    ~PDFScreen() override;
+
+    // In search mode the back action only ends the search.
+    bool handleBackRequest() override;
+
+    QString url() const { return m_url; }
+    QString title() const { return m_title; }
+    bool isSearching() const { return m_searching; }
+    PdfViewer* viewer() const { return m_viewer; }
+
+private:
+    void startSearch();
+    void search(const QString& text);
+    void cancelSearch();
+    bool onWillPop();
+    void sharePDF();
+    void redraw();
+
+    QString m_url;
+    QString m_title;
+    bool m_searching = false;
+    PdfViewer* m_viewer = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QToolButton* m_searchButton = nullptr;
+    QToolButton* m_shareButton = nullptr;
+    QToolButton* m_clearButton = nullptr;
+};
