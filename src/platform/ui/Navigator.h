@@ -32,6 +32,8 @@ public:
 
     Screen* top() const;
     int depth() const;
+    // Position of `screen` on the stack (0 = bottom), -1 when not on it.
+    int indexOf(const Screen* screen) const;
 
     // Overlays register themselves so `back` reaches them first.
     void addOverlay(QWidget* overlay);
@@ -44,8 +46,15 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Escape, Alt+Left, the Back key and the mouse back button anywhere in the
+    // window go back; Ctrl+F focuses the top screen's SearchField; F5/Ctrl+R
+    // refresh its PullToRefresh.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool ownsEvent(QObject* watched) const;
+    void showTop();
+
     QStackedLayout* m_layout;
     QList<QPointer<Screen>> m_stack;
     QList<QPointer<QWidget>> m_overlays;

@@ -17,4 +17,8 @@ public:
 
     // The stack this screen is on; null before it is pushed.
     Navigator* navigator() const;
+
+    enum class Background { White, Lavender };
+    // White by default; lavender where a page asks for it (FAQ).
+    void setBackground(Background background);
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QToolButton>
+
+#include "platform/ui/Tokens.h"
+
+// A round icon-only button (40 px touch target, 24 px glyph) with a hover circle.
+// Always carries an accessible name and tooltip.
+class IconButton final : public QToolButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IconButton)
+public:
+    IconButton(const QString& iconName, const QString& accessibleName, const QString& objectName,
+               QWidget* parent = nullptr, const QColor& color = Tokens::textPrimary);
+
+    void setIconName(const QString& iconName);
+    QString iconName() const { return m_iconName; }
+    void setColor(const QColor& color);
+
+private:
+    void refresh();
+
+    QString m_iconName;
+    QColor m_color;
+};

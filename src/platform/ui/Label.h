@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLabel>
+
+// Text in one of the type roles of the theme. Plain text always, so "&" and "<"
+// show exactly as given.
+class Label final : public QLabel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Label)
+public:
+    enum class Role {
+        Headline,   // 22 px medium: page headings
+        Title,      // 18 px medium: card and dialog titles
+        Heading,    // 16 px bold, dark indigo: section headings
+        Body,       // 14 px regular, primary text
+        BodyStrong, // 14 px bold
+        Secondary,  // 14 px, secondary text colour
+        Caption,    // 12 px, secondary text colour
+    };
+
+    explicit Label(const QString& text = {}, Role role = Role::Body, QWidget* parent = nullptr);
+
+    // Hides QLabel::setText/text so elision keeps the whole text; use a Label* to call them.
+    void setText(const QString& text);
+    QString text() const { return m_fullText; }
+
+    void setRole(Role role);
+    Role role() const { return m_role; }
+    // White text, for labels on coloured cards and bars.
+    void setOnColor(bool onColor);
+    // One line, cut with "…" to the available width instead of growing.
+    void setElided(bool elided);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateElision();
+
+    Role m_role;
+    bool m_elided = false;
+    QString m_fullText;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class Label;
+class QLineEdit;
+
+// A labelled single-line input for forms: caption label above a rounded,
+// outlined line edit, and an error line under it (red) when setError is given.
+//
+//   auto* email = new TextField(QStringLiteral("Email"), QStringLiteral("emailField"), this);
+//   email->edit()->setPlaceholderText(...);
+class TextField final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextField)
+public:
+    // `objectName` goes on the line edit (the control tests and screen readers use);
+    // its accessible name is the label.
+    TextField(const QString& label, const QString& objectName, QWidget* parent = nullptr);
+
+    QLineEdit* edit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString& text);
+    void setLabel(const QString& label);
+    // Empty = no error. Also marks the outline red.
+    void setError(const QString& error);
+    QString error() const;
+    // Password entry with a show/hide toggle.
+    void setPasswordMode(bool password);
+
+private:
+    Label* m_label;
+    QLineEdit* m_edit;
+    Label* m_error;
+};
