@@ -1,15 +1,32 @@
+#include "app/SplashScreen.h"
+#include "app/TavrinApp.h"
+#include "app/core/CloudBackend.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QElapsedTimer>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrin"));
     Settings::load();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tavrin"));
-    window.resize(1100, 760);
+    TavrinApp::configure(app);
+    // The backend needs no start-up round trip: it reads its project from the settings.
+    CloudBackend::instance();
+
+    TavrinApp window([] { return new SplashScreen; });
+
+    // Start-up measurement: report the first painted frame and quit.
+    if (qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_FRAME")) {
+        QObject::connect(&window, &TavrinApp::firstFramePainted, &app, [&] {
+            fprintf(stdout, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            fflush(stdout);
+            QTimer::singleShot(0, &app, &QApplication::quit);
+        });
+    }
     window.show();
     return app.exec();
 }

@@ -1,0 +1,56 @@
+#include "app/TavrinApp.h"
+
+#include "app/core/AppRestarter.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Theme.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QVBoxLayout>
+
+void TavrinApp::configure(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Tavrin"));
+    QApplication::setDesktopFileName(QStringLiteral("tavrin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+    // English (United States) only: month names and AM/PM marks in every date.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Theme::apply(app);
+}
+
+TavrinApp::TavrinApp(ScreenFactory firstScreen, QWidget* parent)
+    : QWidget(parent)
+    , m_firstScreen(std::move(firstScreen))
+    , m_layout(new QVBoxLayout(this)) {
+    setWindowTitle(QStringLiteral("Tavrin"));
+    setObjectName(QStringLiteral("tavrinWindow"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    resize(1100, 760);
+    setMinimumSize(360, 560);
+
+    connect(&AppRestarter::instance(), &AppRestarter::generationRequested, this, &TavrinApp::startGeneration);
+    startGeneration(AppRestarter::instance().generation());
+}
+
+void TavrinApp::startGeneration(int generation) {
+    // Deleting the old navigator closes every screen, dialog and sheet it holds.
+    delete m_navigator;
+    m_navigator = new Navigator(this);
+    m_navigator->setObjectName(QStringLiteral("navigator"));
+    m_layout->addWidget(m_navigator);
+    m_navigator->push(m_firstScreen());
+    m_navigator->setFocus();
+    Q_EMIT generationStarted(generation);
+}
+
+void TavrinApp::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT firstFramePainted();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class Navigator;
+class Screen;
+class QApplication;
+class QVBoxLayout;
+
+// The application root: the one window, holding the navigation stack of the
+// current generation. A restart discards the whole generation (screens,
+// dialogs, sheets, message bars) and builds a new one from the first screen.
+class TavrinApp final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TavrinApp)
+public:
+    using ScreenFactory = std::function<Screen*()>;
+
+    // Application-wide settings: title, theme, locale, window icon.
+    static void configure(QApplication& app);
+
+    // `firstScreen` builds the bottom screen of every generation.
+    explicit TavrinApp(ScreenFactory firstScreen, QWidget* parent = nullptr);
+
+    Navigator* navigator() const { return m_navigator; }
+
+Q_SIGNALS:
+    // After a generation's first screen was pushed; tests wait on it.
+    void generationStarted(int generation);
+    // Once, when the window first painted (start-up measurement).
+    void firstFramePainted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void startGeneration(int generation);
+
+    ScreenFactory m_firstScreen;
+    QVBoxLayout* m_layout;
+    QPointer<Navigator> m_navigator;
+    bool m_painted = false;
+};
