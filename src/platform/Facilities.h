@@ -93,4 +93,7 @@ public:
     static void setFileDialogs(std::unique_ptr<FileDialogs> dialogs);
     static void setFileOpener(std::unique_ptr<FileOpener> opener);
     static void setNotifier(std::unique_ptr<Notifier> notifier);
+
+    // Drops every installed facility; the desktop ones are created again on next use.
+    static void resetToDefaults();
 };

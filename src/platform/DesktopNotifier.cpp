@@ -1,0 +1,119 @@
+#include "platform/DesktopNotifier.h"
+
+#include "platform/Log.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace {
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+
+uchar urgencyByte(NotificationRequest::Urgency urgency) {
+    switch (urgency) {
+    case NotificationRequest::Urgency::Low:
+        return 0;
+    case NotificationRequest::Urgency::Normal:
+        return 1;
+    case NotificationRequest::Urgency::Critical:
+        return 2;
+    }
+    return 1;
+}
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus)) {
+    if (!m_bus.isConnected())
+        return;
+    if (!m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                       SLOT(onActionInvoked(uint, QString))))
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Notification clicks will not arrive: ") +
+                                               m_bus.lastError().message();
+}
+
+DesktopNotifier::~DesktopNotifier() = default;
+
+void DesktopNotifier::setClickHandler(std::function<void(const QString& payload)> handler) {
+    m_clickHandler = std::move(handler);
+}
+
+void DesktopNotifier::show(const NotificationRequest& request) {
+    if (!m_bus.isConnected()) {
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Notification not shown: no session bus");
+        return;
+    }
+    if (m_inFlight.contains(request.id)) {
+        // An earlier call for this id is unanswered; only the newest follow-up matters.
+        m_waiting.insert(request.id, request);
+        return;
+    }
+    m_inFlight.insert(request.id);
+    send(request);
+}
+
+void DesktopNotifier::send(const NotificationRequest& request) {
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(urgencyByte(request.urgency)));
+    if (request.progress >= 0)
+        hints.insert(QStringLiteral("value"), qBound(0, request.progress, 100));
+    if (!request.channelId.isEmpty()) {
+        hints.insert(QStringLiteral("category"), request.channelId);
+        hints.insert(QStringLiteral("x-tavrin-channel"), request.channelId);
+    }
+    if (!request.channelName.isEmpty())
+        hints.insert(QStringLiteral("x-tavrin-channel-name"), request.channelName);
+    if (request.alertOnce && m_shownBefore.value(request.id))
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tavrin"));
+
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QString() << request.title << request.body
+         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    const int requestId = request.id;
+    const QString payload = request.payload;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, payload](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isError()) {
+            qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
+                                                   QStringLiteral(": ") + reply.error().message();
+            finished(requestId, payload, 0);
+            return;
+        }
+        finished(requestId, payload, reply.value());
+    });
+}
+
+void DesktopNotifier::finished(int requestId, const QString& payload, uint serverId) {
+    if (serverId != 0) {
+        const uint previous = m_serverIds.value(requestId, 0u);
+        if (previous != 0 && previous != serverId)
+            m_payloads.remove(previous);
+        m_serverIds.insert(requestId, serverId);
+        m_payloads.insert(serverId, payload);
+        m_shownBefore.insert(requestId, true);
+    }
+    const auto next = m_waiting.constFind(requestId);
+    if (next == m_waiting.constEnd()) {
+        m_inFlight.remove(requestId);
+        return;
+    }
+    const NotificationRequest request = *next;
+    m_waiting.erase(next);
+    send(request);
+}
+
+void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {
+    Q_UNUSED(actionKey);
+    const auto found = m_payloads.constFind(serverId);
+    if (found == m_payloads.constEnd())
+        return; // another program's notification
+    if (m_clickHandler)
+        m_clickHandler(*found);
+}

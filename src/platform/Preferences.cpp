@@ -1,0 +1,76 @@
+#include "platform/Preferences.h"
+
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+// Opened afresh for every call: the store is tiny, and the path follows
+// QStandardPaths' test mode without any cached state going stale.
+std::unique_ptr<QSettings> open() {
+    const QString path = Preferences::filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+void commit(QSettings& settings) {
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Could not write preferences to ") + settings.fileName();
+}
+
+} // namespace
+
+QString Preferences::filePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.ini");
+}
+
+std::optional<QString> Preferences::getString(const QString& key) {
+    const auto settings = open();
+    const QVariant value = settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<bool> Preferences::getBool(const QString& key) {
+    const auto settings = open();
+    const QVariant value = settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    // INI keeps no types: a boolean comes back as the text "true" or "false".
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+void Preferences::setString(const QString& key, const QString& value) {
+    const auto settings = open();
+    settings->setValue(key, value);
+    commit(*settings);
+}
+
+void Preferences::setBool(const QString& key, bool value) {
+    const auto settings = open();
+    settings->setValue(key, value);
+    commit(*settings);
+}
+
+void Preferences::remove(const QString& key) {
+    const auto settings = open();
+    settings->remove(key);
+    commit(*settings);
+}
+
+void Preferences::clear() {
+    const auto settings = open();
+    settings->clear();
+    commit(*settings);
+}
