@@ -51,6 +51,15 @@ private:
     QByteArray m_source; // gumbo points into this buffer
 };
 
+// One scraped link: its title and its address as found in the page (keys
+// "title" and "url"). Made absolute or trimmed only where a screen says so.
+struct LinkEntry {
+    QString title;
+    QString url;
+
+    friend bool operator==(const LinkEntry&, const LinkEntry&) = default;
+};
+
 // A selector that does not parse is a programming error: it is logged with the
 // selector's text and matches nothing.
 bool isValidSelector(const QString& selector);
