@@ -27,7 +27,7 @@ public:
     // Bottom area, pinned to the foot of the drawer. Ownership passes to the drawer.
     void setFooter(QWidget* footer);
 
-    static constexpr int width = 304;
+    static constexpr int panelWidth = 304;
 
 protected:
     void layoutPanel() override;

@@ -1,0 +1,65 @@
+#include "platform/ui/Drawer.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/Icon.h"
+#include "platform/ui/Mnemonic.h"
+
+Drawer::Drawer(QWidget* anyWidgetInWindow)
+    : Overlay(anyWidgetInWindow)
+    , m_panel(new QWidget(this))
+    , m_headerSlot(new QVBoxLayout)
+    , m_items(new QVBoxLayout)
+    , m_footerSlot(new QVBoxLayout) {
+    setObjectName(QStringLiteral("drawer"));
+    m_panel->setObjectName(QStringLiteral("drawerPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_headerSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_headerSlot);
+    m_items->setContentsMargins(12, 12, 12, 12);
+    m_items->setSpacing(2);
+    column->addLayout(m_items);
+    column->addStretch(1);
+    m_footerSlot->setContentsMargins(28, 8, 28, 20);
+    column->addLayout(m_footerSlot);
+}
+
+void Drawer::setHeader(QWidget* header) {
+    header->setParent(m_panel);
+    m_headerSlot->addWidget(header);
+}
+
+QAbstractButton* Drawer::addItem(const QString& iconName, const QString& label, const QString& objectName) {
+    auto* item = new QPushButton(escapeMnemonic(label), m_panel);
+    item->setObjectName(objectName);
+    item->setAccessibleName(label);
+    item->setProperty("kind", QStringLiteral("drawerItem"));
+    item->setCursor(Qt::PointingHandCursor);
+    item->setIcon(Icon::icon(iconName, QColor(0x49, 0x45, 0x4F)));
+    item->setIconSize({22, 22});
+    m_items->addWidget(item);
+    return item;
+}
+
+void Drawer::setFooter(QWidget* footer) {
+    footer->setParent(m_panel);
+    m_footerSlot->addWidget(footer);
+}
+
+void Drawer::layoutPanel() {
+    m_panel->resize(qMin(panelWidth, width() - 56), height());
+    setProgress(progress());
+}
+
+QRect Drawer::panelRect() const {
+    return m_panel->geometry();
+}
+
+void Drawer::setProgress(qreal progress) {
+    m_panel->move(-int(m_panel->width() * (1 - progress)), 0);
+    Overlay::setProgress(progress);
+}

@@ -1,0 +1,105 @@
+#include "platform/ui/Label.h"
+
+#include <QEvent>
+#include <QStyle>
+
+namespace {
+QString roleName(Label::Role role) {
+    switch (role) {
+    case Label::Role::Headline:
+        return QStringLiteral("headline");
+    case Label::Role::Title:
+        return QStringLiteral("title");
+    case Label::Role::Heading:
+        return QStringLiteral("heading");
+    case Label::Role::Body:
+        return QStringLiteral("body");
+    case Label::Role::BodyStrong:
+        return QStringLiteral("bodyStrong");
+    case Label::Role::Secondary:
+        return QStringLiteral("secondary");
+    case Label::Role::Caption:
+        return QStringLiteral("caption");
+    }
+    return QStringLiteral("body");
+}
+} // namespace
+
+Label::Label(const QString& text, Role role, QWidget* parent)
+    : QLabel(parent)
+    , m_role(role) {
+    setTextFormat(Qt::PlainText);
+    setProperty("role", roleName(role));
+    setText(text);
+}
+
+void Label::setText(const QString& text) {
+    m_fullText = text;
+    setAccessibleName(text);
+    if (m_elided)
+        updateElision();
+    else
+        QLabel::setText(text);
+    updateGeometry();
+}
+
+void Label::setRole(Role role) {
+    m_role = role;
+    setProperty("role", roleName(role));
+    style()->unpolish(this);
+    style()->polish(this);
+    updateElision();
+}
+
+void Label::setOnColor(bool onColor) {
+    setProperty("onColor", onColor);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void Label::setElided(bool elided) {
+    m_elided = elided;
+    if (elided) {
+        setWordWrap(false);
+        setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    }
+    updateElision();
+}
+
+QSize Label::minimumSizeHint() const {
+    if (!m_elided)
+        return QLabel::minimumSizeHint();
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+QSize Label::sizeHint() const {
+    if (!m_elided)
+        return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_fullText) + m.left() + m.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (m_elided)
+        updateElision();
+}
+
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (m_elided && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        updateElision();
+}
+
+void Label::updateElision() {
+    if (!m_elided) {
+        QLabel::setText(m_fullText);
+        return;
+    }
+    const int available = contentsRect().width() - 2 * margin();
+    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, available));
+    if (shown != QLabel::text())
+        QLabel::setText(shown);
+    setToolTip(shown == m_fullText ? QString() : m_fullText);
+}

@@ -1,0 +1,146 @@
+#include "platform/ui/Overlay.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Tokens.h"
+
+namespace {
+QWidget* hostFor(QWidget* anyWidgetInWindow) {
+    if (Navigator* navigator = Navigator::of(anyWidgetInWindow))
+        return navigator;
+    return anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr;
+}
+} // namespace
+
+Overlay::Overlay(QWidget* anyWidgetInWindow)
+    : QWidget(hostFor(anyWidgetInWindow))
+    , m_host(parentWidget())
+    , m_animation(new QVariantAnimation(this)) {
+    hide();
+    setFocusPolicy(Qt::StrongFocus);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toReal()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_closing) {
+            hide();
+            deleteLater();
+        }
+    });
+    if (m_host)
+        m_host->installEventFilter(this);
+}
+
+Overlay::~Overlay() {
+    if (auto* navigator = qobject_cast<Navigator*>(m_host))
+        navigator->removeOverlay(this);
+}
+
+void Overlay::open() {
+    if (m_closing || !m_host)
+        return;
+    if (auto* navigator = qobject_cast<Navigator*>(m_host))
+        navigator->addOverlay(this);
+    setGeometry(m_host->rect());
+    layoutPanel();
+    setProgress(0);
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+    animateTo(1);
+}
+
+void Overlay::close() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (auto* navigator = qobject_cast<Navigator*>(m_host))
+        navigator->removeOverlay(this);
+    // Nothing underneath may be clicked through a closing overlay's last frames, but
+    // the screens get their input back at once.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    Q_EMIT closed();
+    if (!isVisible()) {
+        deleteLater();
+        return;
+    }
+    animateTo(0);
+}
+
+void Overlay::setDismissible(bool dismissible) {
+    m_dismissible = dismissible;
+}
+
+void Overlay::setDismissibleByOutsideClick(bool dismissible) {
+    m_outsideClick = dismissible ? 1 : 0;
+}
+
+bool Overlay::isDismissibleByOutsideClick() const {
+    return m_outsideClick < 0 ? m_dismissible : m_outsideClick == 1;
+}
+
+bool Overlay::handleBack() {
+    if (m_dismissible && !m_closing)
+        dismiss();
+    return true;
+}
+
+void Overlay::dismiss() {
+    if (m_closing)
+        return;
+    Q_EMIT dismissed();
+    close();
+}
+
+void Overlay::setProgress(qreal progress) {
+    m_progress = progress;
+    update();
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.4 * 255 * m_progress)));
+    // A deep, soft shadow under the panel.
+    const QRect panel = panelRect();
+    if (panel.isValid() && m_progress > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int i = 1; i <= 10; ++i) {
+            painter.setBrush(QColor(0, 0, 0, int((12 - i) * 2.2 * m_progress)));
+            painter.drawRoundedRect(QRectF(panel).adjusted(-i, -i + 3, i, i + 3), 16 + i, 16 + i);
+        }
+    }
+}
+
+void Overlay::mousePressEvent(QMouseEvent* event) {
+    m_pressOutside = !panelRect().contains(event->position().toPoint());
+    event->accept();
+}
+
+void Overlay::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const bool outside = !panelRect().contains(event->position().toPoint());
+    if (m_pressOutside && outside && event->button() == Qt::LeftButton && isDismissibleByOutsideClick())
+        dismiss();
+    m_pressOutside = false;
+}
+
+bool Overlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        setGeometry(m_host->rect());
+        layoutPanel();
+        setProgress(m_progress);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Overlay::animateTo(qreal target) {
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(target);
+    m_animation->setDuration(target > m_progress ? Tokens::mediumMotion : Tokens::shortMotion);
+    m_animation->start();
+}

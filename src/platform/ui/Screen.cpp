@@ -1,0 +1,22 @@
+#include "platform/ui/Screen.h"
+
+#include "platform/ui/Navigator.h"
+
+Screen::Screen(QWidget* parent)
+    : QWidget(parent) {
+    // Lets the stylesheet paint the page background (white, or lavender on request).
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("surface", QStringLiteral("white"));
+}
+
+Navigator* Screen::navigator() const {
+    Navigator* navigator = Navigator::of(this);
+    return navigator && navigator->indexOf(this) >= 0 ? navigator : nullptr;
+}
+
+void Screen::setBackground(Background background) {
+    setProperty("surface", background == Background::Lavender ? QStringLiteral("lavender") : QStringLiteral("white"));
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
