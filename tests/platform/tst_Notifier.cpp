@@ -4,7 +4,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -53,14 +55,29 @@ private:
 class TestNotifier final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A bus of our own, so that tests running in parallel on the shared session
+    // bus can neither see this server nor talk to it.
     void initTestCase() {
-        if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("needs a session bus (run under dbus-run-session)");
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("needs dbus-daemon");
+        m_daemon.start(daemon,
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY(m_daemon.waitForStarted());
+        QVERIFY(m_daemon.waitForReadyRead(5000));
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        QVERIFY(!m_address.isEmpty());
+    }
+
+    void cleanupTestCase() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("notifier-client"));
+        m_daemon.kill();
+        m_daemon.waitForFinished();
     }
 
     void init() {
         m_serverBus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notification-server")));
+            QDBusConnection::connectToBus(m_address, QStringLiteral("notification-server")));
         QVERIFY(m_serverBus->isConnected());
         m_server = std::make_unique<RecordingNotificationServer>();
         QVERIFY(m_serverBus->registerObject(objectPath, m_server.get(), QDBusConnection::ExportAllSlots));
@@ -76,7 +93,7 @@ private Q_SLOTS:
     }
 
     void sameIdReplacesTheEarlierNotification() {
-        DesktopNotifier notifier;
+        DesktopNotifier notifier(clientBus());
         QSignalSpy spy(m_server.get(), &RecordingNotificationServer::notified);
 
         NotificationRequest progress;
@@ -132,7 +149,7 @@ private Q_SLOTS:
     void burstForOneIdNeverOpensASecondNotification() {
         // Progress arrives faster than the server answers: every follow-up must
         // still replace the first notification, not open new ones.
-        DesktopNotifier notifier;
+        DesktopNotifier notifier(clientBus());
         for (int percent = 1; percent <= 5; ++percent) {
             NotificationRequest request;
             request.title = QStringLiteral("Downloading a.pdf");
@@ -147,7 +164,7 @@ private Q_SLOTS:
     }
 
     void clickCallsTheHandlerWithThePayload() {
-        DesktopNotifier notifier;
+        DesktopNotifier notifier(clientBus());
         QStringList clicked;
         notifier.setClickHandler([&clicked](const QString& payload) { clicked.append(payload); });
 
@@ -177,7 +194,7 @@ private Q_SLOTS:
     void noServiceIsLoggedAndSwallowed() {
         m_serverBus->unregisterService(serviceName);
         LogCapture log;
-        DesktopNotifier notifier;
+        DesktopNotifier notifier(clientBus());
         NotificationRequest request;
         request.title = QStringLiteral("Nobody listens");
         notifier.show(request);
@@ -204,6 +221,12 @@ private Q_SLOTS:
     }
 
 private:
+    QDBusConnection clientBus() const {
+        return QDBusConnection::connectToBus(m_address, QStringLiteral("notifier-client"));
+    }
+
+    QProcess m_daemon;
+    QString m_address;
     std::unique_ptr<QDBusConnection> m_serverBus;
     std::unique_ptr<RecordingNotificationServer> m_server;
 };
