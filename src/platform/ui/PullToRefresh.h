@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAbstractScrollArea;
+#include <QAbstractScrollArea>
 class Spinner;
 
 // Wraps a scrolling view (QScrollArea, QListView, ScrollPage...) and adds

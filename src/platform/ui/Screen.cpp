@@ -1,5 +1,7 @@
 #include "platform/ui/Screen.h"
 
+#include <QStyle>
+
 #include "platform/ui/Navigator.h"
 
 Screen::Screen(QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include "platform/ui/Icon.h"
 #include "platform/ui/Tokens.h"
