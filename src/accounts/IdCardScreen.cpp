@@ -1,0 +1,159 @@
+#include "accounts/IdCardScreen.h"
+
+#include "platform/Facilities.h"
+#include "platform/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/IconLabel.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
+#include "platform/ui/Tokens.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Step {
+    const char* number;
+    const char* icon;
+    const char* title;
+    const char* description;
+};
+
+constexpr Step steps[] = {
+    {"1", "login", "Log in to the DARNU Student Portal",
+     "Use your enrollment number and password to access your account."},
+    {"2", "menu_book", "Navigate to the My Applications",
+     "Look for the \"ID Card\" or \"Download ID Card\" option in the menu."},
+    {"3", "content_copy", "Copy your Enrollment number", "Get Enrollment number for unlocking ID card pdf."},
+    {"4", "download", "Download your ID Card",
+     "Click on the Download button then enter your enrollment number and save the PDF file."},
+};
+
+// The step number in a filled indigo circle.
+class StepNumber final : public QWidget {
+public:
+    explicit StepNumber(const QString& number, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_number(number) {
+        setFixedSize(36, 36);
+        setAccessibleName(QStringLiteral("Step ") + number);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Tokens::primary);
+        p.drawEllipse(rect());
+        QFont font = p.font();
+        font.setPixelSize(16);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Tokens::textOnPrimary);
+        p.drawText(rect(), Qt::AlignCenter, m_number);
+    }
+
+private:
+    QString m_number;
+};
+
+QWidget* stepCard(const Step& step) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("step%1").arg(QString::fromLatin1(step.number)));
+    card->setInteractive(false);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Card::padding, Card::padding, Card::padding + 4, Card::padding);
+    row->setSpacing(16);
+    row->addWidget(new StepNumber(QString::fromLatin1(step.number), card), 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new IconLabel(QString::fromLatin1(step.icon), 22, Tokens::primary, card));
+    auto* title = new Label(QString::fromLatin1(step.title), Label::Role::Heading, card);
+    title->setObjectName(QStringLiteral("stepTitle"));
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1);
+    text->addLayout(titleRow);
+    auto* description = new Label(QString::fromLatin1(step.description), Label::Role::Secondary, card);
+    description->setObjectName(QStringLiteral("stepDescription"));
+    description->setWordWrap(true);
+    text->addWidget(description);
+    row->addLayout(text, 1);
+    return card;
+}
+
+} // namespace
+
+IdCardScreen::IdCardScreen(QWidget* parent)
+    : Screen(parent) {
+    setObjectName(QStringLiteral("idCardScreen"));
+    setAccessibleName(QStringLiteral("DARNU ID Card Download"));
+
+    auto* bar = new TitleBar(QStringLiteral("DARNU ID Card Download"), this);
+    bar->setObjectName(QStringLiteral("idCardTitleBar"));
+    auto* page = new ScrollPage(this);
+    page->setObjectName(QStringLiteral("idCardPage"));
+    // The screen paints its own fading background behind the page.
+    page->viewport()->setAutoFillBackground(false);
+    page->content()->setAutoFillBackground(false);
+    page->setContentMargins(Tokens::spacing + 8);
+    page->setContentSpacing(Tokens::spacing);
+    QVBoxLayout* column = page->contentLayout();
+
+    column->addSpacing(8);
+    auto* cardIcon = new IconLabel(QStringLiteral("credit_card"), 72, Tokens::primary);
+    cardIcon->setObjectName(QStringLiteral("idCardIcon"));
+    cardIcon->setCircle(Tokens::indigo100, 120);
+    column->addWidget(cardIcon, 0, Qt::AlignHCenter);
+    auto* heading = new Label(QStringLiteral("Download Your DARNU ID Card"), Label::Role::Headline);
+    heading->setObjectName(QStringLiteral("idCardHeading"));
+    heading->setAlignment(Qt::AlignHCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    column->addSpacing(8);
+
+    for (const Step& step : steps)
+        column->addWidget(stepCard(step));
+
+    column->addSpacing(8);
+    auto* download =
+        new Button(QStringLiteral("Download ID Card"), Button::Kind::Filled, QStringLiteral("downloadIdCardButton"));
+    download->setIconName(QStringLiteral("download"));
+    download->setMinimumHeight(44);
+    connect(download, &QAbstractButton::clicked, this, &IdCardScreen::navigateToWebView);
+    column->addWidget(download, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(page, 1);
+}
+
+void IdCardScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient fade(0, 0, 0, height());
+    fade.setColorAt(0, Tokens::primaryTint);
+    fade.setColorAt(1, Qt::white);
+    p.fillRect(rect(), fade);
+}
+
+void IdCardScreen::navigateToWebView() {
+    const QString address = Settings::value(QStringLiteral("university.admission_portal"));
+    const QUrl url(address);
+    if (Platform::launcher().canLaunch(url))
+        Platform::launcher().launch(url);
+    else
+        MessageBar::show(this, QStringLiteral("Could not launch ") + address);
+}

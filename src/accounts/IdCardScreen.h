@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ui/Screen.h"
+
+// Four steps for getting the university ID card from the admission portal, and
+// a button that opens the portal in the browser.
+class IdCardScreen final : public Screen {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IdCardScreen)
+public:
+    explicit IdCardScreen(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void navigateToWebView();
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/ui/Screen.h"
+
+class Label;
+
+// The program's name and version, what it is for, who makes it, and the way
+// to the community's Telegram group.
+class AboutScreen final : public Screen {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AboutScreen)
+public:
+    explicit AboutScreen(QWidget* parent = nullptr);
+
+    QString versionText() const { return m_versionText; }
+
+private:
+    void loadAppVersion();
+    void launchUrl();
+
+    QString m_versionText = QStringLiteral("Loading...");
+    Label* m_version;
+};

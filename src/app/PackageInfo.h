@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The program's package information (its version string), delivered
+// asynchronously like every platform answer; `done` runs only while `context` lives.
+class PackageInfo final {
+public:
+    using Done = std::function<void(const QString& version)>;
+    using Source = std::function<void(QObject* context, Done done)>;
+
+    static void fetchVersion(QObject* context, Done done);
+
+    // Tests replace the source (e.g. with one that never answers); an empty one restores the default.
+    static void setSourceForTesting(Source source);
+};

@@ -1,0 +1,32 @@
+#include "app/WebLinks.h"
+
+#include "app/HomeModel.h"
+#include "app/HomeTargets.h"
+#include "platform/Facilities.h"
+#include "platform/Log.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Screen.h"
+
+#include <QUrl>
+
+void launchUrl(const QString& address) {
+    QString error;
+    if (!Platform::launcher().launchExternal(QUrl(address), &error))
+        reportUncaught(QStringLiteral("launchUrl"), QStringLiteral("Could not launch ") + address);
+}
+
+void navigateToWebView(QWidget* from, const QString& title, const QString& address) {
+    if (isPdfAddress(address)) {
+        const auto& pdf = HomeTargets::instance().pdf;
+        Navigator* navigator = Navigator::of(from);
+        if (pdf && navigator)
+            navigator->push(pdf(address, title));
+        return;
+    }
+    const QUrl url(address);
+    if (Platform::launcher().canLaunch(url))
+        Platform::launcher().launch(url);
+    else
+        MessageBar::show(from, QStringLiteral("Could not launch ") + address);
+}
