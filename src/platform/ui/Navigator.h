@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Screen;
+#include "platform/ui/Screen.h"
 class QStackedLayout;
 
 // The one navigation stack of a generation. Everything a generation shows

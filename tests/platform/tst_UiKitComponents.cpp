@@ -1,0 +1,200 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeySequence>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/ui/BottomNavigationBar.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Drawer.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/NavigationRail.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Theme.h"
+
+class UiKitComponentsTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void messageBarLeavesAfterItsDuration() {
+        Navigator navigator;
+        navigator.resize(600, 400);
+        auto* screen = new Screen;
+        navigator.push(screen);
+        navigator.show();
+
+        QPointer<MessageBar> bar = MessageBar::show(screen, QStringLiteral("Copied to clipboard"), {.durationMs = 60});
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), &navigator);
+        QCOMPARE(bar->text(), QStringLiteral("Copied to clipboard"));
+        QCOMPARE(MessageBar::current(screen), bar.data());
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 3000);
+        QCOMPARE(MessageBar::current(screen), nullptr);
+
+        // The default stays much longer than that.
+        QPointer<MessageBar> lasting = MessageBar::show(screen, QStringLiteral("Downloading a.pdf"));
+        QTest::qWait(400);
+        QVERIFY(!lasting.isNull());
+        // A newer message replaces it.
+        MessageBar* newer = MessageBar::show(screen, QStringLiteral("Could not launch x"));
+        QCOMPARE(MessageBar::current(screen), newer);
+        QTRY_VERIFY(lasting.isNull());
+    }
+
+    void messageBarKeepsAboveTheBottomBar() {
+        Navigator navigator;
+        navigator.resize(500, 700);
+        auto* screen = new Screen;
+        auto* column = new QVBoxLayout(screen);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        auto* bottomBar = new BottomNavigationBar(screen);
+        bottomBar->addDestination(QStringLiteral("home"), QStringLiteral("Home"), QStringLiteral("homeTab"));
+        column->addWidget(bottomBar);
+        navigator.push(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+
+        QPointer<MessageBar> bar = MessageBar::show(screen, QStringLiteral("Saved"));
+        const int barTop = bottomBar->mapTo(&navigator, QPoint(0, 0)).y();
+        QTRY_VERIFY(bar->geometry().bottom() < barTop && bar->geometry().bottom() > barTop - 40);
+    }
+
+    void gridColumnsFollowTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("600 gives 2") << 600 << 2;
+        QTest::newRow("601 gives 4") << 601 << 4;
+        QTest::newRow("narrow") << 320 << 2;
+    }
+    void gridColumnsFollowTheWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        ResponsiveGrid grid;
+        grid.setColumnsFunction([](int w) { return w > 600 ? 4 : 2; });
+        grid.setMargins(16);
+        grid.setAspectRatio(1.5);
+        for (int i = 0; i < 6; ++i)
+            grid.addWidget(new QWidget);
+        grid.show();
+        grid.resize(width, grid.heightForWidth(width));
+
+        QCOMPARE(grid.columnCount(), columns);
+        const int cell = (width - 32 - (columns - 1) * 16) / columns;
+        // The widget after the first row starts the second row at the left margin.
+        QWidget* firstOfRow2 = grid.widgetAt(columns);
+        QCOMPARE(firstOfRow2->geometry(), QRect(16, 16 + qRound(cell / 1.5) + 16, cell, qRound(cell / 1.5)));
+        QCOMPARE(grid.widgetAt(columns - 1)->geometry().right(), 16 + columns * cell + (columns - 1) * 16 - 1);
+        const int rows = (6 + columns - 1) / columns;
+        QCOMPARE(grid.heightForWidth(width), 32 + rows * qRound(cell / 1.5) + (rows - 1) * 16);
+
+        // A card deleted by its owner leaves the grid.
+        delete grid.widgetAt(0);
+        QCOMPARE(grid.count(), 5);
+    }
+
+    void ampersandShownLiterally() {
+        const QString text = QStringLiteral("Books & Syllabus");
+        Button button(text, Button::Kind::Filled, QStringLiteral("books"));
+        Navigator navigator;
+        auto* drawer = new Drawer(&navigator);
+        QAbstractButton* item = drawer->addItem(QStringLiteral("info"), text, QStringLiteral("item"));
+        auto* dialog = new Dialog(&navigator, QStringLiteral("Title"));
+        Button* dialogButton = dialog->addButton(text, Dialog::Role::Accept);
+        NavigationRail rail;
+        QAbstractButton* destination = rail.addDestination(QStringLiteral("home"), text, QStringLiteral("dest"));
+
+        const QList<QAbstractButton*> buttons{&button, item, dialogButton, destination};
+        for (QAbstractButton* b : buttons) {
+            // Qt would read a single "&" as a mnemonic and hide it.
+            QCOMPARE(b->text(), QStringLiteral("Books && Syllabus"));
+            QVERIFY(QKeySequence::mnemonic(b->text()).isEmpty());
+            QCOMPARE(b->accessibleName(), text);
+        }
+        QCOMPARE(button.label(), text);
+    }
+
+    void cardClickAndLongPress_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("longPresses");
+        QTest::newRow("click") << QStringLiteral("click") << 1 << 0;
+        QTest::newRow("press and hold") << QStringLiteral("hold") << 0 << 1;
+        QTest::newRow("right click") << QStringLiteral("right") << 0 << 1;
+        QTest::newRow("menu key") << QStringLiteral("menu") << 0 << 1;
+        QTest::newRow("Enter") << QStringLiteral("enter") << 1 << 0;
+        QTest::newRow("Space") << QStringLiteral("space") << 1 << 0;
+    }
+    void cardClickAndLongPress() {
+        QFETCH(QString, gesture);
+        QFETCH(int, clicks);
+        QFETCH(int, longPresses);
+        QWidget window;
+        auto* card = new Card(&window);
+        card->setGeometry(10, 10, 200, 100);
+        card->setLongPressInterval(40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(card, &Card::clicked);
+        QSignalSpy longPressed(card, &Card::longPressed);
+        const QPoint centre(100, 50);
+
+        if (gesture == QLatin1String("click")) {
+            QTest::mouseClick(card, Qt::LeftButton, {}, centre);
+        } else if (gesture == QLatin1String("hold")) {
+            QTest::mousePress(card, Qt::LeftButton, {}, centre);
+            QTRY_COMPARE(longPressed.count(), 1);
+            QTest::mouseRelease(card, Qt::LeftButton, {}, centre);
+        } else if (gesture == QLatin1String("right") || gesture == QLatin1String("menu")) {
+            const auto reason =
+                gesture == QLatin1String("right") ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard;
+            QContextMenuEvent event(reason, centre, card->mapToGlobal(centre));
+            QApplication::sendEvent(card, &event);
+        } else {
+            card->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card, gesture == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Space);
+        }
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(longPressed.count(), longPresses);
+    }
+
+    void cardPressDraggedOffIsNoClick() {
+        QWidget window;
+        auto* card = new Card(&window);
+        card->setGeometry(0, 0, 200, 100);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(card, &Card::clicked);
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseMove(card, QPoint(300, 250));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(300, 250));
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void iconsRenderSharpAtTheDeviceRatio() {
+        QVERIFY(!Icon::fontFamily().isEmpty());
+        const QPixmap pixmap = Icon::pixmap(QStringLiteral("cloud_off"), 24, Qt::black, 2.0);
+        QCOMPARE(pixmap.size(), QSize(48, 48));
+        QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+        const QImage image = pixmap.toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128;
+        // One glyph covers a good part of the square; a word in a fallback font would be a thin line.
+        QVERIFY2(inked > 300, qPrintable(QString::number(inked)));
+    }
+};
+
+QTEST_MAIN(UiKitComponentsTest)
+#include "tst_UiKitComponents.moc"

@@ -1,0 +1,291 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Drawer.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/PullToRefresh.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/Theme.h"
+
+namespace {
+// A screen that can refuse the back action, like a list in selection mode.
+class ModeScreen final : public Screen {
+public:
+    explicit ModeScreen(QString name) {
+        setObjectName(std::move(name));
+        auto* layout = new QVBoxLayout(this);
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("field"));
+        layout->addWidget(field);
+    }
+    bool handleBackRequest() override {
+        ++asked;
+        if (!refuse)
+            return true;
+        refuse = false; // leaves its mode; the next back closes it
+        return false;
+    }
+    bool refuse = false;
+    int asked = 0;
+    QLineEdit* field;
+};
+
+enum class OverlayKind { Dialog, Sheet, Drawer };
+} // namespace
+
+Q_DECLARE_METATYPE(OverlayKind)
+
+class UiKitNavigationTest final : public QObject {
+    Q_OBJECT
+
+private:
+    // A shown navigator with `count` screens named s0, s1, ...
+    static std::unique_ptr<Navigator> makeNavigator(int count) {
+        auto navigator = std::make_unique<Navigator>();
+        navigator->resize(800, 600);
+        for (int i = 0; i < count; ++i)
+            navigator->push(new ModeScreen(QStringLiteral("s%1").arg(i)));
+        navigator->show();
+        return navigator;
+    }
+
+    static ModeScreen* top(const Navigator& navigator) { return static_cast<ModeScreen*>(navigator.top()); }
+
+    static Overlay* openOverlay(OverlayKind kind, QWidget* anyWidget) {
+        Overlay* overlay = nullptr;
+        switch (kind) {
+        case OverlayKind::Dialog: {
+            auto* dialog = new Dialog(anyWidget, QStringLiteral("Options"));
+            dialog->setText(QStringLiteral("Text"));
+            overlay = dialog;
+            break;
+        }
+        case OverlayKind::Sheet:
+            overlay = new BottomSheet(anyWidget, new QLineEdit);
+            break;
+        case OverlayKind::Drawer:
+            overlay = new Drawer(anyWidget);
+            break;
+        }
+        overlay->open();
+        return overlay;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void pushPopReplace() {
+        auto navigator = makeNavigator(1);
+        QSignalSpy topChanged(navigator.get(), &Navigator::topChanged);
+        QPointer<Screen> bottom = navigator->top();
+
+        auto* second = new ModeScreen(QStringLiteral("second"));
+        navigator->push(second);
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(navigator->top(), second);
+        QCOMPARE(second->navigator(), navigator.get());
+        QVERIFY(second->isVisible());
+        QVERIFY(!bottom->isVisible());
+
+        QPointer<Screen> replaced = second;
+        auto* third = new ModeScreen(QStringLiteral("third"));
+        navigator->replace(third);
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(navigator->top(), third);
+        QTRY_VERIFY(replaced.isNull());
+
+        QPointer<Screen> popped = third;
+        navigator->pop();
+        QCOMPARE(navigator->top(), bottom.data());
+        QTRY_VERIFY(popped.isNull());
+        QVERIFY(bottom->isVisible());
+
+        // The bottom screen is never popped, but it can be replaced (splash -> home).
+        navigator->pop();
+        QCOMPARE(navigator->depth(), 1);
+        QVERIFY(!bottom.isNull());
+        auto* home = new ModeScreen(QStringLiteral("home"));
+        navigator->replace(home);
+        QCOMPARE(navigator->depth(), 1);
+        QCOMPARE(navigator->top(), home);
+        QTRY_VERIFY(bottom.isNull());
+        QCOMPARE(topChanged.count(), 4);
+    }
+
+    void backAsksTheScreenFirst() {
+        auto navigator = makeNavigator(2);
+        ModeScreen* screen = top(*navigator);
+        screen->refuse = true;
+
+        QVERIFY(navigator->back()); // handled by the screen leaving its mode
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(screen->asked, 1);
+
+        QVERIFY(navigator->back());
+        QCOMPARE(navigator->depth(), 1);
+
+        // The bottom screen is asked too but stays.
+        QVERIFY(!navigator->back());
+        QCOMPARE(navigator->depth(), 1);
+        QCOMPARE(top(*navigator)->asked, 1);
+    }
+
+    void backClosesOverlayBeforeScreen_data() {
+        QTest::addColumn<OverlayKind>("kind");
+        QTest::newRow("dialog") << OverlayKind::Dialog;
+        QTest::newRow("sheet") << OverlayKind::Sheet;
+        QTest::newRow("drawer") << OverlayKind::Drawer;
+    }
+    void backClosesOverlayBeforeScreen() {
+        QFETCH(OverlayKind, kind);
+        auto navigator = makeNavigator(2);
+        ModeScreen* screen = top(*navigator);
+        QPointer<Overlay> overlay = openOverlay(kind, screen->field);
+        QCOMPARE(overlay->parentWidget(), navigator.get());
+        QCOMPARE(navigator->topOverlay(), overlay.data());
+        QSignalSpy closed(overlay.data(), &Overlay::closed);
+        QSignalSpy dismissed(overlay.data(), &Overlay::dismissed);
+
+        QVERIFY(navigator->back());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(dismissed.count(), 1);
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(screen->asked, 0);
+        QCOMPARE(navigator->topOverlay(), nullptr);
+        QTRY_VERIFY(overlay.isNull());
+
+        QVERIFY(navigator->back());
+        QCOMPARE(navigator->depth(), 1);
+    }
+
+    void nonDismissibleDialogSwallowsBack() {
+        auto navigator = makeNavigator(2);
+        auto* dialog = new Dialog(navigator.get(), QStringLiteral("Uploading"));
+        dialog->setDismissible(false);
+        bool rejected = false;
+        dialog->addButton(QStringLiteral("Cancel"), Dialog::Role::Reject, [&rejected] { rejected = true; });
+        dialog->open();
+
+        QVERIFY(navigator->back());
+        QVERIFY(!dialog->isClosing());
+        QCOMPARE(navigator->depth(), 2);
+        QVERIFY(!rejected);
+    }
+
+    void dismissalRunsTheRejectAnswer() {
+        auto navigator = makeNavigator(1);
+        int yes = 0;
+        int no = 0;
+        Dialog::question(
+            navigator.get(), QStringLiteral("Delete?"), QStringLiteral("Sure?"), QStringLiteral("Yes"),
+            QStringLiteral("No"), [&yes] { ++yes; }, [&no] { ++no; });
+        QTest::keyClick(top(*navigator)->field, Qt::Key_Escape);
+        QCOMPARE(no, 1);
+        QCOMPARE(yes, 0);
+
+        auto* second = Dialog::question(
+            navigator.get(), QStringLiteral("Delete?"), QStringLiteral("Sure?"), QStringLiteral("Yes"),
+            QStringLiteral("No"), [&yes] { ++yes; }, [&no] { ++no; });
+        second->buttons().last()->click();
+        QCOMPARE(yes, 1);
+        QCOMPARE(no, 1);
+        QVERIFY(second->isClosing());
+    }
+
+    void sheetOutsideClickFlag_data() {
+        QTest::addColumn<bool>("closableOutside");
+        QTest::newRow("closable") << true;
+        QTest::newRow("not closable") << false;
+    }
+    void sheetOutsideClickFlag() {
+        QFETCH(bool, closableOutside);
+        auto navigator = makeNavigator(1);
+        auto* sheet = new BottomSheet(navigator.get(), new QLineEdit);
+        sheet->setDismissibleByOutsideClick(closableOutside);
+        sheet->open();
+        QTRY_VERIFY(sheet->isVisible());
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10)); // on the scrim, above the sheet
+        QCOMPARE(sheet->isClosing(), closableOutside);
+        // Back closes it either way.
+        navigator->back();
+        QVERIFY(sheet->isClosing());
+    }
+
+    void backKeysAnywhereInTheWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+    void backKeysAnywhereInTheWindow() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto navigator = makeNavigator(3);
+        QTest::keyClick(top(*navigator)->field, Qt::Key(key), modifiers);
+        QCOMPARE(navigator->depth(), 2);
+        // A plain Left arrow is the text field's, not a back action.
+        QTest::keyClick(top(*navigator)->field, Qt::Key_Left);
+        QCOMPARE(navigator->depth(), 2);
+    }
+
+    void mouseBackButton() {
+        auto navigator = makeNavigator(2);
+        QWidget* field = top(*navigator)->field;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), Qt::BackButton,
+                          Qt::BackButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        QCOMPARE(navigator->depth(), 1);
+    }
+
+    void ctrlFAndF5ReachTheTopScreen() {
+        auto navigator = makeNavigator(1);
+        auto* screen = new ModeScreen(QStringLiteral("list"));
+        auto* search = new SearchField(QStringLiteral("Search"), QStringLiteral("search"), screen);
+        auto* page = new ScrollPage;
+        auto* pull = new PullToRefresh(page, screen);
+        screen->layout()->addWidget(search);
+        screen->layout()->addWidget(pull);
+        navigator->push(screen);
+        QSignalSpy refresh(pull, &PullToRefresh::refreshRequested);
+
+        screen->field->setFocus();
+        QTest::keyClick(screen->field, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(search->hasFocus());
+
+        QTest::keyClick(search, Qt::Key_F5);
+        QCOMPARE(refresh.count(), 1);
+        QVERIFY(pull->isRefreshing());
+        QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier); // already refreshing: no second request
+        QCOMPARE(refresh.count(), 1);
+        pull->finish();
+        QTest::keyClick(search, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(refresh.count(), 2);
+    }
+
+    void deletingTheNavigatorClosesEverything() {
+        auto navigator = makeNavigator(2);
+        QPointer<Overlay> dialog = openOverlay(OverlayKind::Dialog, top(*navigator)->field);
+        QPointer<Overlay> sheet = openOverlay(OverlayKind::Sheet, top(*navigator)->field);
+        QPointer<MessageBar> message = MessageBar::show(top(*navigator)->field, QStringLiteral("Hello"));
+        QPointer<Screen> screen = navigator->top();
+        navigator.reset();
+        QVERIFY(dialog.isNull());
+        QVERIFY(sheet.isNull());
+        QVERIFY(message.isNull());
+        QVERIFY(screen.isNull());
+    }
+};
+
+QTEST_MAIN(UiKitNavigationTest)
+#include "tst_UiKitNavigation.moc"
