@@ -1,0 +1,274 @@
+#include "assistant/ChatRecord.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void wrongKind(const char* what) {
+    throw std::runtime_error(std::string("unexpected value for ") + what);
+}
+
+QString stringAt(const OrderedJson& object, const char* key) {
+    const auto& value = object.at(key);
+    if (!value.is_string())
+        wrongKind(key);
+    return fromStdString(value.get<std::string>());
+}
+
+std::optional<QString> optionalString(const OrderedJson& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        wrongKind(key);
+    return fromStdString(it->get<std::string>());
+}
+
+const OrderedJson& arrayAt(const OrderedJson& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array())
+        wrongKind(key);
+    return *it;
+}
+
+} // namespace
+
+std::string toStdString(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
+QString fromStdString(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+ChatMessage ChatMessage::user(const QString& text, bool hasImage, const QString& timestamp) {
+    return {QStringLiteral("user"), text, hasImage, timestamp, std::nullopt};
+}
+
+ChatMessage ChatMessage::gemini(const QString& text, const QString& timestamp) {
+    return {QStringLiteral("gemini"), text, std::nullopt, timestamp, std::nullopt};
+}
+
+ChatMessage ChatMessage::system(const QString& text, const QString& timestamp) {
+    return {QStringLiteral("system"), text, std::nullopt, timestamp, std::nullopt};
+}
+
+ConversationTurn ConversationTurn::text(const QString& role, const QString& text) {
+    return {role, {OrderedJson{{"text", toStdString(text)}}}};
+}
+
+OrderedJson toJson(const ChatMessage& message) {
+    OrderedJson json = OrderedJson::object();
+    json["type"] = toStdString(message.type);
+    if (message.text)
+        json["text"] = toStdString(*message.text);
+    if (message.hasImage)
+        json["has_image"] = *message.hasImage;
+    if (message.timestamp)
+        json["timestamp"] = toStdString(*message.timestamp);
+    if (message.image)
+        json["image"] = *message.image;
+    return json;
+}
+
+OrderedJson toJson(const ConversationTurn& turn) {
+    OrderedJson json = OrderedJson::object();
+    json["role"] = toStdString(turn.role);
+    json["parts"] = OrderedJson(turn.parts);
+    return json;
+}
+
+OrderedJson toJson(const ChatRecord& record) {
+    OrderedJson json = OrderedJson::object();
+    json["id"] = toStdString(record.id);
+    if (record.title)
+        json["title"] = toStdString(*record.title);
+    OrderedJson messages = OrderedJson::array();
+    for (const ChatMessage& message : record.chatHistory)
+        messages.push_back(toJson(message));
+    json["chatHistory"] = std::move(messages);
+    OrderedJson turns = OrderedJson::array();
+    for (const ConversationTurn& turn : record.conversationHistory)
+        turns.push_back(toJson(turn));
+    json["conversationHistory"] = std::move(turns);
+    if (record.timestamp)
+        json["timestamp"] = toStdString(*record.timestamp);
+    return json;
+}
+
+ChatMessage chatMessageFromJson(const OrderedJson& json) {
+    if (!json.is_object())
+        wrongKind("message");
+    ChatMessage message;
+    message.type = optionalString(json, "type").value_or(QString());
+    message.text = optionalString(json, "text");
+    if (const auto it = json.find("has_image"); it != json.end() && !it->is_null()) {
+        if (!it->is_boolean())
+            wrongKind("has_image");
+        message.hasImage = it->get<bool>();
+    }
+    message.timestamp = optionalString(json, "timestamp");
+    if (const auto it = json.find("image"); it != json.end())
+        message.image = *it;
+    return message;
+}
+
+ConversationTurn conversationTurnFromJson(const OrderedJson& json) {
+    if (!json.is_object())
+        wrongKind("turn");
+    ConversationTurn turn;
+    turn.role = optionalString(json, "role").value_or(QString());
+    for (const auto& part : arrayAt(json, "parts")) {
+        if (!part.is_object())
+            wrongKind("part");
+        turn.parts.push_back(part);
+    }
+    return turn;
+}
+
+ChatRecord chatRecordFromJson(const OrderedJson& json) {
+    if (!json.is_object())
+        wrongKind("chat");
+    ChatRecord record;
+    record.id = json.contains("id") ? stringAt(json, "id") : QString();
+    record.title = optionalString(json, "title");
+    for (const auto& message : arrayAt(json, "chatHistory"))
+        record.chatHistory.append(chatMessageFromJson(message));
+    for (const auto& turn : arrayAt(json, "conversationHistory"))
+        record.conversationHistory.append(conversationTurnFromJson(turn));
+    record.timestamp = optionalString(json, "timestamp");
+    return record;
+}
+
+std::string serializeChats(const QList<ChatRecord>& chats) {
+    OrderedJson list = OrderedJson::array();
+    for (const ChatRecord& record : chats)
+        list.push_back(toJson(record));
+    OrderedJson root = OrderedJson::object();
+    root["chats"] = std::move(list);
+    // Replace rather than throw: a lone surrogate in a message must not make the store unwritable.
+    return root.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+QList<ChatRecord> parseChats(const std::string& json) {
+    OrderedJson root;
+    try {
+        root = OrderedJson::parse(json);
+    } catch (const OrderedJson::exception& error) {
+        throw std::runtime_error(error.what());
+    }
+    if (!root.is_object())
+        wrongKind("store");
+    QList<ChatRecord> chats;
+    const auto it = root.find("chats");
+    if (it == root.end() || it->is_null())
+        return chats;
+    if (!it->is_array())
+        wrongKind("chats");
+    chats.reserve(qsizetype(it->size()));
+    for (const auto& entry : *it) {
+        ChatRecord record = chatRecordFromJson(entry);
+        // Older stores lack "has_image" on user messages.
+        for (ChatMessage& message : record.chatHistory) {
+            if (message.isUser() && !message.hasImage)
+                message.hasImage = false;
+        }
+        chats.append(std::move(record));
+    }
+    return chats;
+}
+
+QString chatTimestamp(const QDateTime& time, int microsecondsWithinMillisecond) {
+    const QDateTime local = time.toLocalTime();
+    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (microsecondsWithinMillisecond > 0)
+        text += QStringLiteral("%1").arg(microsecondsWithinMillisecond, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString chatTimestampNow() {
+    using namespace std::chrono;
+    const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return chatTimestamp(QDateTime::fromMSecsSinceEpoch(micros / 1000), int(micros % 1000));
+}
+
+QDateTime parseChatTimestamp(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            R"(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d{1,9}))?)?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QString fraction = match.captured(7);
+    const int millis = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), millis);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const QString zone = match.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time);
+    // A zoned time is read as the UTC instant it names.
+    int offsetSeconds = 0;
+    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        offsetSeconds = digits.mid(1, 2).toInt() * 3600 + digits.mid(3, 2).toInt() * 60;
+        if (digits.startsWith(QLatin1Char('-')))
+            offsetSeconds = -offsetSeconds;
+    }
+    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+}
+
+QString chatTimeText(const std::optional<QString>& timestamp) {
+    if (timestamp) {
+        const QDateTime time = parseChatTimestamp(*timestamp);
+        if (time.isValid())
+            return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm AP"));
+    }
+    return QStringLiteral("No timestamp");
+}
+
+QList<ChatMessage> removeImageDataFromChatHistory(const QList<ChatMessage>& chatHistory) {
+    QList<ChatMessage> copies = chatHistory;
+    for (ChatMessage& message : copies) {
+        if (message.image)
+            message.image.reset();
+    }
+    return copies;
+}
+
+QList<ConversationTurn> removeImageDataFromConversationHistory(const QList<ConversationTurn>& turns) {
+    QList<ConversationTurn> copies = turns;
+    for (ConversationTurn& turn : copies) {
+        if (turn.role != QLatin1String("user"))
+            continue;
+        std::erase_if(turn.parts, [](const OrderedJson& part) { return !part.contains("text"); });
+    }
+    return copies;
+}
+
+ChatGroups groupChatsByDate(const QList<ChatRecord>& chats) {
+    ChatGroups groups;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (auto it = chats.crbegin(); it != chats.crend(); ++it) {
+        QString date = QStringLiteral("Unknown Date");
+        if (it->timestamp) {
+            const QDateTime time = parseChatTimestamp(*it->timestamp);
+            if (time.isValid())
+                date = english.toString(time, QStringLiteral("yyyy-MM-dd"));
+        }
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == date; });
+        if (group == groups.end())
+            groups.append({date, {*it}});
+        else
+            group->second.append(*it);
+    }
+    return groups;
+}

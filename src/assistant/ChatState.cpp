@@ -1,0 +1,478 @@
+#include "assistant/ChatState.h"
+
+#include "app/core/CloudBackend.h"
+#include "app/core/EnvVariables.h"
+#include "assistant/ChatStore.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString NewChatTitle = QStringLiteral("New Chat");
+
+std::optional<QString> defaultUserName() {
+    return Preferences::getString(QStringLiteral("userName"));
+}
+
+void defaultTrainingFetch(QObject* context, ChatState::TrainingDone done) {
+    CloudBackend::instance().downloadObject(
+        QStringLiteral("data/training.txt"), context,
+        [done = std::move(done)](const std::optional<QByteArray>& bytes, const CloudError& error) {
+            done(bytes, error.toString());
+        });
+}
+
+} // namespace
+
+ChatState::ChatState(const ChatTimings& timings, const QString& storePath, QObject* parent)
+    : QObject(parent)
+    , m_timings(timings)
+    , m_store(new ChatStore(storePath.isEmpty() ? ChatStore::defaultPath() : storePath, this))
+    , m_readUserName(&defaultUserName)
+    , m_fetchTraining(&defaultTrainingFetch) {}
+
+ChatState::~ChatState() = default;
+
+void ChatState::setPickedImage(const std::optional<QString>& path) {
+    m_pickedImage = path;
+    Q_EMIT changed();
+}
+
+std::optional<QString> ChatState::encryptionPassword(QString* error) const {
+    auto password = EnvVariables::value(QStringLiteral("ENCRYPTION_PASSWORD"));
+    if (!password && error)
+        *error = QStringLiteral("Encryption password not found in .env file");
+    return password;
+}
+
+std::optional<QString> ChatState::apiKey(QString* error) const {
+    auto key = EnvVariables::value(QStringLiteral("GEMINI_API_KEY"));
+    if (!key && error)
+        *error = QStringLiteral("Gemini API key not found in .env file");
+    return key;
+}
+
+// ---- Store operations -------------------------------------------------------------------------
+
+void ChatState::loadPreviousChats() {
+    m_store->load(encryptionPassword(nullptr), this, [this](const QList<ChatRecord>& chats, const QString& error) {
+        if (error.isEmpty())
+            m_chats = chats;
+        else
+            qCWarning(lcAssistant).noquote() << QStringLiteral("Error loading previous chats: ") + error;
+        Q_EMIT changed();
+        Q_EMIT loadFinished();
+    });
+}
+
+void ChatState::saveChatHistory(std::function<void(const QString& error)> done) {
+    const QString now = chatTimestampNow();
+    if (!m_currentChatId) {
+        m_currentChatId = now;
+        std::optional<QString> title;
+        for (const ChatMessage& message : std::as_const(m_chatHistory)) {
+            if (message.isUser()) {
+                title = message.text;
+                break;
+            }
+        }
+        m_chats.append({now, title.value_or(QStringLiteral("Untitled")), removeImageDataFromChatHistory(m_chatHistory),
+                        removeImageDataFromConversationHistory(m_conversationHistory), now});
+    } else {
+        for (ChatRecord& record : m_chats) {
+            if (record.id == *m_currentChatId) {
+                record.chatHistory = removeImageDataFromChatHistory(m_chatHistory);
+                record.conversationHistory = removeImageDataFromConversationHistory(m_conversationHistory);
+                record.timestamp = now;
+                break;
+            }
+        }
+    }
+
+    const auto report = [done](const QString& error) {
+        if (done)
+            done(error);
+        else if (!error.isEmpty())
+            reportUncaught(QStringLiteral("saveChatHistory"), error);
+    };
+    QString error;
+    const auto password = encryptionPassword(&error);
+    if (!password) {
+        // Reported after returning, like the write's own completion.
+        QTimer::singleShot(0, this, [report, error] { report(error); });
+        return;
+    }
+    m_store->save(m_chats, *password, this, report);
+}
+
+void ChatState::loadMostRecentChat() {
+    if (m_chats.isEmpty()) {
+        startNewChat();
+        return;
+    }
+    // The last created, which is not necessarily the last saved.
+    const ChatRecord& record = m_chats.constLast();
+    m_chatHistory = record.chatHistory;
+    m_conversationHistory = record.conversationHistory;
+    m_currentChatId = record.id;
+    Q_EMIT changed();
+}
+
+void ChatState::navigateToChatHistory(const ChatRecord& record) {
+    m_chatHistory = record.chatHistory;
+    m_conversationHistory = record.conversationHistory;
+    m_currentChatId = record.id;
+    Q_EMIT changed();
+    Q_EMIT inputClearRequested();
+}
+
+void ChatState::deleteChat(const QString& id) {
+    m_chats.removeIf([&id](const ChatRecord& record) { return record.id == id; });
+    Q_EMIT changed();
+    if (m_currentChatId && *m_currentChatId == id)
+        startNewChat();
+    QString error;
+    if (const auto password = encryptionPassword(&error)) {
+        m_store->saveIfExists(m_chats, *password, this, [](const QString& failure) {
+            if (!failure.isEmpty())
+                reportUncaught(QStringLiteral("deleteChat"), failure);
+        });
+    } else if (QFile::exists(m_store->filePath())) {
+        reportUncaught(QStringLiteral("deleteChat"), error);
+    }
+    Q_EMIT changed();
+}
+
+void ChatState::clearAllChats() {
+    m_chats.clear();
+    m_chatHistory.clear();
+    m_conversationHistory.clear();
+    m_currentChatId.reset();
+    Q_EMIT changed();
+    m_store->remove(this, [](const QString& error) {
+        if (!error.isEmpty())
+            reportUncaught(QStringLiteral("clearAllChats"), error);
+    });
+    startNewChat();
+}
+
+// ---- Model operations -------------------------------------------------------------------------
+
+QUrl ChatState::modelUrl() {
+    return QUrl(Settings::value(QStringLiteral("services.gemini_api")) +
+                QStringLiteral("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
+}
+
+QByteArray ChatState::requestBody(const QList<ConversationTurn>& turns) {
+    OrderedJson contents = OrderedJson::array();
+    for (const ConversationTurn& turn : turns)
+        contents.push_back(toJson(turn));
+    OrderedJson body = OrderedJson::object();
+    body["contents"] = std::move(contents);
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+}
+
+std::optional<QString> ChatState::answerText(const OrderedJson& reply) {
+    if (!reply.is_object())
+        return std::nullopt;
+    const auto candidates = reply.find("candidates");
+    if (candidates == reply.end() || !candidates->is_array() || candidates->empty())
+        return std::nullopt;
+    const auto& first = (*candidates)[0];
+    if (!first.is_object())
+        return std::nullopt;
+    const auto content = first.find("content");
+    if (content == first.end() || !content->is_object())
+        return std::nullopt;
+    const auto parts = content->find("parts");
+    if (parts == content->end() || !parts->is_array() || parts->empty())
+        return std::nullopt;
+    const auto& part = (*parts)[0];
+    if (!part.is_object())
+        return std::nullopt;
+    const auto text = part.find("text");
+    if (text == part.end() || !text->is_string())
+        return std::nullopt;
+    return fromStdString(text->get<std::string>());
+}
+
+namespace {
+HttpOptions modelRequestOptions(const QString& key) {
+    HttpOptions options;
+    options.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+                       {QByteArrayLiteral("x-goog-api-key"), key.toUtf8()}};
+    return options;
+}
+} // namespace
+
+void ChatState::fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done) {
+    m_fetchTraining(this, [done = std::move(done)](const std::optional<QByteArray>& bytes, const QString& error) {
+        if (bytes && !bytes->isEmpty()) {
+            done(QString::fromLatin1(*bytes));
+            return;
+        }
+        const QString why = bytes ? QStringLiteral("no data") : error;
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error fetching training data from Firebase: ") + why;
+        done(QStringLiteral("Failed to load training data"));
+    });
+}
+
+void ChatState::prepareInitialMessage(std::function<void(const QString& text)> done) {
+    // May throw: the caller counts that as a failed attempt.
+    const QString name = m_readUserName().value_or(QStringLiteral("Student"));
+    fetchTrainingDataFromFirebase([name, done = std::move(done)](const QString& training) {
+        done(QStringLiteral("Student Name: ") + name + QStringLiteral("\nTraining Data:\n") + training +
+             QStringLiteral("\n"));
+    });
+}
+
+void ChatState::sendInitialMessage(const QString& primingText, std::function<void(const QString& greeting)> done) {
+    const auto failed = [done](const QString& error) {
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
+        done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
+    };
+    QString error;
+    const auto key = apiKey(&error);
+    if (!key) {
+        failed(error);
+        return;
+    }
+    const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
+    HttpClient::shared().postJson(
+        modelUrl(), requestBody({priming}), this,
+        [this, priming, done, failed](const HttpResponse& response) {
+            if (!response.hasAnswer()) {
+                failed(response.errorText);
+                return;
+            }
+            if (response.status != 200) {
+                qCWarning(lcAssistant).noquote()
+                    << QStringLiteral("Failed to send initial message: ") + QString::number(response.status);
+                qCWarning(lcAssistant).noquote()
+                    << QStringLiteral("Response body: ") + QString::fromUtf8(response.body);
+                done(QStringLiteral("I'm sorry, I couldn't process your request at the moment. How can I assist you?"));
+                return;
+            }
+            OrderedJson reply;
+            try {
+                reply = OrderedJson::parse(response.body.constData(), response.body.constData() + response.body.size());
+            } catch (const std::exception& parseError) {
+                failed(QString::fromUtf8(parseError.what()));
+                return;
+            }
+            const auto greeting = answerText(reply);
+            if (!greeting) {
+                qCWarning(lcAssistant).noquote()
+                    << QStringLiteral("Unexpected response structure: ") +
+                           fromStdString(reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+                done(QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
+                return;
+            }
+            m_conversationHistory.append(priming);
+            m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *greeting));
+            done(*greeting);
+        },
+        modelRequestOptions(*key));
+}
+
+void ChatState::startNewChat(std::function<void()> done) {
+    m_chatHistory.clear();
+    m_conversationHistory.clear();
+    m_currentChatId.reset();
+    m_isNewChatLoading = true;
+    m_sendCount = 0;
+    Q_EMIT changed();
+    startNewChatAttempt(1, std::move(done));
+}
+
+void ChatState::startNewChatAttempt(int attempt, std::function<void()> done) {
+    try {
+        prepareInitialMessage([this, done](const QString& priming) {
+            sendInitialMessage(priming, [this, done](const QString& greeting) { finishNewChat(greeting, done); });
+        });
+    } catch (const std::exception& error) {
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error starting new chat (attempt %1): ").arg(attempt) +
+                                                QString::fromUtf8(error.what());
+        if (attempt >= 3) {
+            finishNewChat(QStringLiteral(
+                              "I'm sorry, but I encountered an error while starting our chat. Please try again later."),
+                          done);
+            return;
+        }
+        QTimer::singleShot(m_timings.retryWaitsMs[size_t(attempt - 1)], this,
+                           [this, attempt, done] { startNewChatAttempt(attempt + 1, done); });
+    }
+}
+
+void ChatState::finishNewChat(const QString& greeting, std::function<void()> done) {
+    m_chatHistory.prepend(ChatMessage::gemini(greeting, chatTimestampNow()));
+    m_isNewChatLoading = false;
+    Q_EMIT changed();
+
+    const QString now = chatTimestampNow();
+    m_currentChatId = now;
+    m_chats.append({now, NewChatTitle, m_chatHistory, m_conversationHistory, now});
+    saveChatHistory([done](const QString& error) {
+        if (!error.isEmpty())
+            reportUncaught(QStringLiteral("startNewChat"), error);
+        if (done)
+            done();
+    });
+}
+
+void ChatState::sendMessage(const QString& text) {
+    if (m_sendCount >= SendLimit) {
+        showChatLimitReachedMessage();
+        return;
+    }
+    m_isLoading = true;
+    ++m_sendCount;
+    Q_EMIT changed();
+
+    ConversationTurn turn = ConversationTurn::text(QStringLiteral("user"), text);
+    if (m_pickedImage) {
+        QFile image(*m_pickedImage);
+        if (!image.open(QIODevice::ReadOnly)) {
+            // Reported once the send has returned, as a failed reply would be.
+            QTimer::singleShot(0, this, [this] {
+                Q_EMIT sendFailed();
+                finishSend();
+            });
+            return;
+        }
+        // Always declared as JPEG, whatever the file really holds.
+        turn.parts.push_back(OrderedJson{
+            {"inline_data", {{"mime_type", "image/jpeg"}, {"data", image.readAll().toBase64().toStdString()}}}});
+    }
+    const auto key = apiKey(nullptr);
+    if (!key) {
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT sendFailed();
+            finishSend();
+        });
+        return;
+    }
+    QList<ConversationTurn> contents = m_conversationHistory;
+    contents.append(std::move(turn));
+    HttpClient::shared().postJson(
+        modelUrl(), requestBody(contents), this,
+        [this, text](const HttpResponse& response) { handleReply(text, response); }, modelRequestOptions(*key));
+}
+
+void ChatState::handleReply(const QString& text, const HttpResponse& response) {
+    if (response.status != 200) {
+        Q_EMIT sendFailed();
+        finishSend();
+        return;
+    }
+    std::optional<QString> answer;
+    try {
+        answer =
+            answerText(OrderedJson::parse(response.body.constData(), response.body.constData() + response.body.size()));
+    } catch (const std::exception&) {
+        answer.reset();
+    }
+    if (!answer) {
+        Q_EMIT sendFailed();
+        finishSend();
+        return;
+    }
+    // The lists are the ones on screen now: a reply that outlived "New Chat" lands in the new chat.
+    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("user"), text));
+    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *answer));
+    m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
+    Q_EMIT changed();
+
+    simulateTypingResponse(*answer, [this, text] {
+        const auto save = [this] {
+            saveChatHistory([this](const QString& error) {
+                if (!error.isEmpty())
+                    Q_EMIT sendFailed();
+                finishSend();
+            });
+        };
+        const auto userMessages = std::count_if(m_chatHistory.cbegin(), m_chatHistory.cend(),
+                                                [](const ChatMessage& message) { return message.isUser(); });
+        if (userMessages != 1) {
+            save();
+            return;
+        }
+        updateChatTitle(text, [this, save](const QString& error) {
+            if (!error.isEmpty()) {
+                Q_EMIT sendFailed();
+                finishSend();
+                return;
+            }
+            save();
+        });
+    });
+}
+
+void ChatState::finishSend() {
+    m_isLoading = false;
+    m_pickedImage.reset();
+    Q_EMIT changed();
+}
+
+void ChatState::simulateTypingResponse(const QString& answer, std::function<void()> done) {
+    m_chatHistory.prepend(ChatMessage::gemini(QString(), chatTimestampNow()));
+    Q_EMIT changed();
+
+    auto* timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(m_timings.typingDelayMs);
+    auto shown = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, answer, shown, done] {
+        // One code point at a time, so a surrogate pair never shows half.
+        qsizetype next = *shown + 1;
+        if (answer.at(*shown).isHighSurrogate() && next < answer.size() && answer.at(next).isLowSurrogate())
+            ++next;
+        *shown = next;
+        // Whatever message is newest now gets the text, as the chat on screen may have changed.
+        if (!m_chatHistory.isEmpty())
+            m_chatHistory.first().text = answer.left(next);
+        Q_EMIT newestMessageTextChanged();
+        if (next >= answer.size()) {
+            timer->stop();
+            timer->deleteLater();
+            done();
+        }
+    });
+    if (answer.isEmpty()) {
+        timer->deleteLater();
+        QTimer::singleShot(0, this, [done] { done(); });
+        return;
+    }
+    timer->start();
+}
+
+void ChatState::updateChatTitle(const QString& text, std::function<void(const QString& error)> done) {
+    if (!m_currentChatId) {
+        done({});
+        return;
+    }
+    for (ChatRecord& record : m_chats) {
+        if (record.id == *m_currentChatId) {
+            record.title = text;
+            Q_EMIT changed();
+            saveChatHistory(std::move(done));
+            return;
+        }
+    }
+    done({});
+}
+
+void ChatState::showChatLimitReachedMessage() {
+    m_chatHistory.prepend(
+        ChatMessage::system(QStringLiteral("Chat limit reached. Please Start a new chat."), chatTimestampNow()));
+    Q_EMIT changed();
+}
