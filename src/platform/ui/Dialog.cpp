@@ -169,6 +169,15 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
         handleBack();
         return;
     }
+    // Enter answers with the main action, as in any desktop dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (Button* button : std::as_const(m_buttons)) {
+            if (button->isDefault() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
     Overlay::keyPressEvent(event);
 }
 

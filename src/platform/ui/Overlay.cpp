@@ -45,6 +45,8 @@ void Overlay::open() {
     if (auto* navigator = qobject_cast<Navigator*>(m_host))
         navigator->addOverlay(this);
     setGeometry(m_host->rect());
+    // Fonts and paddings come from the stylesheet: polish first so the panel's height is right.
+    ensurePolished();
     layoutPanel();
     setProgress(0);
     show();
@@ -98,6 +100,13 @@ void Overlay::dismiss() {
 void Overlay::setProgress(qreal progress) {
     m_progress = progress;
     update();
+}
+
+bool Overlay::event(QEvent* event) {
+    // The panel's content changed its size hint (text set, widgets shown): fit it again.
+    if (event->type() == QEvent::LayoutRequest && isVisible() && !m_closing)
+        layoutPanel();
+    return QWidget::event(event);
 }
 
 void Overlay::paintEvent(QPaintEvent*) {

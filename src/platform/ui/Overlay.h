@@ -50,6 +50,7 @@ protected:
     // Closes through the dismissal path (emits dismissed, then closes).
     void dismiss();
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

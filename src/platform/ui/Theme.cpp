@@ -134,10 +134,10 @@ QPushButton[kind="drawerItem"]:focus { border: 2px solid @primary; }
 IconButton { border: none; border-radius: 20px; background: transparent; }
 IconButton:hover { background: rgba(0, 0, 0, 0.08); }
 IconButton:pressed { background: rgba(0, 0, 0, 0.14); }
-IconButton:focus { border: 2px solid @primary; }
+IconButton:focus { background: rgba(63, 81, 181, 0.12); }
 IconButton[onColor="true"]:hover { background: rgba(255, 255, 255, 0.18); }
 IconButton[onColor="true"]:pressed { background: rgba(255, 255, 255, 0.28); }
-IconButton[onColor="true"]:focus { border: 2px solid #FFFFFF; }
+IconButton[onColor="true"]:focus { background: rgba(255, 255, 255, 0.14); }
 IconButton:disabled { background: transparent; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
