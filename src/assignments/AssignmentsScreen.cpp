@@ -1,0 +1,131 @@
+#include "AssignmentsScreen.h"
+
+#include "AssignmentList.h"
+#include "platform/Facilities.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Material grey 100: the light grey behind the grid.
+const QColor kGridBackground(0xF5, 0xF5, 0xF5);
+} // namespace
+
+AssignmentsScreen::AssignmentsScreen(QWidget* parent)
+    : Screen(parent)
+    , m_pageAddress(assignmentsPageAddress())
+    , m_stack(new QStackedWidget)
+    , m_page(new ScrollPage)
+    , m_grid(new ResponsiveGrid) {
+    setObjectName(QStringLiteral("assignmentsScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(QStringLiteral("Assignments Questions"), this));
+    m_stack->setParent(this);
+    m_stack->setAutoFillBackground(true);
+    QPalette palette = m_stack->palette();
+    palette.setColor(QPalette::Window, kGridBackground);
+    m_stack->setPalette(palette);
+    column->addWidget(m_stack, 1);
+
+    m_stack->addWidget(new CenteredSpinner(m_stack));
+    m_page->setObjectName(QStringLiteral("assignmentsPage"));
+    m_page->setContentMargins(0);
+    m_page->viewport()->setAutoFillBackground(false);
+    m_page->content()->setAutoFillBackground(false);
+    m_grid->setObjectName(QStringLiteral("assignmentsGrid"));
+    m_grid->setColumnsFunction([](int) { return 3; });
+    m_grid->setAspectRatio(1.5);
+    m_grid->setSpacing(16);
+    m_grid->setMargins(16);
+    m_page->contentLayout()->addWidget(m_grid);
+    m_page->contentLayout()->addStretch();
+    m_stack->addWidget(m_page);
+
+    redraw();
+    fetchAssignments();
+}
+
+void AssignmentsScreen::fetchAssignments() {
+    HttpClient::shared().get(m_pageAddress, this, [this](const HttpResponse& response) {
+        if (!response.errorText.isEmpty() || !response.hasAnswer()) {
+            // Nothing catches a failed request: the spinner stays until the student leaves.
+            reportUncaught(QStringLiteral("AssignmentsScreen.fetchAssignments"),
+                           response.errorText.isEmpty() ? QStringLiteral("No answer") : response.errorText);
+            return;
+        }
+        if (response.status != 200) {
+            m_loading = false;
+            m_entries.clear();
+            redraw();
+            MessageBar::show(this, QStringLiteral("Failed to load assignments"));
+            return;
+        }
+        const QByteArray contentType = response.header("Content-Type").value_or(QByteArray());
+        const std::optional<QString> text = decodeBodyByCharset(response.body, contentType);
+        if (!text) {
+            reportUncaught(QStringLiteral("AssignmentsScreen.fetchAssignments"),
+                           QStringLiteral("The page is not valid text in its declared charset (Content-Type: %1)")
+                               .arg(QString::fromLatin1(contentType)));
+            return;
+        }
+        m_entries = parseAssignmentList(HtmlDocument::parse(*text));
+        m_loading = false;
+        redraw();
+    });
+}
+
+void AssignmentsScreen::redraw() {
+    if (m_loading) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    m_grid->clear();
+    for (const LinkEntry& entry : std::as_const(m_entries)) {
+        auto* card = new Card;
+        card->setObjectName(QStringLiteral("assignmentCard"));
+        card->setAccessibleName(entry.title);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
+        column->setSpacing(16);
+        column->addStretch();
+        auto* icon = new QLabel(card);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture = QPixmap(QStringLiteral(":/assets/app_icon.png"))
+                              .scaledToHeight(qRound(64 * ratio), Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        icon->setPixmap(picture);
+        icon->setFixedHeight(64);
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        auto* title = new Label(entry.title, Label::Role::BodyStrong, card);
+        title->setObjectName(QStringLiteral("assignmentTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        column->addWidget(title);
+        column->addStretch();
+        connect(card, &Card::clicked, this, [this, entry] { navigateToCourseScreen(entry); });
+        m_grid->addWidget(card);
+    }
+    m_stack->setCurrentIndex(1);
+}
+
+void AssignmentsScreen::navigateToCourseScreen(const LinkEntry& entry) {
+    const QUrl address = resolveAssignmentUrl(m_pageAddress, entry.url);
+    if (Platform::launcher().canLaunch(address))
+        Platform::launcher().launch(address);
+    else
+        MessageBar::show(this, QStringLiteral("Could not launch ") + address.toString());
+}

@@ -1,0 +1,126 @@
+#include "AdmitCardScreen.h"
+
+#include "NoticePage.h"
+#include "NoticeUi.h"
+#include "NumberBadge.h"
+#include "documents/PDFScreen.h"
+#include "platform/Log.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+AdmitCardScreen::AdmitCardScreen(QWidget* parent)
+    : Screen(parent)
+    , m_stack(new QStackedWidget(this))
+    , m_search(new SearchField(QStringLiteral("Enter exam name"), QStringLiteral("examSearchField")))
+    , m_list(new ScrollPage) {
+    setObjectName(QStringLiteral("admitCardScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(QStringLiteral("Admit Card"), this));
+    column->addWidget(m_stack, 1);
+
+    m_stack->addWidget(new CenteredSpinner(m_stack));
+    auto* listView = new QWidget(m_stack);
+    auto* listColumn = new QVBoxLayout(listView);
+    listColumn->setContentsMargins(0, 16, 0, 0);
+    listColumn->setSpacing(0);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 0, 16, 0);
+    m_search->setLabel(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    searchRow->addWidget(m_search);
+    listColumn->addLayout(searchRow);
+    listColumn->addWidget(m_list, 1);
+    m_list->setObjectName(QStringLiteral("examList"));
+    m_stack->addWidget(listView);
+
+    connect(m_search, &QLineEdit::textChanged, this, &AdmitCardScreen::filterExamList);
+
+    redraw();
+    fetchExamData();
+}
+
+void AdmitCardScreen::fetchExamData() {
+    const QUrl url = universityPage(QStringLiteral("/darnu/studentzone/results/6"));
+    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
+        if (page.outcome == NoticePage::Outcome::Failed) {
+            // Nothing here catches it: the spinner stays.
+            reportUncaught(QStringLiteral("AdmitCardScreen.fetchExamData"), page.error);
+            return;
+        }
+        if (!page.isLoaded()) {
+            m_loading = false;
+            m_allEntries.clear();
+            m_shownEntries.clear();
+            redraw();
+            MessageBar::show(this, QStringLiteral("Failed to load exam data"));
+            return;
+        }
+        m_allEntries = parseAnchorEntries(page.document, QStringLiteral(".middleconten2column ul li a"));
+        m_shownEntries = m_allEntries;
+        m_loading = false;
+        // A query typed while loading still applies.
+        if (!m_query.isEmpty())
+            filterExamList(m_query);
+        else
+            redraw();
+    });
+}
+
+void AdmitCardScreen::filterExamList(const QString& query) {
+    m_query = query;
+    const QString lowered = query.toLower();
+    m_shownEntries.clear();
+    for (const LinkEntry& entry : std::as_const(m_allEntries)) {
+        if (entry.title.toLower().contains(lowered))
+            m_shownEntries.append(entry);
+    }
+    redraw();
+}
+
+void AdmitCardScreen::redraw() {
+    if (m_loading) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    QVBoxLayout* layout = m_list->contentLayout();
+    clearLayout(layout);
+    int position = 0;
+    for (const LinkEntry& entry : std::as_const(m_shownEntries)) {
+        auto* card = new Card(m_list->content());
+        card->setObjectName(QStringLiteral("examCard"));
+        card->setAccessibleName(entry.title);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(Card::padding, 12, Card::padding, 12);
+        row->setSpacing(Card::padding);
+        row->addWidget(new NumberBadge(++position, card), 0, Qt::AlignVCenter);
+        auto* title = new Label(entry.title, Label::Role::Body, card);
+        title->setObjectName(QStringLiteral("examTitle"));
+        title->setWordWrap(true);
+        row->addWidget(title, 1);
+        connect(card, &Card::clicked, this, [this, entry] { navigateToWebView(entry.title, entry.url); });
+        layout->addWidget(card);
+    }
+    layout->addStretch();
+    m_stack->setCurrentIndex(1);
+}
+
+void AdmitCardScreen::navigateToWebView(const QString& title, const QString& url) {
+    if (isPdfAddress(url)) {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->push(new PDFScreen(url, title));
+        return;
+    }
+    openAddressOrReport(this, url);
+}

@@ -1,0 +1,144 @@
+#include "AlertsScreen.h"
+
+#include "NoticePage.h"
+#include "NoticeUi.h"
+#include "documents/DownloadService.h"
+#include "platform/Facilities.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+AlertsScreen::AlertsScreen(QWidget* parent)
+    : Screen(parent)
+    , m_baseAddress(Settings::value(QStringLiteral("university.website")))
+    , m_downloads(new DownloadService(this))
+    , m_stack(new QStackedWidget(this))
+    , m_list(new ScrollPage(this)) {
+    setObjectName(QStringLiteral("alertsScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(QStringLiteral("DARNU Alerts"), this));
+    column->addWidget(m_stack, 1);
+    m_stack->addWidget(new CenteredSpinner(m_stack));
+    m_stack->addWidget(m_list);
+    m_list->setObjectName(QStringLiteral("alertsList"));
+
+    m_downloads->initialize();
+    redraw();
+    fetchAlerts();
+}
+
+void AlertsScreen::fetchAlerts() {
+    fetchNoticePage(QUrl(m_baseAddress), BodyRule::Lenient, this, [this](const NoticePage& page) {
+        if (page.outcome == NoticePage::Outcome::Failed) {
+            qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching alerts: ") + page.error;
+            return;
+        }
+        // Another status leaves everything as it is, spinner included.
+        if (!page.isLoaded())
+            return;
+        m_entries = parseAlerts(page.document, m_baseAddress);
+        redraw();
+    });
+}
+
+void AlertsScreen::redraw() {
+    // The spinner stays for as long as there is nothing to show.
+    if (m_entries.isEmpty()) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    QVBoxLayout* layout = m_list->contentLayout();
+    clearLayout(layout);
+    for (const LinkEntry& entry : std::as_const(m_entries)) {
+        auto* card = new Card(m_list->content());
+        card->setObjectName(QStringLiteral("alertCard"));
+        card->setAccessibleName(entry.title);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
+        row->setSpacing(Card::padding);
+        auto* logo = new QLabel(card);
+        logo->setPixmap(QPixmap(QStringLiteral(":/assets/darnu.png"))
+                            .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setFixedSize(48, 48);
+        row->addWidget(logo, 0, Qt::AlignTop);
+        auto* title = new Label(entry.title, Label::Role::BodyStrong, card);
+        title->setWordWrap(true);
+        row->addWidget(title, 1);
+        connect(card, &Card::clicked, this, [this, url = entry.url] { handleAlertTap(url); });
+        connect(card, &Card::longPressed, this, [this, entry] { showOptionsDialog(entry.title, entry.url); });
+        layout->addWidget(card);
+    }
+    layout->addStretch();
+    m_stack->setCurrentIndex(1);
+}
+
+void AlertsScreen::handleAlertTap(const QString& url) {
+    if (isPdfAddress(url))
+        handleDownload(url);
+    else
+        navigateToWebView(url);
+}
+
+void AlertsScreen::handleDownload(const QString& url) {
+    const QString fileName = url.section(QLatin1Char('/'), -1);
+    m_downloads->downloadFile(url, fileName);
+    MessageBar::show(this, QStringLiteral("Downloading ") + fileName);
+}
+
+void AlertsScreen::navigateToWebView(const QString& url) {
+    openAddressOrReport(this, url);
+}
+
+void AlertsScreen::showOptionsDialog(const QString& title, const QString& url) {
+    auto* dialog = new Dialog(this, QStringLiteral("Options"));
+    dialog->setObjectName(QStringLiteral("alertOptionsDialog"));
+    QPointer<Dialog> guard(dialog);
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    Button* copy = buildOptionButton(QStringLiteral("content_copy"), QStringLiteral("Copy"), [this, title, url] {
+        Platform::clipboard().setText(title + QLatin1Char('\n') + url);
+        MessageBar::show(this, QStringLiteral("Copied to clipboard"));
+    });
+    Button* share = buildOptionButton(QStringLiteral("share"), QStringLiteral("Share"), [title, url] {
+        Platform::share().shareText(title + QLatin1Char('\n') + url + QStringLiteral("\n\nShared via Tavrin App: ") +
+                                    Settings::value(QStringLiteral("product.store_page")));
+    });
+    copy->setObjectName(QStringLiteral("copyButton"));
+    share->setObjectName(QStringLiteral("shareButton"));
+    for (Button* button : {copy, share}) {
+        button->setParent(buttons);
+        row->addWidget(button, 1);
+        // Each closes the dialog after its action.
+        connect(button, &QAbstractButton::clicked, dialog, [guard] {
+            if (guard)
+                guard->close();
+        });
+    }
+    dialog->setContent(buttons);
+    dialog->open();
+}
+
+Button* AlertsScreen::buildOptionButton(const QString& icon, const QString& label, std::function<void()> action) {
+    auto* button = new Button(label, Button::Kind::Tonal, label.toLower() + QStringLiteral("Button"));
+    button->setIconName(icon);
+    connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    return button;
+}

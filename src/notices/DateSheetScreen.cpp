@@ -1,0 +1,97 @@
+#include "DateSheetScreen.h"
+
+#include "DateSheetListItem.h"
+#include "NoticePage.h"
+#include "NoticeUi.h"
+#include "documents/PDFScreen.h"
+#include "platform/Log.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+DateSheetScreen::DateSheetScreen(QWidget* parent)
+    : Screen(parent)
+    , m_stack(new QStackedWidget(this))
+    , m_message(new Label(QString(), Label::Role::Body))
+    , m_list(new ScrollPage) {
+    setObjectName(QStringLiteral("dateSheetScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(QStringLiteral("Date Sheets"), this));
+    column->addWidget(m_stack, 1);
+
+    m_stack->addWidget(new CenteredSpinner(m_stack));
+    m_message->setObjectName(QStringLiteral("dateSheetMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setContentsMargins(16, 16, 16, 16);
+    m_stack->addWidget(m_message);
+    m_list->setObjectName(QStringLiteral("dateSheetList"));
+    m_stack->addWidget(m_list);
+
+    redraw();
+    fetchDatesheets();
+}
+
+void DateSheetScreen::fetchDatesheets() {
+    const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/division/sed/datesheet"));
+    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
+        Load load;
+        if (page.isLoaded()) {
+            load.state = Load::State::Finished;
+            for (const LinkEntry& entry : parseAnchorEntries(page.document, QStringLiteral(".innercol2 ol li a")))
+                load.dateSheets.append({entry.title, entry.url});
+        } else {
+            load.state = Load::State::Failed;
+            load.error = page.outcome == NoticePage::Outcome::BadStatus
+                             ? QStringLiteral("Exception: Failed to load datesheets")
+                             : page.error;
+            qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching datesheets: ") + load.error;
+        }
+        finish(std::move(load));
+    });
+}
+
+void DateSheetScreen::finish(Load load) {
+    m_load = std::move(load);
+    redraw();
+}
+
+void DateSheetScreen::redraw() {
+    switch (m_load.state) {
+    case Load::State::Pending:
+        m_stack->setCurrentIndex(0);
+        return;
+    case Load::State::Failed:
+        m_message->setText(QStringLiteral("Error: ") + m_load.error);
+        m_stack->setCurrentIndex(1);
+        return;
+    case Load::State::Finished:
+        break;
+    }
+    if (m_load.dateSheets.isEmpty()) {
+        m_message->setText(QStringLiteral("No datesheets available"));
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    QVBoxLayout* layout = m_list->contentLayout();
+    clearLayout(layout);
+    for (const DateSheet& dateSheet : std::as_const(m_load.dateSheets)) {
+        auto* item = new DateSheetListItem(dateSheet, m_list->content());
+        connect(item, &Card::clicked, this, [this, dateSheet] { openDateSheet(dateSheet); });
+        layout->addWidget(item);
+    }
+    layout->addStretch();
+    m_stack->setCurrentIndex(2);
+}
+
+void DateSheetScreen::openDateSheet(const DateSheet& dateSheet) {
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->push(new PDFScreen(dateSheet.url, dateSheetDocumentTitle(dateSheet.url)));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Html.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QObject;
+struct HttpResponse;
+
+// How the bytes of a scraped page become text.
+enum class BodyRule {
+    Lenient,  // UTF-8 whatever the server declares, bad bytes become U+FFFD (never fails)
+    ByCharset // the declared charset (UTF-8, Latin-1, US-ASCII), Latin-1 otherwise; bad bytes fail
+};
+
+// The outcome of fetching one page of the university's web site.
+struct NoticePage {
+    enum class Outcome {
+        Loaded,    // status 200 and the body decoded: `document` holds the page
+        BadStatus, // the server answered with another status (`status`)
+        Failed     // no answer, or a body that is not valid for its charset (`error` says why)
+    };
+    Outcome outcome = Outcome::Failed;
+    int status = 0;
+    QString error;
+    HtmlDocument document;
+
+    bool isLoaded() const { return outcome == Outcome::Loaded; }
+};
+
+// Turns an answer into a parsed page; only status 200 counts as success.
+NoticePage readNoticePage(const HttpResponse& response, BodyRule rule);
+
+// One GET with no extra headers, then readNoticePage. `done` runs only while
+// `context` lives, so a page that arrives after its screen closed changes nothing.
+void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, std::function<void(const NoticePage&)> done);
+
+// The address of a page of the university web site: the base address and a path, joined as they stand.
+QUrl universityPage(const QString& path);
+
+// Item rule (alerts): the first anchor inside each "li" of the first "#alerts"
+// element. Title trimmed; an address that does not start with "http" gets
+// `baseAddress` put in front of it, with no "/" added.
+QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAddress);
+
+// Anchor rule: every anchor the selector picks, title unchanged, href as written.
+QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString& selector);
+
+// Whether an address names a PDF: the lower-cased address ends with ".pdf".
+bool isPdfAddress(const QString& address);

@@ -1,0 +1,142 @@
+#include "RCWebsitesScreen.h"
+
+#include "NoticePage.h"
+#include "NoticeUi.h"
+#include "RegionalCentreCard.h"
+#include "platform/Facilities.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
+    : Screen(parent)
+    , m_search(new SearchField(QString(), QStringLiteral("centreSearchField")))
+    , m_stack(new QStackedWidget)
+    , m_list(new ScrollPage) {
+    setObjectName(QStringLiteral("rcWebsitesScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(QStringLiteral("DARNU Regional Centers"), this));
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 16, 16, 0);
+    m_search->setParent(this);
+    m_search->setLabel(QStringLiteral("Search by name"));
+    m_search->setAccessibleName(QStringLiteral("Search by name"));
+    searchRow->addWidget(m_search);
+    column->addLayout(searchRow);
+
+    m_stack->setParent(this);
+    m_stack->addWidget(new CenteredSpinner(m_stack));
+    m_list->setObjectName(QStringLiteral("centreList"));
+    m_stack->addWidget(m_list);
+    column->addWidget(m_stack, 1);
+
+    auto* footnote =
+        new Label(QStringLiteral("Follow DARNU websites for other information"), Label::Role::Caption, this);
+    footnote->setObjectName(QStringLiteral("centreFootnote"));
+    QFont italic = footnote->font();
+    italic.setItalic(true);
+    footnote->setFont(italic);
+    footnote->setAlignment(Qt::AlignCenter);
+    footnote->setContentsMargins(16, 8, 16, 12);
+    column->addWidget(footnote);
+
+    connect(m_search, &QLineEdit::textChanged, this, &RCWebsitesScreen::filterRCList);
+
+    redraw();
+    fetchRCData();
+}
+
+void RCWebsitesScreen::fetchRCData() {
+    const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/regional/website"));
+    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
+        if (!page.isLoaded()) {
+            // Not caught by the screen: logged, and the spinner stays.
+            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCData"),
+                           page.outcome == NoticePage::Outcome::BadStatus
+                               ? QStringLiteral("Exception: Failed to load RC data")
+                               : page.error);
+            return;
+        }
+        m_allCentres = parseRegionalCentres(page.document);
+        m_shownCentres = filterRegionalCentres(m_allCentres, m_searchText);
+        m_loading = false;
+        redraw();
+    });
+}
+
+void RCWebsitesScreen::fetchRCDetails(int position) {
+    if (position < 0 || position >= m_shownCentres.size())
+        return;
+    std::shared_ptr<RegionalCentre> centre = m_shownCentres.at(position);
+    if (centre->details)
+        return;
+    HttpClient::shared().get(QUrl(centre->url), this, [this, centre](const HttpResponse& response) {
+        const NoticePage page = readNoticePage(response, BodyRule::ByCharset);
+        if (page.outcome == NoticePage::Outcome::Failed) {
+            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCDetails"), page.error);
+            return;
+        }
+        if (!page.isLoaded())
+            return;
+        std::optional<QString> details = parseCentreDetails(page.document);
+        if (!details)
+            return;
+        centre->details = std::move(details);
+        if (RegionalCentreCard* card = m_cards.value(centre.get()))
+            card->refresh();
+    });
+}
+
+void RCWebsitesScreen::filterRCList(const QString& text) {
+    m_searchText = text;
+    m_shownCentres = filterRegionalCentres(m_allCentres, text);
+    redraw();
+}
+
+void RCWebsitesScreen::shareDetails(const RegionalCentre& centre) {
+    Platform::share().shareText(regionalCentreShareText(centre));
+}
+
+void RCWebsitesScreen::redraw() {
+    if (m_loading) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    m_cards.clear();
+    QVBoxLayout* layout = m_list->contentLayout();
+    clearLayout(layout);
+    for (int position = 0; position < m_shownCentres.size(); ++position) {
+        const std::shared_ptr<RegionalCentre>& centre = m_shownCentres.at(position);
+        auto* card = new RegionalCentreCard(centre, m_expanded.contains(centre.get()), m_list->content());
+        m_cards.insert(centre.get(), card);
+        const RegionalCentre* key = centre.get();
+        connect(card, &RegionalCentreCard::expandedChanged, this, [this, key, card](bool expanded) {
+            if (!expanded) {
+                m_expanded.remove(key);
+                return;
+            }
+            m_expanded.insert(key);
+            // The shown list may have changed since the card was drawn: find it again.
+            const qsizetype position = m_shownCentres.indexOf(card->centre());
+            fetchRCDetails(int(position));
+        });
+        connect(card, &RegionalCentreCard::openWebsiteClicked, this,
+                [this, centre] { openAddressOrReport(this, centre->url); });
+        connect(card, &RegionalCentreCard::shareClicked, this, [this, centre] { shareDetails(*centre); });
+        layout->addWidget(card);
+    }
+    layout->addStretch();
+    m_stack->setCurrentIndex(1);
+}

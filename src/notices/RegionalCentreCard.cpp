@@ -1,0 +1,87 @@
+#include "RegionalCentreCard.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/IconLabel.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Spinner.h"
+#include "platform/ui/Tokens.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+RegionalCentreCard::RegionalCentreCard(std::shared_ptr<RegionalCentre> centre, bool expanded, QWidget* parent)
+    : Card(parent)
+    , m_centre(std::move(centre))
+    , m_chevron(new IconLabel(QStringLiteral("expand_more"), Tokens::iconSize, Tokens::textSecondary))
+    , m_body(new QWidget)
+    , m_details(new Label(QString(), Label::Role::Body))
+    , m_spinner(new Spinner(nullptr, 28)) {
+    setObjectName(QStringLiteral("centreCard"));
+    setAccessibleName(m_centre->title);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, 12, padding, 12);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(padding);
+    auto* pin = new IconLabel(QStringLiteral("location_on"), Tokens::iconSize, Tokens::primary, this);
+    pin->setCircle(Tokens::primaryTint, 40);
+    header->addWidget(pin, 0, Qt::AlignVCenter);
+    auto* title = new Label(m_centre->title, Label::Role::BodyStrong, this);
+    title->setObjectName(QStringLiteral("centreTitle"));
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
+    m_chevron->setParent(this);
+    header->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_body->setParent(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    m_details->setParent(m_body);
+    m_details->setObjectName(QStringLiteral("centreDetails"));
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body->addWidget(m_details);
+    m_spinner->setParent(m_body);
+    m_spinner->setObjectName(QStringLiteral("centreDetailsSpinner"));
+    body->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto* open =
+        new Button(QStringLiteral("Open Website"), Button::Kind::Tonal, QStringLiteral("openWebsiteButton"), m_body);
+    open->setIconName(QStringLiteral("open_in_new"));
+    auto* share =
+        new Button(QStringLiteral("Share Details"), Button::Kind::Tonal, QStringLiteral("shareDetailsButton"), m_body);
+    share->setIconName(QStringLiteral("share"));
+    buttons->addWidget(open, 1);
+    buttons->addWidget(share, 1);
+    body->addLayout(buttons);
+    column->addWidget(m_body);
+
+    connect(open, &QAbstractButton::clicked, this, &RegionalCentreCard::openWebsiteClicked);
+    connect(share, &QAbstractButton::clicked, this, &RegionalCentreCard::shareClicked);
+    connect(this, &Card::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        Q_EMIT expandedChanged(m_expanded);
+    });
+
+    m_expanded = expanded;
+    refresh();
+}
+
+void RegionalCentreCard::setExpanded(bool expanded) {
+    m_expanded = expanded;
+    refresh();
+}
+
+void RegionalCentreCard::refresh() {
+    m_chevron->setIconName(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
+    m_body->setVisible(m_expanded);
+    const bool hasDetails = m_centre->details.has_value();
+    m_details->setText(m_centre->details.value_or(QString()));
+    m_details->setVisible(hasDetails);
+    m_spinner->setVisible(!hasDetails);
+}
