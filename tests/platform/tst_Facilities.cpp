@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -71,6 +73,44 @@ private Q_SLOTS:
                  QStringLiteral("Body text"));
         QCOMPARE(QUrlQuery(sent).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                  QStringLiteral("Subject"));
+    }
+
+    void fileDialogsAnswerOnceWithoutBlocking() {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("me.png"));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const auto openDialog = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+                    return dialog;
+            return static_cast<QFileDialog*>(nullptr);
+        };
+
+        DesktopFileDialogs dialogs;
+        QStringList images;
+        dialogs.pickImage(nullptr, [&images](const QString& path) { images.append(path); });
+        QFileDialog* dialog = openDialog(); // the call returned with the dialog still open
+        QVERIFY(dialog);
+        QVERIFY(images.isEmpty());
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QVERIFY(dialog->nameFilters().join(QLatin1Char(' ')).contains(QStringLiteral("*.png")));
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(picture);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides accept(), QDialog does not
+        QCOMPARE(images, QStringList{picture});
+        QTRY_VERIFY(!openDialog());
+
+        QList<QStringList> pdfs;
+        dialogs.pickPdfs(nullptr, [&pdfs](const QStringList& paths) { pdfs.append(paths); });
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QVERIFY(dialog->nameFilters().join(QLatin1Char(' ')).contains(QStringLiteral("*.pdf")));
+        dialog->reject();
+        QCOMPARE(pdfs, QList<QStringList>{QStringList()});
+        QTRY_VERIFY(!openDialog());
     }
 
     void openerReportsAMissingFile() {
