@@ -15,8 +15,10 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/NavigationRail.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollPage.h"
 #include "platform/ui/Theme.h"
 
 class UiKitComponentsTest final : public QObject {
@@ -179,6 +181,34 @@ private Q_SLOTS:
         QTest::mouseMove(card, QPoint(300, 250));
         QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(300, 250));
         QCOMPARE(clicked.count(), 0);
+    }
+
+    void pullDownFromACardRefreshes() {
+        auto* page = new ScrollPage;
+        auto* card = new Card;
+        card->setMinimumHeight(80);
+        page->contentLayout()->addWidget(card);
+        page->contentLayout()->addStretch();
+        PullToRefresh pull(page);
+        pull.resize(400, 500);
+        pull.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pull));
+        QSignalSpy refresh(&pull, &PullToRefresh::refreshRequested);
+
+        // A short pull springs back.
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(50, 20));
+        QTest::mouseMove(card, QPoint(50, 60));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(50, 60));
+        QCOMPARE(refresh.count(), 0);
+
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(50, 20));
+        for (int y = 40; y <= 20 + 2 * PullToRefresh::threshold + 20; y += 20)
+            QTest::mouseMove(card, QPoint(50, y));
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(50, 20 + 2 * PullToRefresh::threshold + 20));
+        QCOMPARE(refresh.count(), 1);
+        QVERIFY(pull.isRefreshing());
+        pull.finish();
+        QVERIFY(!pull.isRefreshing());
     }
 
     void iconsRenderSharpAtTheDeviceRatio() {

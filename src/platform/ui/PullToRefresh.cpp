@@ -1,6 +1,7 @@
 #include "platform/ui/PullToRefresh.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -50,7 +51,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea* area, QWidget* parent)
     layout->addWidget(area);
     m_spinner->move(4 + (indicatorSize - 24) / 2, 3 + (indicatorSize - 24) / 2);
     m_indicator->hide();
-    area->viewport()->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 void PullToRefresh::refresh() {
@@ -71,23 +72,28 @@ bool PullToRefresh::atTop() const {
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_area || watched != m_area->viewport())
+    if (!m_area)
         return QWidget::eventFilter(watched, event);
+    QWidget* viewport = m_area->viewport();
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && atTop() && !m_refreshing)
-            m_dragStartY = int(mouse->position().y());
-        break;
-    }
+    case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-        if (m_dragStartY >= 0 && !m_refreshing) {
-            const int dy = int(static_cast<QMouseEvent*>(event)->position().y()) - m_dragStartY;
-            setPull(qBound(0, dy / 2, threshold + 24));
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_dragStartY >= 0) {
+    case QEvent::MouseButtonRelease: {
+        // Watched application-wide: a drag that starts on a card inside the list pulls too.
+        if (!watched->isWidgetType())
+            break;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != viewport && !viewport->isAncestorOf(widget))
+            break;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int y = int(mouse->globalPosition().y());
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (mouse->button() == Qt::LeftButton && atTop() && !m_refreshing)
+                m_dragStartY = y;
+        } else if (event->type() == QEvent::MouseMove) {
+            if (m_dragStartY >= 0 && !m_refreshing)
+                setPull(qBound(0, (y - m_dragStartY) / 2, threshold + 24));
+        } else if (m_dragStartY >= 0 && mouse->button() == Qt::LeftButton) {
             m_dragStartY = -1;
             if (m_pull >= threshold && !m_refreshing)
                 refresh();
@@ -95,7 +101,10 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
                 setPull(0);
         }
         break;
+    }
     case QEvent::Wheel: {
+        if (watched != viewport)
+            break;
         // Touchpads (and wheels) pushing on past the top pull the list down.
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->phase() == Qt::ScrollBegin || !atTop() || wheel->angleDelta().y() < 0)
