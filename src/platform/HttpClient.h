@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkReply;
@@ -89,9 +90,19 @@ public:
     QNetworkAccessManager& manager() { return m_manager; }
 
 private:
+    struct Transfer;
+
     HttpClient();
     QNetworkReply* send(const QByteArray& verb, QNetworkRequest request, QIODevice* body, const QByteArray& bytes,
                         QObject* context, Done done, const HttpOptions& options);
+    // The one place that decides redirects, user agent and TLS for every request.
+    QNetworkRequest prepare(const QUrl& url, const HttpOptions& options) const;
+    QNetworkReply* track(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer,
+                         const HttpOptions& options);
+    void reportUpload(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer, Progress progress);
+    // A reply that fails on its own without touching the network, for requests
+    // that cannot be made (a local file that cannot be opened).
+    QNetworkReply* failLocally(const QUrl& url, const QString& why, QObject* context, Done done);
 
     QNetworkAccessManager m_manager;
 };

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,17 +30,26 @@
 // or an atomic. Every request (matched or 404) is recorded before its answer
 // is sent and can be read with requests()/lastRequest() from the test thread;
 // the helper uses the server's post-routing handler for this, so don't replace it.
-// The destructor stops the server and joins its thread: a handler must not
-// block forever.
+// Every answer closes its connection (no keep-alive), so shutting down never
+// waits for idle clients. The destructor stops the server and joins its
+// thread: a handler must not block forever.
 class LoopbackServer final {
     Q_DISABLE_COPY_MOVE(LoopbackServer)
 public:
+    // One part of a multipart/form-data body.
+    struct Part {
+        QByteArray content;
+        QString fileName;       // empty for a plain field
+        QByteArray contentType; // as sent, empty when none
+    };
+
     struct Request {
         QByteArray method;
         QByteArray path;                           // without the query
         QMultiMap<QByteArray, QByteArray> headers; // names lower-cased
-        QByteArray body;                           // raw body as received (for multipart, the whole encoded body)
-        QMultiMap<QString, QString> params;        // query (and url-encoded form) parameters, decoded
+        QByteArray body;                           // as received; empty for multipart bodies (see parts)
+        QMultiMap<QString, QString> params;        // query and url-encoded form parameters, decoded
+        QMultiMap<QString, Part> parts;            // multipart/form-data parts by field name
 
         // First value of a header (name in any case), empty when absent.
         QByteArray header(QByteArrayView name) const;
@@ -68,6 +78,7 @@ private:
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
+    std::atomic<bool> m_stopped = false;
     int m_port = -1;
     mutable std::mutex m_mutex;
     QList<Request> m_requests;

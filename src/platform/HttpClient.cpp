@@ -1,0 +1,486 @@
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+// Downloads hand Qt a bounded buffer and empty it on every readyRead: with an
+// unlimited buffer Qt copies the whole body around and throughput collapses.
+constexpr qint64 DownloadBufferSize = 1024 * 1024;
+
+QByteArray userAgent() {
+    return QByteArrayLiteral("Tavrin/" TAVRIN_VERSION);
+}
+
+// The error Qt attaches to a reply that carries this HTTP status. A reply whose
+// error is exactly this one is a complete answer, not a transport failure.
+QNetworkReply::NetworkError errorForStatus(int status) {
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        if (status >= 400)
+            return QNetworkReply::UnknownContentError;
+        return QNetworkReply::NoError;
+    }
+}
+
+// Addresses may carry keys or tokens in their path or query; failure texts end
+// up in logs, so only scheme and host of an address survive in them.
+QString withoutAddresses(QString text, const QList<QUrl>& urls) {
+    for (const QUrl& url : urls) {
+        if (url.isEmpty())
+            continue;
+        const QString bare =
+            url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+        for (const QString& form : {url.toString(), QString::fromUtf8(url.toEncoded()), url.toDisplayString()})
+            if (!form.isEmpty())
+                text.replace(form, bare);
+    }
+    return text;
+}
+
+QByteArray quotedFormValue(const QByteArray& value) {
+    // What browsers do for names and file names in form-data headers.
+    QByteArray escaped = value;
+    escaped.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + escaped + '"';
+}
+
+} // namespace
+
+struct HttpClient::Transfer {
+    enum class Sink { Memory, Limited, File };
+
+    Sink sink = Sink::Memory;
+    QPointer<QObject> context;
+    Done done;
+    Progress progress;   // download progress (File sink)
+    qint64 maxBytes = 0; // Limited sink
+    QByteArray body;     // Limited sink
+    std::unique_ptr<QFile> file;
+    qint64 received = 0;
+    qint64 total = -1;
+    bool totalKnown = false;
+    QUrl requestUrl;
+    QString failure;        // why we stopped the transfer ourselves
+    bool abandoned = false; // the context died: never call back
+    bool finished = false;
+
+    bool mayCallBack() const { return !abandoned && context; }
+};
+
+std::optional<QByteArray> HttpResponse::header(QByteArrayView name) const {
+    for (const auto& [key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
+
+QList<QByteArray> HttpResponse::headerValues(QByteArrayView name) const {
+    QList<QByteArray> values;
+    for (const auto& [key, value] : headers)
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    return values;
+}
+
+HttpClient::HttpClient() {
+    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient& HttpClient::shared() {
+    // Owned by the application object so it goes before Qt's network internals do.
+    static QPointer<HttpClient> instance;
+    if (!instance) {
+        Q_ASSERT_X(QCoreApplication::instance(), "HttpClient::shared", "needs an application object");
+        instance = new HttpClient;
+        instance->setParent(QCoreApplication::instance());
+    }
+    return *instance;
+}
+
+QNetworkRequest HttpClient::prepare(const QUrl& url, const HttpOptions& options) const {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, options.followRedirects
+                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       : QNetworkRequest::ManualRedirectPolicy);
+    // TLS: Qt's default configuration, i.e. the system's CAs and full
+    // verification; certificate errors are never ignored.
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+    for (const auto& [name, value] : options.headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+QNetworkReply* HttpClient::send(const QByteArray& verb, QNetworkRequest request, QIODevice* body,
+                                const QByteArray& bytes, QObject* context, Done done, const HttpOptions& options) {
+    QNetworkReply* reply = nullptr;
+    if (verb == "GET")
+        reply = m_manager.get(request);
+    else if (verb == "HEAD")
+        reply = m_manager.head(request);
+    else if (verb == "DELETE")
+        reply = m_manager.deleteResource(request);
+    else if (verb == "POST")
+        reply = body ? m_manager.post(request, body) : m_manager.post(request, bytes);
+    else
+        reply =
+            body ? m_manager.sendCustomRequest(request, verb, body) : m_manager.sendCustomRequest(request, verb, bytes);
+    if (body && !body->parent())
+        body->setParent(reply);
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->done = std::move(done);
+    return track(reply, context, transfer, options);
+}
+
+QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer,
+                                 const HttpOptions& options) {
+    Q_ASSERT_X(context, "HttpClient", "every request needs a context object");
+    if (!context)
+        context = this;
+    transfer->context = context;
+    if (transfer->requestUrl.isEmpty())
+        transfer->requestUrl = reply->request().url();
+
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+
+    // The owner went away: drop its request and never call back. Qt still
+    // emits finished() from abort(), and the connection to the dying context
+    // is still in place at this point, hence the flag.
+    connect(context, &QObject::destroyed, reply, [reply, transfer] {
+        transfer->abandoned = true;
+        reply->abort();
+    });
+
+    if (options.timeoutMs > 0) {
+        // A whole-transfer limit; Qt's own transfer timeout only measures silence.
+        const int ms = options.timeoutMs;
+        QTimer::singleShot(ms, reply, [reply, transfer, ms] {
+            if (transfer->finished || reply->isFinished())
+                return;
+            transfer->failure = QStringLiteral("Timed out after %1 ms").arg(ms);
+            reply->abort();
+        });
+    }
+
+    if (transfer->sink == Transfer::Sink::File) {
+        reply->setReadBufferSize(DownloadBufferSize);
+        connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
+            // A compressed body is decompressed on the way in, so its length
+            // on the wire says nothing about what we will write.
+            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
+            transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
+        });
+        connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
+            if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
+                return;
+            while (reply->bytesAvailable() > 0) {
+                const QByteArray chunk = reply->read(DownloadBufferSize);
+                if (chunk.isEmpty())
+                    break;
+                if (transfer->file->write(chunk) != chunk.size()) {
+                    transfer->failure = QStringLiteral("Could not write %1: %2")
+                                            .arg(transfer->file->fileName(), transfer->file->errorString());
+                    reply->abort();
+                    return;
+                }
+                transfer->received += chunk.size();
+            }
+            if (transfer->progress)
+                transfer->progress(transfer->received, transfer->total);
+        });
+    } else if (transfer->sink == Transfer::Sink::Limited) {
+        // Bounded so Qt stops reading from the socket while we decide; an
+        // unbounded buffer lets a fast server push far past the limit.
+        reply->setReadBufferSize(qBound<qint64>(64 * 1024, transfer->maxBytes + 1, DownloadBufferSize));
+        connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
+            if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
+                return;
+            transfer->body += reply->readAll();
+            if (transfer->body.size() > transfer->maxBytes) {
+                transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
+                reply->abort();
+            }
+        });
+    }
+
+    connect(reply, &QNetworkReply::finished, context, [reply, transfer] {
+        if (!transfer->mayCallBack() || transfer->finished)
+            return;
+        transfer->finished = true;
+
+        HttpResponse response;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        response.status = status.isValid() ? status.toInt() : 0;
+        response.headers = reply->rawHeaderPairs();
+        response.url = reply->url().isEmpty() ? transfer->requestUrl : reply->url();
+
+        switch (transfer->sink) {
+        case Transfer::Sink::Memory:
+            if (reply->isOpen())
+                response.body = reply->readAll();
+            break;
+        case Transfer::Sink::Limited:
+            if (transfer->failure.isEmpty() && reply->isOpen()) {
+                transfer->body += reply->readAll();
+                if (transfer->body.size() > transfer->maxBytes)
+                    transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
+            }
+            response.body = std::move(transfer->body);
+            break;
+        case Transfer::Sink::File:
+            if (transfer->failure.isEmpty()) {
+                const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
+                if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
+                    transfer->failure = QStringLiteral("Could not write %1: %2")
+                                            .arg(transfer->file->fileName(), transfer->file->errorString());
+                else if (!rest.isEmpty()) {
+                    transfer->received += rest.size();
+                    if (transfer->progress)
+                        transfer->progress(transfer->received, transfer->total);
+                }
+            }
+            transfer->file->close();
+            break;
+        }
+
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool answered = response.status > 0 && transfer->failure.isEmpty() &&
+                              (error == QNetworkReply::NoError || error == errorForStatus(response.status));
+        if (!answered) {
+            response.errorText = !transfer->failure.isEmpty()
+                                     ? transfer->failure
+                                     : withoutAddresses(reply->errorString(), {transfer->requestUrl, reply->url()});
+            if (response.errorText.isEmpty())
+                response.errorText = QStringLiteral("No answer");
+            response.body.clear();
+        }
+
+        // Moved out first: the callback may well destroy the context and with
+        // it everything that holds this transfer.
+        const Done done = std::move(transfer->done);
+        transfer->progress = {};
+        if (done)
+            done(response);
+    });
+
+    return reply;
+}
+
+void HttpClient::reportUpload(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer, Progress progress) {
+    if (!progress)
+        return;
+    auto lastSent = std::make_shared<qint64>(-1);
+    connect(reply, &QNetworkReply::uploadProgress, transfer->context.data(),
+            [transfer, progress, lastSent](qint64 sent, qint64 total) {
+                // Qt closes an upload with a (0, 0) report; progress never goes back.
+                if (!transfer->mayCallBack() || transfer->finished || sent < *lastSent || total <= 0)
+                    return;
+                *lastSent = sent;
+                progress(sent, total);
+            });
+}
+
+QNetworkReply* HttpClient::failLocally(const QUrl& url, const QString& why, QObject* context, Done done) {
+    // An address Qt refuses by itself answers asynchronously with an error,
+    // which keeps the usual contract: a reply now, the callback later.
+    QNetworkReply* reply = m_manager.get(QNetworkRequest(QUrl(QStringLiteral("tavrin-unsent:"))));
+    auto transfer = std::make_shared<Transfer>();
+    transfer->done = std::move(done);
+    transfer->requestUrl = url;
+    transfer->failure = why;
+    return track(reply, context, transfer, {});
+}
+
+QNetworkReply* HttpClient::get(const QUrl& url, QObject* context, Done done, const HttpOptions& options) {
+    return send("GET", prepare(url, options), nullptr, {}, context, std::move(done), options);
+}
+
+QNetworkReply* HttpClient::head(const QUrl& url, QObject* context, Done done, const HttpOptions& options) {
+    return send("HEAD", prepare(url, options), nullptr, {}, context, std::move(done), options);
+}
+
+QNetworkReply* HttpClient::deleteResource(const QUrl& url, QObject* context, Done done, const HttpOptions& options) {
+    return send("DELETE", prepare(url, options), nullptr, {}, context, std::move(done), options);
+}
+
+QNetworkReply* HttpClient::postJson(const QUrl& url, const QByteArray& json, QObject* context, Done done,
+                                    const HttpOptions& options) {
+    QNetworkRequest request = prepare(url, options);
+    if (!request.hasRawHeader("Content-Type"))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return send("POST", request, nullptr, json, context, std::move(done), options);
+}
+
+QNetworkReply* HttpClient::postForm(const QUrl& url, const QList<QPair<QString, QString>>& fields, QObject* context,
+                                    Done done, const HttpOptions& options) {
+    // toPercentEncoding leaves only unreserved characters as they are, so "+",
+    // "&", "=" and every non-ASCII byte of the UTF-8 form arrive escaped.
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    QNetworkRequest request = prepare(url, options);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return send("POST", request, nullptr, body, context, std::move(done), options);
+}
+
+QNetworkReply* HttpClient::postMultipart(const QUrl& url, const QList<MultipartField>& fields, QObject* context,
+                                         Done done, const HttpOptions& options, Progress uploadProgress) {
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const MultipartField& field : fields) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=" + quotedFormValue(field.name);
+        if (!field.fileName.isEmpty())
+            disposition += "; filename=" + quotedFormValue(field.fileName.toUtf8());
+        part.setRawHeader("Content-Disposition", disposition);
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType);
+        if (!field.filePath.isEmpty()) {
+            // Streamed from disk while sending; the multipart owns the file.
+            auto* file = new QFile(field.filePath, multipart.get());
+            if (!file->open(QIODevice::ReadOnly))
+                return failLocally(url,
+                                   QStringLiteral("Could not open %1: %2").arg(field.filePath, file->errorString()),
+                                   context, std::move(done));
+            part.setBodyDevice(file);
+        } else {
+            part.setBody(field.value);
+        }
+        multipart->append(part);
+    }
+
+    QNetworkRequest request = prepare(url, options);
+    QNetworkReply* reply = m_manager.post(request, multipart.get());
+    multipart.release()->setParent(reply);
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->done = std::move(done);
+    track(reply, context, transfer, options);
+    reportUpload(reply, transfer, std::move(uploadProgress));
+    return reply;
+}
+
+QNetworkReply* HttpClient::postData(const QUrl& url, const QByteArray& contentType, const QByteArray& data,
+                                    const QString& filePath, QObject* context, Done done, const HttpOptions& options,
+                                    Progress uploadProgress) {
+    QNetworkRequest request = prepare(url, options);
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+
+    QNetworkReply* reply = nullptr;
+    if (!filePath.isEmpty()) {
+        auto file = std::make_unique<QFile>(filePath);
+        if (!file->open(QIODevice::ReadOnly))
+            return failLocally(url, QStringLiteral("Could not open %1: %2").arg(filePath, file->errorString()), context,
+                               std::move(done));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        reply = m_manager.post(request, file.get());
+        file.release()->setParent(reply);
+    } else {
+        reply = m_manager.post(request, data);
+    }
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->done = std::move(done);
+    track(reply, context, transfer, options);
+    reportUpload(reply, transfer, std::move(uploadProgress));
+    return reply;
+}
+
+QNetworkReply* HttpClient::download(const QUrl& url, const QString& filePath, QObject* context, Progress progress,
+                                    Done done, const HttpOptions& options) {
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failLocally(url, QStringLiteral("Could not write %1: %2").arg(filePath, file->errorString()), context,
+                           std::move(done));
+
+    auto transfer = std::make_shared<Transfer>();
+    transfer->sink = Transfer::Sink::File;
+    transfer->file = std::move(file);
+    transfer->progress = std::move(progress);
+    transfer->done = std::move(done);
+    return track(m_manager.get(prepare(url, options)), context, transfer, options);
+}
+
+QNetworkReply* HttpClient::getLimited(const QUrl& url, qint64 maxBytes, QObject* context, Done done,
+                                      const HttpOptions& options) {
+    auto transfer = std::make_shared<Transfer>();
+    transfer->sink = Transfer::Sink::Limited;
+    transfer->maxBytes = maxBytes;
+    transfer->done = std::move(done);
+    return track(m_manager.get(prepare(url, options)), context, transfer, options);
+}
+
+QString decodeBodyLenient(const QByteArray& body) {
+    return QString::fromUtf8(body);
+}
+
+std::optional<QString> decodeBodyByCharset(const QByteArray& body, const QByteArray& contentType) {
+    QByteArray charset;
+    const QList<QByteArray> parameters = contentType.split(';');
+    for (qsizetype i = 1; i < parameters.size(); ++i) {
+        const QByteArray parameter = parameters.at(i).trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        charset = parameter.mid(equals + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        charset = charset.trimmed().toLower();
+        break;
+    }
+
+    if (charset == "utf-8" || charset == "utf8") {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(body);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+    if (charset == "us-ascii" || charset == "ascii") {
+        for (const char byte : body)
+            if (static_cast<unsigned char>(byte) > 0x7F)
+                return std::nullopt;
+        return QString::fromLatin1(body);
+    }
+    // ISO-8859-1 / Latin-1, nothing declared, or a charset we don't read.
+    return QString::fromLatin1(body);
+}
