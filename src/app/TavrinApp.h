@@ -4,7 +4,8 @@
 #include <QWidget>
 #include <functional>
 
-class Navigator;
+#include "platform/ui/Navigator.h"
+
 class Screen;
 class QApplication;
 class QVBoxLayout;

@@ -1,5 +1,5 @@
 // Draws Tavrin's PNG assets with QPainter so that every picture the program
-// ships is our own. Usage: assetgen <assets-folder>
+// ships is our own. Usage: assetgen <assets-folder> [<asset-store-folder>]
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -335,6 +335,59 @@ QImage emptyIllustration() {
     return image;
 }
 
+// The home banner served from the asset store (not compiled into the program).
+QImage storeBanner() {
+    QImage image = canvas(800, 500);
+    QPainter p(&image);
+    setup(p);
+    QLinearGradient bg(QPointF(0, 0), QPointF(800, 500));
+    bg.setColorAt(0, kIndigoLight);
+    bg.setColorAt(1, kIndigoDark);
+    p.fillRect(image.rect(), bg);
+    p.setBrush(QColor(255, 255, 255, 22));
+    p.drawEllipse(QPointF(690, 80), 220, 220);
+    p.drawEllipse(QPointF(760, 460), 150, 150);
+    p.setBrush(QColor(255, 255, 255, 14));
+    p.drawEllipse(QPointF(40, 470), 180, 180);
+
+    p.save();
+    p.translate(560, 250);
+    p.scale(0.9, 0.9);
+    p.translate(-256, -256);
+    drawBook(p, 256, 282, 420, 150, Qt::white, kIndigoTint, QColor(0x9F, 0xA8, 0xDA, 170));
+    drawCap(p, 256, 172, 300, Qt::white, kIndigoTint, kAmber);
+    p.restore();
+
+    QFont title(QStringLiteral("Roboto"));
+    title.setPixelSize(76);
+    title.setWeight(QFont::Bold);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(56, 130, 400, 96), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tavrin"));
+    QFont sub(QStringLiteral("Roboto"));
+    sub.setPixelSize(30);
+    sub.setWeight(QFont::Medium);
+    p.setFont(sub);
+    p.setPen(QColor(255, 255, 255, 230));
+    p.drawText(QRectF(58, 226, 420, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Your DARNU Companion"));
+    QFont small(QStringLiteral("Roboto"));
+    small.setPixelSize(22);
+    p.setFont(small);
+    p.setPen(QColor(255, 255, 255, 200));
+    p.drawText(QRectF(58, 276, 330, 70), Qt::AlignLeft | Qt::TextWordWrap,
+               QStringLiteral("Notices, study material, assignments and results in one place."));
+    p.setBrush(kAmber);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(58, 372, 170, 48), 24, 24);
+    QFont chip(QStringLiteral("Roboto"));
+    chip.setPixelSize(20);
+    chip.setWeight(QFont::Bold);
+    p.setFont(chip);
+    p.setPen(kNavy);
+    p.drawText(QRectF(58, 372, 170, 48), Qt::AlignCenter, QStringLiteral("Free for all"));
+    return image;
+}
+
 bool save(const QImage& image, const QString& path) {
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -356,5 +409,11 @@ int main(int argc, char* argv[]) {
     bool ok = save(appIcon(512), out.filePath(QStringLiteral("app_icon.png")));
     ok = save(universityLogo(), out.filePath(QStringLiteral("darnu.png"))) && ok;
     ok = save(emptyIllustration(), out.filePath(QStringLiteral("empty.png"))) && ok;
+    // Optional second folder: the asset store's files (uploaded by hand, not compiled in).
+    if (argc > 2) {
+        const QDir store(QString::fromLocal8Bit(argv[2]));
+        store.mkpath(QStringLiteral("assets"));
+        ok = save(storeBanner(), store.filePath(QStringLiteral("assets/tavrin_banner.png"))) && ok;
+    }
     return ok ? 0 : 1;
 }
