@@ -1,0 +1,574 @@
+#include "app/core/EnvVariables.h"
+#include "assistant/ChatCrypto.h"
+#include "assistant/ChatState.h"
+#include "assistant/ChatStore.h"
+#include "platform/Settings.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+
+namespace {
+
+const QString ApiKey = QStringLiteral("test-key-0xC0FFEE");
+const QString Password = QStringLiteral("store-pass-42");
+const char* ModelPath = R"(/v1beta/models/gemini-1\.5-flash-latest:generateContent)";
+
+std::string replyWith(const std::string& text) {
+    return OrderedJson{{"candidates", {{{"content", {{"parts", {{{"text", text}}}}, {"role", "model"}}}}}}}.dump();
+}
+
+// A Gemini stand-in: answers from a queue of (status, body), then with a default answer.
+struct GeminiStandIn {
+    LoopbackServer server;
+    std::mutex mutex;
+    std::deque<std::pair<int, std::string>> replies;
+    std::pair<int, std::string> fallback{200, replyWith("Default answer")};
+    std::atomic<int> slowMillis{0}; // delay for requests whose body contains "slow"
+
+    GeminiStandIn() {
+        server.http().Post(ModelPath, [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.body.find("slow") != std::string::npos)
+                std::this_thread::sleep_for(std::chrono::milliseconds(slowMillis.load()));
+            std::pair<int, std::string> reply;
+            {
+                std::lock_guard lock(mutex);
+                if (replies.empty()) {
+                    reply = fallback;
+                } else {
+                    reply = replies.front();
+                    replies.pop_front();
+                }
+            }
+            response.status = reply.first;
+            response.set_content(reply.second, "application/json");
+        });
+        server.start();
+    }
+    void queue(int status, const std::string& body) {
+        std::lock_guard lock(mutex);
+        replies.emplace_back(status, body);
+    }
+    QList<LoopbackServer::Request> modelRequests() const {
+        QList<LoopbackServer::Request> found;
+        for (const auto& request : server.requests()) {
+            if (request.path.endsWith(":generateContent"))
+                found.append(request);
+        }
+        return found;
+    }
+};
+
+OrderedJson bodyOf(const LoopbackServer::Request& request) {
+    return OrderedJson::parse(request.body.toStdString());
+}
+
+} // namespace
+
+class TestChatState : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GeminiStandIn> m_gemini;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ChatTimings m_timings;
+
+    QString storePath() const { return m_dir->filePath(QStringLiteral("previous_chats.json")); }
+
+    std::unique_ptr<ChatState> makeState(const QByteArray& training = QByteArrayLiteral("Be helpful."),
+                                         std::optional<QString> userName = std::nullopt) {
+        auto state = std::make_unique<ChatState>(m_timings, storePath());
+        state->setUserNameReader([userName] { return userName; });
+        state->setTrainingFetcher([training](QObject*, ChatState::TrainingDone done) {
+            if (training.isNull())
+                done(std::nullopt, QStringLiteral("object-not-found: no such object"));
+            else
+                done(training, {});
+        });
+        return state;
+    }
+
+    // Starts a new chat and waits until it is saved.
+    static void startChat(ChatState& state) {
+        bool saved = false;
+        state.startNewChat([&saved] { saved = true; });
+        QTRY_VERIFY(saved);
+        state.store().waitForIdle();
+    }
+
+    static void send(ChatState& state, const QString& text) {
+        state.sendMessage(text);
+        QTRY_VERIFY(!state.isLoading());
+        state.store().waitForIdle();
+    }
+
+    QList<ChatRecord> storedChats() const {
+        QFile file(storePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return parseChats(ChatCrypto::decryptData(file.readAll(), Password, nullptr)->toStdString());
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_gemini = std::make_unique<GeminiStandIn>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        Settings::setForTesting(QStringLiteral("services.gemini_api"),
+                                m_gemini->server.url(QString()).toString(QUrl::StripTrailingSlash));
+        EnvVariables::clearForTesting();
+        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
+        EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
+        m_timings = ChatTimings{};
+        m_timings.retryWaitsMs = {40, 80};
+        m_timings.typingDelayMs = 0;
+    }
+
+    void cleanup() {
+        m_gemini.reset();
+        m_dir.reset();
+    }
+
+    void primingRequest() {
+        LogCapture log;
+        m_gemini->queue(200, replyWith("Hello Asha!"));
+        auto state = makeState(QByteArray("Caf\xe9 rules"), QStringLiteral("Asha"));
+        QVERIFY(!state->isNewChatLoading());
+        bool saved = false;
+        state->startNewChat([&saved] { saved = true; });
+        QVERIFY(state->isNewChatLoading());
+        QTRY_VERIFY(saved);
+
+        const auto requests = m_gemini->modelRequests();
+        QCOMPARE(requests.size(), 1);
+        const auto& request = requests[0];
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
+        QVERIFY(request.params.isEmpty()); // the key never travels in the address
+        QCOMPARE(request.header("x-goog-api-key"), ApiKey.toUtf8());
+        QVERIFY(request.header("content-type").startsWith("application/json"));
+        const QString priming = QStringLiteral("Student Name: Asha\nTraining Data:\nCaf\u00e9 rules\n");
+        QVERIFY(bodyOf(request) ==
+                (OrderedJson{{"contents", {{{"role", "user"}, {"parts", {{{"text", toStdString(priming)}}}}}}}}));
+
+        QVERIFY(!state->isNewChatLoading());
+        QCOMPARE(state->chatHistory().size(), 1);
+        QCOMPARE(state->chatHistory()[0].type, QStringLiteral("gemini"));
+        QCOMPARE(state->chatHistory()[0].text, QStringLiteral("Hello Asha!"));
+        QCOMPARE(
+            state->conversationHistory(),
+            (QList<ConversationTurn>{ConversationTurn::text(QStringLiteral("user"), priming),
+                                     ConversationTurn::text(QStringLiteral("model"), QStringLiteral("Hello Asha!"))}));
+        QCOMPARE(state->chats().size(), 1);
+        QCOMPARE(state->chats()[0].title, QStringLiteral("New Chat"));
+        QCOMPARE(state->chats()[0].id, *state->currentChatId());
+        state->store().waitForIdle();
+        QCOMPARE(storedChats(), state->chats());
+        QVERIFY(log.messages().isEmpty());
+    }
+
+    void greetingPaths_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QStringList>("logPrefixes");
+        QTest::addColumn<int>("turns");
+
+        QTest::newRow("answered") << 200 << QByteArray::fromStdString(replyWith("Hi!")) << true << QStringLiteral("Hi!")
+                                  << QStringList() << 2;
+        QTest::newRow("status 503") << 503 << QByteArray(R"({"error":{"code":503}})") << true
+                                    << QStringLiteral("I'm sorry, I couldn't process your request at the moment. How "
+                                                      "can I assist you?")
+                                    << QStringList{QStringLiteral("Failed to send initial message: 503"),
+                                                   QStringLiteral(R"(Response body: {"error":{"code":503}})")}
+                                    << 0;
+        QTest::newRow("empty candidates")
+            << 200 << QByteArray(R"({"candidates":[]})") << true
+            << QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?")
+            << QStringList{QStringLiteral(R"(Unexpected response structure: {"candidates":[]})")} << 0;
+        QTest::newRow("text not a string")
+            << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})") << true
+            << QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?")
+            << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << true
+                                  << QStringLiteral(
+                                         "I apologize, but I encountered an error. How may I help you today?")
+                                  << QStringList{QStringLiteral("Error sending initial message: ")} << 0;
+        QTest::newRow("no key") << 200 << QByteArray::fromStdString(replyWith("unused")) << false
+                                << QStringLiteral("I apologize, but I encountered an error. How may I help you today?")
+                                << QStringList{QStringLiteral(
+                                       "Error sending initial message: Gemini API key not found in .env file")}
+                                << 0;
+    }
+
+    void greetingPaths() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withKey);
+        QFETCH(QString, greeting);
+        QFETCH(QStringList, logPrefixes);
+        QFETCH(int, turns);
+        if (!withKey) {
+            EnvVariables::clearForTesting();
+            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
+        }
+        m_gemini->queue(status, body.toStdString());
+        LogCapture log;
+        auto state = makeState();
+        startChat(*state);
+        QCOMPARE(state->chatHistory().size(), 1);
+        QCOMPARE(state->chatHistory()[0].text, greeting);
+        QCOMPARE(state->conversationHistory().size(), turns);
+        QCOMPARE(m_gemini->modelRequests().size(), withKey ? 1 : 0);
+        QCOMPARE(log.messages().size(), logPrefixes.size());
+        for (int i = 0; i < logPrefixes.size(); ++i)
+            QVERIFY2(log.messages()[i].contains(logPrefixes[i]), qPrintable(log.messages()[i]));
+        QVERIFY(!log.contains(ApiKey));
+        QVERIFY(!log.contains(Password));
+        // The chat is recorded and saved whatever the greeting.
+        QCOMPARE(storedChats().size(), 1);
+    }
+
+    void noConnectionGreeting() {
+        Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
+        LogCapture log;
+        auto state = makeState();
+        startChat(*state);
+        QCOMPARE(state->chatHistory()[0].text,
+                 QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
+        QCOMPARE(log.startingWith(QStringLiteral("Error sending initial message: ")).size(), 1);
+    }
+
+    void missingTrainingText() {
+        LogCapture log;
+        auto state = makeState(QByteArray());
+        startChat(*state);
+        QCOMPARE(log.startingWith(QStringLiteral("Error fetching training data from Firebase: ")).size(), 1);
+        const auto contents = bodyOf(m_gemini->modelRequests().at(0))["contents"];
+        QCOMPARE(fromStdString(contents[0]["parts"][0]["text"].get<std::string>()),
+                 QStringLiteral("Student Name: Student\nTraining Data:\nFailed to load training data\n"));
+        QCOMPARE(state->chatHistory()[0].text, QStringLiteral("Default answer"));
+    }
+
+    void primingRetries() {
+        LogCapture log;
+        auto state = makeState();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> attempts;
+        int failuresLeft = 2;
+        state->setUserNameReader([&]() -> std::optional<QString> {
+            attempts.append(clock.elapsed());
+            if (failuresLeft-- > 0)
+                throw std::runtime_error("preferences unavailable");
+            return QStringLiteral("Ravi");
+        });
+        startChat(*state);
+        QCOMPARE(attempts.size(), 3);
+        QVERIFY(attempts[1] - attempts[0] >= 40);
+        QVERIFY(attempts[2] - attempts[1] >= 80);
+        QCOMPARE(log.startingWith(QStringLiteral("Error starting new chat (attempt ")),
+                 (QStringList{QStringLiteral("Error starting new chat (attempt 1): preferences unavailable"),
+                              QStringLiteral("Error starting new chat (attempt 2): preferences unavailable")}));
+        QCOMPARE(state->chatHistory()[0].text, QStringLiteral("Default answer"));
+
+        // Three failures: the apology, no request at all.
+        m_gemini->server.clearRequests();
+        state->setUserNameReader([]() -> std::optional<QString> { throw std::runtime_error("still broken"); });
+        startChat(*state);
+        QCOMPARE(m_gemini->modelRequests().size(), 0);
+        QCOMPARE(
+            state->chatHistory()[0].text,
+            QStringLiteral("I'm sorry, but I encountered an error while starting our chat. Please try again later."));
+        QCOMPARE(log.startingWith(QStringLiteral("Error starting new chat (attempt 3): still broken")).size(), 1);
+        QCOMPARE(state->chats().size(), 2);
+    }
+
+    void sendAndTitle() {
+        auto state = makeState();
+        startChat(*state);
+        const QString chatId = *state->currentChatId();
+        m_gemini->queue(200, replyWith("Photosynthesis makes sugar."));
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        send(*state, QStringLiteral("What is photosynthesis?"));
+        QCOMPARE(failed.size(), 0);
+
+        const auto request = m_gemini->modelRequests().last();
+        const auto contents = bodyOf(request)["contents"];
+        QCOMPARE(contents.size(), size_t(3)); // priming pair + the new turn
+        QVERIFY(contents[2] == (OrderedJson{{"role", "user"}, {"parts", {{{"text", "What is photosynthesis?"}}}}}));
+        QCOMPARE(request.header("x-goog-api-key"), ApiKey.toUtf8());
+
+        QCOMPARE(state->chatHistory().size(), 3);
+        QCOMPARE(state->chatHistory()[0].type, QStringLiteral("gemini"));
+        QCOMPARE(state->chatHistory()[0].text, QStringLiteral("Photosynthesis makes sugar."));
+        QCOMPARE(state->chatHistory()[1], ChatMessage::user(QStringLiteral("What is photosynthesis?"), false,
+                                                            *state->chatHistory()[1].timestamp));
+        QCOMPARE(state->conversationHistory().size(), 4);
+        QCOMPARE(state->chats()[0].title, QStringLiteral("What is photosynthesis?"));
+
+        send(*state, QStringLiteral("And respiration?"));
+        QCOMPARE(state->chats()[0].title, QStringLiteral("What is photosynthesis?"));
+        const auto stored = storedChats();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].id, chatId);
+        QCOMPARE(stored[0].title, QStringLiteral("What is photosynthesis?"));
+        QCOMPARE(stored[0].chatHistory.size(), 5);
+        QCOMPARE(stored[0].conversationHistory, state->conversationHistory());
+    }
+
+    void failedSendsChangeNothing_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("status 500") << 500 << QByteArray(R"({"error":{}})");
+        QTest::newRow("200 without candidates") << 200 << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY"}})");
+        QTest::newRow("200 not json") << 200 << QByteArray("oops");
+    }
+
+    void failedSendsChangeNothing() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        auto state = makeState();
+        startChat(*state);
+        const auto history = state->chatHistory();
+        const auto turns = state->conversationHistory();
+        const auto storedBefore = storedChats();
+        m_gemini->queue(status, body.toStdString());
+        LogCapture log;
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(state->chatHistory(), history);
+        QCOMPARE(state->conversationHistory(), turns);
+        QCOMPARE(state->sendCount(), 1);
+        QCOMPARE(storedChats(), storedBefore);
+        QVERIFY(log.messages().isEmpty());
+    }
+
+    void sendLimit() {
+        auto state = makeState();
+        startChat(*state);
+        m_gemini->queue(500, "{}"); // a failed send still counts
+        for (int i = 0; i < ChatState::SendLimit; ++i)
+            send(*state, QStringLiteral("q%1").arg(i));
+        QCOMPARE(state->sendCount(), 15);
+        const qsizetype requests = m_gemini->modelRequests().size();
+        QCOMPARE(requests, 16);
+
+        state->sendMessage(QStringLiteral("one more"));
+        QVERIFY(!state->isLoading());
+        QCOMPARE(state->chatHistory()[0],
+                 ChatMessage::system(QStringLiteral("Chat limit reached. Please Start a new chat."),
+                                     *state->chatHistory()[0].timestamp));
+        QTest::qWait(20);
+        QCOMPARE(m_gemini->modelRequests().size(), requests);
+
+        startChat(*state);
+        QCOMPARE(state->sendCount(), 0);
+        send(*state, QStringLiteral("works again"));
+        QCOMPARE(state->chatHistory()[1].text, QStringLiteral("works again"));
+    }
+
+    void imageOnlySend() {
+        auto state = makeState();
+        startChat(*state);
+        const QString imagePath = m_dir->filePath(QStringLiteral("diagram.png"));
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(imagePath, "PNG"));
+        QFile imageFile(imagePath);
+        QVERIFY(imageFile.open(QIODevice::ReadOnly));
+        const QByteArray bytes = imageFile.readAll();
+
+        state->setPickedImage(imagePath);
+        send(*state, QString());
+        const auto contents = bodyOf(m_gemini->modelRequests().last())["contents"];
+        QVERIFY(contents.back() ==
+                (OrderedJson{
+                    {"role", "user"},
+                    {"parts",
+                     {{{"text", ""}},
+                      {{"inline_data", {{"mime_type", "image/jpeg"}, {"data", bytes.toBase64().toStdString()}}}}}}}));
+        QVERIFY(!state->pickedImage());
+        QCOMPARE(state->chatHistory()[1].hasImage, std::optional<bool>(true));
+        QCOMPARE(state->chatHistory()[1].text, QString());
+        QCOMPARE(state->conversationHistory()[2], ConversationTurn::text(QStringLiteral("user"), QString()));
+        QCOMPARE(storedChats()[0].title, QString());
+
+        // The image went once; the next request carries only text.
+        send(*state, QStringLiteral("and now?"));
+        QVERIFY(!m_gemini->modelRequests().last().body.contains("inline_data"));
+
+        // An image that cannot be read fails the send before any request.
+        const qsizetype before = m_gemini->modelRequests().size();
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        state->setPickedImage(m_dir->filePath(QStringLiteral("gone.jpg")));
+        send(*state, QStringLiteral("see picture"));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(m_gemini->modelRequests().size(), before);
+        QVERIFY(!state->pickedImage());
+    }
+
+    void typingPassesThroughEveryPrefix() {
+        m_timings.typingDelayMs = 1;
+        auto state = makeState();
+        startChat(*state);
+        const QString answer = QStringLiteral("Mitochondria \U0001F9EC power cells.");
+        m_gemini->queue(200, replyWith(toStdString(answer)));
+        QStringList seen;
+        QElapsedTimer clock;
+        connect(state.get(), &ChatState::newestMessageTextChanged, this, [&] {
+            if (seen.isEmpty())
+                clock.start();
+            seen << state->chatHistory()[0].textOrEmpty();
+        });
+        send(*state, QStringLiteral("mitochondria?"));
+        QVERIFY(clock.elapsed() >= seen.size() - 1);
+        QStringList expected;
+        for (qsizetype i = 1; i <= answer.size(); ++i) {
+            if (answer.at(i - 1).isHighSurrogate())
+                continue; // the pair shows at once
+            expected << answer.left(i);
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    void replyAfterNewChatLandsInNewChat() {
+        auto state = makeState();
+        startChat(*state);
+        const QString firstId = *state->currentChatId();
+        m_gemini->slowMillis = 400;
+        m_gemini->queue(200, replyWith("Hello again")); // the new chat's greeting comes first
+        m_gemini->queue(200, replyWith("Late answer"));
+        state->sendMessage(QStringLiteral("slow question"));
+        startChat(*state);
+        QVERIFY(*state->currentChatId() != firstId);
+        QTRY_VERIFY(!state->isLoading());
+        state->store().waitForIdle();
+        QCOMPARE(state->chatHistory().size(), 3);
+        QCOMPARE(state->chatHistory()[0].text, QStringLiteral("Late answer"));
+        QCOMPARE(state->chatHistory()[1].text, QStringLiteral("slow question"));
+        QCOMPARE(state->chatHistory()[2].text, QStringLiteral("Hello again"));
+        const auto stored = storedChats();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0].chatHistory.size(), 1);
+        QCOMPARE(stored[1].chatHistory.size(), 3);
+    }
+
+    void loadContinueDeleteClear() {
+        const auto record = [](const QString& id, const QString& saved) {
+            return ChatRecord{id,
+                              QStringLiteral("chat ") + id,
+                              {ChatMessage::gemini(QStringLiteral("greeting ") + id, id)},
+                              {},
+                              saved};
+        };
+        // The first chat was saved last; the second was created last.
+        QList<ChatRecord> chats{
+            record(QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("2024-03-01T10:00:00.000")),
+            record(QStringLiteral("2024-02-01T10:00:00.000"), QStringLiteral("2024-02-01T10:00:00.000"))};
+        ChatMessage legacy = ChatMessage::user(QStringLiteral("pic"), true, QStringLiteral("2024-01-01T10:00:01.000"));
+        legacy.image = OrderedJson("old-picture-data");
+        chats[0].chatHistory.prepend(legacy);
+        chats[1].chatHistory.prepend(legacy);
+        {
+            ChatStore writer(storePath());
+            writer.save(chats, Password, nullptr);
+        }
+
+        auto state = makeState();
+        QSignalSpy loaded(state.get(), &ChatState::loadFinished);
+        state->loadPreviousChats();
+        QVERIFY(loaded.wait());
+        QCOMPARE(state->chats(), chats);
+
+        state->loadMostRecentChat();
+        QCOMPARE(*state->currentChatId(), chats[1].id);
+        QCOMPARE(state->chatHistory(), chats[1].chatHistory);
+
+        // Saving this chat drops its picture data; the other chat is written back as it was.
+        state->saveChatHistory();
+        state->store().waitForIdle();
+        auto stored = storedChats();
+        QVERIFY(stored[0].chatHistory[0].image);
+        QVERIFY(!stored[1].chatHistory[0].image);
+
+        // Deleting another chat leaves the screen alone.
+        QSignalSpy changed(state.get(), &ChatState::changed);
+        state->deleteChat(chats[0].id);
+        QCOMPARE(*state->currentChatId(), chats[1].id);
+        QVERIFY(!state->isNewChatLoading());
+        state->store().waitForIdle();
+        QCOMPARE(storedChats().size(), 1);
+
+        // Deleting the chat on screen starts a new one.
+        state->deleteChat(chats[1].id);
+        QVERIFY(state->isNewChatLoading());
+        QTRY_VERIFY(!state->isNewChatLoading());
+        QTRY_COMPARE(state->chats().size(), 1);
+        state->store().waitForIdle();
+        stored = storedChats();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].title, QStringLiteral("New Chat"));
+
+        // Clearing deletes the file and the new chat writes a fresh one.
+        state->clearAllChats();
+        QVERIFY(state->chats().isEmpty());
+        QVERIFY(state->chatHistory().isEmpty());
+        QVERIFY(!state->currentChatId());
+        QTRY_COMPARE(state->chats().size(), 1);
+        state->store().waitForIdle();
+        stored = storedChats();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].id, *state->currentChatId());
+    }
+
+    void deleteWithoutFileWritesNothing() {
+        auto state = makeState();
+        state->deleteChat(QStringLiteral("nothing"));
+        state->store().waitForIdle();
+        QVERIFY(!QFile::exists(storePath()));
+    }
+
+    void unreadableStoreLogsAndStartsEmpty() {
+        {
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ChatCrypto::encryptData("{\"chats\":[]}", QStringLiteral("another password")));
+        }
+        LogCapture log;
+        auto state = makeState();
+        QSignalSpy loaded(state.get(), &ChatState::loadFinished);
+        state->loadPreviousChats();
+        QVERIFY(loaded.wait());
+        QVERIFY(state->chats().isEmpty());
+        QCOMPARE(log.startingWith(QStringLiteral("Error loading previous chats: ")).size(), 1);
+        startChat(*state);
+        QCOMPARE(storedChats().size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("Unreadable chat store kept as ")).size(), 1);
+        QVERIFY(!log.contains(Password));
+    }
+
+    void saveWithoutPasswordFailsSend() {
+        auto state = makeState();
+        startChat(*state);
+        EnvVariables::clearForTesting();
+        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(failed.size(), 1);
+        // The exchange stays on screen.
+        QCOMPARE(state->chatHistory()[1].text, QStringLiteral("question"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatState)
+#include "tst_ChatState.moc"
