@@ -69,8 +69,4 @@ public:
 Q_SIGNALS:
     // `url` and `fileName` as passed to downloadFile.
     void downloadFinished(const QString& url, const QString& fileName, bool success, const QString& finalPath);
-
-private:
-    void requestNotificationPermission();
-    void finish(const QString& url, const QString& fileName, bool success, const QString& finalPath);
 };

@@ -26,6 +26,10 @@ public:
     bool isSelectionMode() const { return m_selectionMode; }
     QString searchQuery() const { return m_query; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     QString getDirectory() const;
     void loadFiles();
@@ -38,6 +42,8 @@ private:
     void longPress(const QString& path);
     void openFile(const QString& path);
     void redraw();
+    void updateSelection();
+    void updateSearchIcon();
 
     QStringList m_files;
     QString m_query;

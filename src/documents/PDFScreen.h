@@ -4,10 +4,10 @@
 
 #include <QString>
 
+class IconButton;
 class PdfViewer;
-class QLabel;
 class QLineEdit;
-class QToolButton;
+class TitleBar;
 
 // A PDF from a web address, with text search and sharing of the address. The
 // document is fetched into memory and never written to disk.
@@ -38,9 +38,9 @@ private:
     QString m_title;
     bool m_searching = false;
     PdfViewer* m_viewer = nullptr;
-    QLabel* m_titleLabel = nullptr;
+    TitleBar* m_bar = nullptr;
     QLineEdit* m_searchField = nullptr;
-    QToolButton* m_searchButton = nullptr;
-    QToolButton* m_shareButton = nullptr;
-    QToolButton* m_clearButton = nullptr;
+    IconButton* m_searchButton = nullptr;
+    IconButton* m_shareButton = nullptr;
+    IconButton* m_clearButton = nullptr;
 };

@@ -1,0 +1,211 @@
+#include "documents/DownloadJob.h"
+
+#include "platform/Facilities.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kChannelName = QStringLiteral("File Download");
+
+NotificationRequest baseRequest() {
+    NotificationRequest request;
+    request.id = DownloadService::kNotificationId;
+    request.channelId = DownloadService::kChannelId.toString();
+    request.channelName = kChannelName;
+    return request;
+}
+
+} // namespace
+
+QSet<QString>& DownloadJob::activeSavePaths() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+DownloadJob::DownloadJob(const QString& url, const QString& fileName, DownloadService* service, QObject* context,
+                         DownloadService::Finished done)
+    : QObject(QCoreApplication::instance())
+    , m_url(url)
+    , m_fileName(fileName)
+    , m_service(service)
+    , m_context(context)
+    , m_hasContext(context != nullptr)
+    , m_done(std::move(done)) {}
+
+DownloadJob::~DownloadJob() {
+    // Normally released in end(); this covers a job torn down with the application.
+    if (m_ownsSavePath)
+        activeSavePaths().remove(m_savePath);
+}
+
+void DownloadJob::start() {
+    // Desktop notifications need no permission, so nothing is requested first.
+    m_name = DownloadService::resolveName(m_url, m_fileName);
+    const QString dir = Paths::documentsDir();
+    if (dir.isEmpty()) {
+        fail(QStringLiteral("No documents directory"));
+        return;
+    }
+    if (!m_name.isValid()) {
+        fail(m_name.error);
+        return;
+    }
+    m_savePath = dir + QLatin1Char('/') + m_name.saveName;
+    // Two streams into one file would interleave; the first download keeps the path.
+    if (activeSavePaths().contains(m_savePath)) {
+        fail(QStringLiteral("%1 is already being downloaded").arg(m_savePath));
+        return;
+    }
+    activeSavePaths().insert(m_savePath);
+    m_ownsSavePath = true;
+    probe();
+}
+
+void DownloadJob::probe() {
+    // Only the status and the location matter: the reply is dropped as soon as
+    // its headers are in, so a large file is not fetched twice.
+    QNetworkRequest request{QUrl(m_url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = HttpClient::shared().manager().get(request);
+    reply->setParent(this);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            probeAnswered(reply);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { probeAnswered(reply); });
+}
+
+void DownloadJob::probeAnswered(QNetworkReply* reply) {
+    reply->disconnect(this);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QByteArray location;
+    const auto headers = reply->rawHeaderPairs();
+    for (const auto& [name, value] : headers) {
+        if (name.compare("location", Qt::CaseInsensitive) == 0) {
+            location = value;
+            break;
+        }
+    }
+    const QString errorText = reply->errorString();
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+
+    if (status == 0) {
+        fail(errorText);
+        return;
+    }
+    if (status >= 500) {
+        fail(QStringLiteral("HTTP status %1").arg(status));
+        return;
+    }
+    if (status == 302 && !location.isEmpty())
+        download(QUrl::fromEncoded(location));
+    else
+        download(QUrl(m_url));
+}
+
+void DownloadJob::download(const QUrl& address) {
+    HttpOptions options;
+    options.headers = {
+        {"User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/91.0.4472.124 Safari/537.36"},
+        {"Accept", "application/pdf"},
+    };
+    m_writing = true;
+    HttpClient::shared().download(
+        address, m_savePath, this, [this](qint64 received, qint64 total) { progress(received, total); },
+        [this](const HttpResponse& response) {
+            if (!response.errorText.isEmpty())
+                fail(response.errorText);
+            else if (!response.isSuccess())
+                fail(QStringLiteral("HTTP status %1").arg(response.status));
+            else if (m_total > 0 && m_received != m_total)
+                // Qt sometimes ends a reply cut short by the server without an error.
+                fail(QStringLiteral("Connection closed after %1 of %2 bytes").arg(m_received).arg(m_total));
+            else
+                complete();
+        },
+        options);
+}
+
+void DownloadJob::progress(qint64 received, qint64 total) {
+    m_received = received;
+    m_total = total;
+    if (total <= 0)
+        return;
+    const int percent = int(received * 100 / total);
+    // One notification per percent step: a fast link delivers thousands of blocks.
+    if (percent == m_lastPercent)
+        return;
+    m_lastPercent = percent;
+    NotificationRequest request = baseRequest();
+    request.title = QStringLiteral("Downloading ") + m_name.displayName;
+    request.body = QStringLiteral("Progress: %1%").arg(percent);
+    request.urgency = NotificationRequest::Urgency::Low;
+    request.progress = percent;
+    request.alertOnce = true;
+    notify(request);
+}
+
+void DownloadJob::complete() {
+    const QString finalPath = m_savePath + DownloadService::kSuffix.toString();
+    std::error_code error;
+    // Replaces an earlier download of the same file.
+    std::filesystem::rename(QFile::encodeName(m_savePath).toStdString(), QFile::encodeName(finalPath).toStdString(),
+                            error);
+    if (error) {
+        fail(QStringLiteral("Cannot rename %1: %2").arg(m_savePath, QString::fromLocal8Bit(error.message())));
+        return;
+    }
+    m_writing = false;
+    NotificationRequest request = baseRequest();
+    request.title = QStringLiteral("Download Completed");
+    request.body = finalPath + QStringLiteral(" has been downloaded");
+    request.urgency = NotificationRequest::Urgency::Critical;
+    notify(request);
+    end(true, finalPath);
+}
+
+void DownloadJob::fail(const QString& error) {
+    qCWarning(lcDocuments).noquote() << QStringLiteral("Error downloading file: ") + error;
+    if (m_writing) {
+        QFile::remove(m_savePath);
+        m_writing = false;
+    }
+    NotificationRequest request = baseRequest();
+    request.title = QStringLiteral("Download Failed");
+    request.body = QStringLiteral("Failed to download ") + m_name.displayName;
+    request.urgency = NotificationRequest::Urgency::Critical;
+    notify(request);
+    end(false, {});
+}
+
+void DownloadJob::end(bool success, const QString& finalPath) {
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_ownsSavePath) {
+        activeSavePaths().remove(m_savePath);
+        m_ownsSavePath = false;
+    }
+    if (m_service)
+        Q_EMIT m_service->downloadFinished(m_url, m_fileName, success, finalPath);
+    if (m_done && (!m_hasContext || m_context))
+        m_done(success, finalPath);
+    deleteLater();
+}
+
+void DownloadJob::notify(const NotificationRequest& request) {
+    Platform::notifier().show(request);
+}

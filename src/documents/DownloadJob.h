@@ -1,0 +1,55 @@
+#pragma once
+
+#include "documents/DownloadService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+struct NotificationRequest;
+
+// One download from the call of downloadFile to its end. Lives on its own
+// (a child of the application) so it outlives the screen and the service
+// instance that started it; deletes itself when done.
+class DownloadJob final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadJob)
+public:
+    DownloadJob(const QString& url, const QString& fileName, DownloadService* service, QObject* context,
+                DownloadService::Finished done);
+    ~DownloadJob() override;
+
+    void start();
+
+    // Save paths being written now, across all instances.
+    static QSet<QString>& activeSavePaths();
+
+private:
+    void probe();
+    void probeAnswered(QNetworkReply* reply);
+    void download(const QUrl& address);
+    void progress(qint64 received, qint64 total);
+    void complete();
+    void fail(const QString& error);
+    void end(bool success, const QString& finalPath);
+    void notify(const NotificationRequest& request);
+
+    QString m_url;
+    QString m_fileName;
+    QPointer<DownloadService> m_service;
+    QPointer<QObject> m_context;
+    bool m_hasContext = false;
+    DownloadService::Finished m_done;
+
+    DownloadName m_name;
+    QString m_savePath;
+    bool m_ownsSavePath = false; // registered in activeSavePaths
+    bool m_writing = false;      // the save path holds our bytes
+    int m_lastPercent = -1;
+    qint64 m_received = 0;
+    qint64 m_total = -1; // -1 while the length is unknown
+    bool m_ended = false;
+};

@@ -1,0 +1,297 @@
+#include "documents/DownloadsPage.h"
+
+#include "documents/DownloadService.h"
+#include "platform/Facilities.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/EmptyState.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/IconButton.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+struct DownloadsPage::Ui {
+    TitleBar* bar = nullptr;
+    QLineEdit* searchField = nullptr;
+    QAction* searchIcon = nullptr;
+    IconButton* selectAll = nullptr;
+    IconButton* unselectAll = nullptr;
+    IconButton* deleteSelected = nullptr;
+    IconButton* close = nullptr;
+    QStackedWidget* body = nullptr;
+    EmptyState* empty = nullptr;
+    QScrollArea* scroll = nullptr;
+    QWidget* list = nullptr;
+    QList<QPair<QString, QCheckBox*>> checks;
+};
+
+namespace {
+
+QString displayName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+DownloadsPage::DownloadsPage(QWidget* parent)
+    : Screen(parent)
+    , m_ui(new Ui) {
+    setObjectName(QStringLiteral("downloadsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto& ui = *m_ui;
+    ui.bar = new TitleBar(QStringLiteral("Downloaded Files"), this);
+    ui.bar->setBack(TitleBar::Back::Hidden);
+    auto* icon = new QLabel(ui.bar);
+    icon->setObjectName(QStringLiteral("downloadsIcon"));
+    icon->setPixmap(Icon::pixmap(QStringLiteral("download_done"), Tokens::iconSize, Tokens::textOnPrimary));
+    ui.bar->addLeadingWidget(icon);
+
+    ui.searchField = new QLineEdit(ui.bar);
+    ui.searchField->setObjectName(QStringLiteral("searchField"));
+    ui.searchField->setAccessibleName(QStringLiteral("Search files"));
+    ui.searchField->setPlaceholderText(QStringLiteral("Search files..."));
+    ui.searchField->setFixedWidth(150);
+    ui.searchField->setFrame(false);
+    ui.searchIcon = ui.searchField->addAction(Icon::icon(QStringLiteral("search"), Tokens::textSecondary),
+                                              QLineEdit::LeadingPosition);
+    ui.searchField->installEventFilter(this);
+    ui.bar->addTrailingWidget(ui.searchField);
+
+    ui.selectAll = ui.bar->addAction(QStringLiteral("select_all"), QStringLiteral("Select all"),
+                                     QStringLiteral("selectAllButton"));
+    ui.unselectAll =
+        ui.bar->addAction(QStringLiteral("deselect"), QStringLiteral("Deselect all"), QStringLiteral("deselectButton"));
+    ui.deleteSelected =
+        ui.bar->addAction(QStringLiteral("delete"), QStringLiteral("Delete selected"), QStringLiteral("deleteButton"));
+    ui.close =
+        ui.bar->addAction(QStringLiteral("close"), QStringLiteral("Leave selection"), QStringLiteral("closeButton"));
+    layout->addWidget(ui.bar);
+
+    ui.body = new QStackedWidget(this);
+    ui.empty = new EmptyState(QStringLiteral("No downloaded PDFs"), ui.body);
+    ui.empty->setObjectName(QStringLiteral("emptyState"));
+    ui.scroll = new QScrollArea(ui.body);
+    ui.scroll->setObjectName(QStringLiteral("fileList"));
+    ui.scroll->setWidgetResizable(true);
+    ui.scroll->setFrameShape(QFrame::NoFrame);
+    ui.body->addWidget(ui.empty);
+    ui.body->addWidget(ui.scroll);
+    layout->addWidget(ui.body, 1);
+
+    connect(ui.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_query = text.toLower();
+        redraw();
+    });
+    connect(ui.selectAll, &QAbstractButton::clicked, this, &DownloadsPage::selectAll);
+    connect(ui.unselectAll, &QAbstractButton::clicked, this, &DownloadsPage::unselectAll);
+    connect(ui.deleteSelected, &QAbstractButton::clicked, this, &DownloadsPage::deleteSelectedFiles);
+    connect(ui.close, &QAbstractButton::clicked, this, &DownloadsPage::exitMultiSelectMode);
+
+    loadFiles();
+}
+
+DownloadsPage::~DownloadsPage() {
+    delete m_ui;
+}
+
+bool DownloadsPage::handleBackRequest() {
+    if (!m_selectionMode)
+        return true;
+    exitMultiSelectMode();
+    return false;
+}
+
+QStringList DownloadsPage::filteredPdfs() const {
+    QStringList shown;
+    for (const QString& path : m_files)
+        if (displayName(path).toLower().contains(m_query))
+            shown.append(path);
+    return shown;
+}
+
+QString DownloadsPage::getDirectory() const {
+    return Paths::documentsDir();
+}
+
+void DownloadsPage::loadFiles() {
+    m_files.clear();
+    const QString dir = getDirectory();
+    if (!dir.isEmpty()) {
+        // In the order the file system lists them, no sorting.
+        const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString& name : names) {
+            const QString path = dir + QLatin1Char('/') + name;
+            if (path.endsWith(DownloadService::kSuffix))
+                m_files.append(path);
+        }
+    }
+    redraw();
+}
+
+void DownloadsPage::toggleFileSelection(const QString& path) {
+    if (!m_selected.removeOne(path))
+        m_selected.append(path);
+    updateSelection();
+}
+
+void DownloadsPage::enterMultiSelectMode() {
+    m_selectionMode = true;
+    m_selected.clear();
+    redraw();
+}
+
+void DownloadsPage::exitMultiSelectMode() {
+    m_selectionMode = false;
+    m_selected.clear();
+    redraw();
+}
+
+void DownloadsPage::selectAll() {
+    m_selected = filteredPdfs();
+    updateSelection();
+}
+
+void DownloadsPage::unselectAll() {
+    m_selected.clear();
+    updateSelection();
+}
+
+void DownloadsPage::deleteSelectedFiles() {
+    for (const QString& path : std::as_const(m_selected)) {
+        QFile file(path);
+        if (!file.remove()) {
+            // Stops here: what was not deleted stays selected for another try.
+            qCWarning(lcDocuments).noquote()
+                << QStringLiteral("Error deleting file: ") + path + QStringLiteral(": ") + file.errorString();
+            MessageBar::show(this, QStringLiteral("Could not delete ") + displayName(path));
+            return;
+        }
+    }
+    m_selected.clear();
+    loadFiles();
+    exitMultiSelectMode();
+}
+
+void DownloadsPage::longPress(const QString& path) {
+    if (m_selectionMode)
+        return;
+    enterMultiSelectMode();
+    toggleFileSelection(path);
+}
+
+void DownloadsPage::openFile(const QString& path) {
+    QString error;
+    Platform::fileOpener().openFile(path, &error);
+}
+
+bool DownloadsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->searchField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateSearchIcon();
+    return Screen::eventFilter(watched, event);
+}
+
+void DownloadsPage::mousePressEvent(QMouseEvent* event) {
+    // A click beside the controls takes the focus from the search field.
+    m_ui->searchField->clearFocus();
+    Screen::mousePressEvent(event);
+}
+
+void DownloadsPage::updateSearchIcon() {
+    m_ui->searchIcon->setVisible(!m_ui->searchField->hasFocus() && m_ui->searchField->text().isEmpty());
+}
+
+void DownloadsPage::redraw() {
+    auto& ui = *m_ui;
+    ui.searchField->setVisible(!m_selectionMode);
+    for (IconButton* button : {ui.selectAll, ui.unselectAll, ui.deleteSelected, ui.close})
+        button->setVisible(m_selectionMode);
+    updateSearchIcon();
+
+    const QStringList shown = filteredPdfs();
+    ui.checks.clear();
+    if (ui.list) {
+        // May run from a card's own click: let it finish first.
+        ui.scroll->takeWidget();
+        ui.list->deleteLater();
+        ui.list = nullptr;
+    }
+    if (shown.isEmpty()) {
+        ui.body->setCurrentWidget(ui.empty);
+        updateSelection();
+        return;
+    }
+
+    ui.list = new QWidget;
+    ui.list->setObjectName(QStringLiteral("fileListContent"));
+    auto* column = new QVBoxLayout(ui.list);
+    column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
+    column->setSpacing(8);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QString path = shown.at(i);
+        auto* card = new Card(ui.list);
+        card->setObjectName(QStringLiteral("fileCard"));
+        card->setAccessibleName(displayName(path));
+        card->setProperty("path", path);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(Card::padding, 12, Card::padding, 12);
+        row->setSpacing(Card::padding);
+        if (m_selectionMode) {
+            auto* check = new QCheckBox(card);
+            check->setObjectName(QStringLiteral("fileCheck"));
+            check->setAccessibleName(QStringLiteral("Select ") + displayName(path));
+            connect(check, &QCheckBox::clicked, this, [this, path] { toggleFileSelection(path); });
+            ui.checks.append({path, check});
+            row->addWidget(check);
+        } else {
+            auto* pdf = new QLabel(card);
+            pdf->setPixmap(Icon::pixmap(QStringLiteral("picture_as_pdf"), 40, Tokens::error));
+            row->addWidget(pdf);
+        }
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new Label(displayName(path), Label::Role::BodyStrong, card);
+        title->setObjectName(QStringLiteral("fileName"));
+        title->setWordWrap(true);
+        auto* position = new Label(QString::number(i + 1), Label::Role::Secondary, card);
+        position->setObjectName(QStringLiteral("filePosition"));
+        texts->addWidget(title);
+        texts->addWidget(position);
+        row->addLayout(texts, 1);
+        connect(card, &Card::clicked, this, [this, path] {
+            if (m_selectionMode)
+                toggleFileSelection(path);
+            else
+                openFile(path);
+        });
+        connect(card, &Card::longPressed, this, [this, path] { longPress(path); });
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    ui.scroll->setWidget(ui.list);
+    ui.body->setCurrentWidget(ui.scroll);
+    updateSelection();
+}
+
+void DownloadsPage::updateSelection() {
+    for (const auto& [path, check] : std::as_const(m_ui->checks))
+        check->setChecked(m_selected.contains(path));
+    m_ui->deleteSelected->setEnabled(!m_selected.isEmpty());
+}

@@ -1,0 +1,546 @@
+#include "documents/DownloadService.h"
+#include "platform/HttpClient.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "support/Fakes.h"
+#include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+const QByteArray kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                              "Chrome/91.0.4472.124 Safari/537.36";
+
+QByteArray pattern(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + (i * 7 + i / 1000) % 26);
+    return bytes;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Serves `body` in pieces of `chunk` bytes, with a content-length.
+void serveSized(httplib::Response& res, const QByteArray& body, size_t chunk) {
+    res.set_content_provider(size_t(body.size()), "application/pdf",
+                             [body, chunk](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 sink.write(body.constData() + offset, std::min(length, chunk));
+                                 return true;
+                             });
+}
+
+} // namespace
+
+class DownloadServiceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void naming_data();
+    void naming();
+
+    void savesUnderDownloadNameWithSuffix_data();
+    void savesUnderDownloadNameWithSuffix();
+    void sendsBrowserIdentity();
+    void progressOnlyWhenPercentChanges();
+    void noContentLengthGivesOnlyFinalNotification();
+    void redirectProbe_data();
+    void redirectProbe();
+    void errorStatusFailsAndLeavesNothing_data();
+    void errorStatusFailsAndLeavesNothing();
+    void droppedConnectionFails();
+    void unreachableServerFails();
+    void idCardDownload_data();
+    void idCardDownload();
+    void overwritesEarlierDownload();
+    void secondDownloadToSamePathIsRefused();
+    void downloadOutlivesItsService();
+    void callbackSkippedWhenContextDied();
+    void clickHandlerLogsPayload();
+
+private:
+    // Starts one download and waits for its end; returns [success, finalPath].
+    QList<QVariant> runDownload(const QString& url, const QString& name);
+    QStringList documents() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
+    QList<NotificationRequest> progressNotifications() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
+void DownloadServiceTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    Paths::setDocumentsDirForTesting(m_dir->path());
+    m_platform = std::make_unique<FakePlatform>();
+    m_server = std::make_unique<LoopbackServer>();
+    Settings::setForTesting(QStringLiteral("university.admission_portal"), QStringLiteral("https://portal.test"));
+}
+
+void DownloadServiceTest::cleanup() {
+    // Idle keep-alive connections would hold the server's threads until their time-out.
+    HttpClient::shared().manager().clearConnectionCache();
+    m_server.reset();
+    m_platform.reset();
+    m_dir.reset();
+    QVERIFY(DownloadService::activeSavePaths().isEmpty());
+}
+
+QList<QVariant> DownloadServiceTest::runDownload(const QString& url, const QString& name) {
+    DownloadService service;
+    QSignalSpy finished(&service, &DownloadService::downloadFinished);
+    service.downloadFile(url, name);
+    if (finished.isEmpty() && !finished.wait(10000))
+        return {};
+    return {finished.first().at(2), finished.first().at(3)};
+}
+
+QList<NotificationRequest> DownloadServiceTest::progressNotifications() const {
+    QList<NotificationRequest> result;
+    for (const auto& request : m_platform->notifier().shown)
+        if (request.title.startsWith(QStringLiteral("Downloading ")))
+            result.append(request);
+    return result;
+}
+
+void DownloadServiceTest::naming_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saveName");
+    QTest::addColumn<QString>("displayName");
+
+    const QString site = QStringLiteral("https://example.test/files/x");
+    const QString id = QStringLiteral("https://portal.test/index.php/darnu/id?id=");
+    QTest::newRow("no extension gets .pdf") << site << "Unit 1"
+                                            << "Unit 1.pdf"
+                                            << "Unit 1.pdf";
+    QTest::newRow("extension kept") << site << "Unit 1.pdf"
+                                    << "Unit 1.pdf"
+                                    << "Unit 1.pdf";
+    QTest::newRow("other extension kept") << site << "notes.txt"
+                                          << "notes.txt"
+                                          << "notes.txt";
+    QTest::newRow("%20 becomes _") << site << "a%20b.pdf"
+                                   << "a_b.pdf"
+                                   << "a_b.pdf";
+    QTest::newRow("slash flattened") << site << "Unit 1/2.pdf"
+                                     << "Unit 1_2.pdf"
+                                     << "Unit 1/2.pdf";
+    QTest::newRow("backslash flattened") << site << "a\\b.pdf"
+                                         << "a_b.pdf"
+                                         << "a\\b.pdf";
+    QTest::newRow("extension looked for in last segment") << site << "v1.2/unit"
+                                                          << "v1.2_unit.pdf"
+                                                          << "v1.2/unit.pdf";
+    QTest::newRow("leading dot is no extension") << site << ".profile"
+                                                 << ".profile.pdf"
+                                                 << ".profile.pdf";
+    QTest::newRow("parent segment cannot escape") << site << "../../etc/passwd"
+                                                  << ".._.._etc_passwd.pdf"
+                                                  << "../../etc/passwd.pdf";
+    QTest::newRow("ID card, 13 characters") << id + "1234567890123"
+                                            << "ignored.pdf"
+                                            << "DARNU_ID_1234567890.pdf"
+                                            << "DARNU_ID_1234567890.pdf";
+    QTest::newRow("ID card, exactly 10") << id + "ABCDEFGHIJ"
+                                         << "x"
+                                         << "DARNU_ID_ABCDEFGHIJ.pdf"
+                                         << "DARNU_ID_ABCDEFGHIJ.pdf";
+    QTest::newRow("ID card, text after the last =") << id + "x&k=0123456789AB"
+                                                    << "x"
+                                                    << "DARNU_ID_0123456789.pdf"
+                                                    << "DARNU_ID_0123456789.pdf";
+    QTest::newRow("ID card, 9 characters fails") << id + "123456789"
+                                                 << "x" << QString() << "x";
+    QTest::newRow("other portal path is not an ID card") << "https://portal.test/index.php/darnu/other?id=1"
+                                                         << "card"
+                                                         << "card.pdf"
+                                                         << "card.pdf";
+}
+
+void DownloadServiceTest::naming() {
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QFETCH(QString, saveName);
+    QFETCH(QString, displayName);
+
+    const DownloadName result = DownloadService::resolveName(url, name);
+    QCOMPARE(result.isValid(), !saveName.isEmpty());
+    QCOMPARE(result.saveName, saveName);
+    QCOMPARE(result.displayName, displayName);
+    QVERIFY(!result.saveName.contains(QLatin1Char('/')));
+    QVERIFY(!result.saveName.contains(QLatin1Char('\\')));
+}
+
+void DownloadServiceTest::savesUnderDownloadNameWithSuffix_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain") << "Unit 1"
+                           << "Unit 1.pdf-tavrin.pdf";
+    QTest::newRow("%20") << "a%20b.pdf"
+                         << "a_b.pdf-tavrin.pdf";
+    QTest::newRow("slash") << "Unit 1/2.pdf"
+                           << "Unit 1_2.pdf-tavrin.pdf";
+}
+
+void DownloadServiceTest::savesUnderDownloadNameWithSuffix() {
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    const QByteArray body = pattern(300000);
+    m_server->http().Get("/file.pdf", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body.toStdString(), "application/pdf");
+    });
+    m_server->start();
+
+    const auto result = runDownload(m_server->url(QStringLiteral("/file.pdf")).toString(), name);
+    QCOMPARE(result.size(), 2);
+    const QString finalPath = m_dir->path() + QLatin1Char('/') + fileName;
+    QCOMPARE(result.at(0).toBool(), true);
+    QCOMPARE(result.at(1).toString(), finalPath);
+    QCOMPARE(documents(), QStringList{fileName});
+    QCOMPARE(readAll(finalPath), body);
+
+    const auto& shown = m_platform->notifier().shown;
+    QVERIFY(!shown.isEmpty());
+    const NotificationRequest& last = shown.constLast();
+    QCOMPARE(last.title, QStringLiteral("Download Completed"));
+    QCOMPARE(last.body, finalPath + QStringLiteral(" has been downloaded"));
+    QCOMPARE(last.urgency, NotificationRequest::Urgency::Critical);
+    for (const auto& request : shown) {
+        QCOMPARE(request.id, 0);
+        QCOMPARE(request.channelId, QStringLiteral("download_channel"));
+        QCOMPARE(request.channelName, QStringLiteral("File Download"));
+        QVERIFY(request.payload.isEmpty());
+    }
+    const auto progress = progressNotifications();
+    QVERIFY(!progress.isEmpty());
+    const QString display = DownloadService::resolveName(QString(), name).displayName;
+    QCOMPARE(progress.first().title, QStringLiteral("Downloading ") + display);
+    QCOMPARE(progress.last().body, QStringLiteral("Progress: 100%"));
+    QCOMPARE(progress.last().progress, 100);
+    QCOMPARE(progress.last().urgency, NotificationRequest::Urgency::Low);
+    QVERIFY(progress.last().alertOnce);
+}
+
+void DownloadServiceTest::sendsBrowserIdentity() {
+    m_server->http().Get("/f", [](const httplib::Request&, httplib::Response& res) { res.set_content("%PDF", "x"); });
+    m_server->start();
+    const auto result = runDownload(m_server->url(QStringLiteral("/f")).toString(), QStringLiteral("f"));
+    QCOMPARE(result.value(0).toBool(), true);
+    const auto requests = m_server->requests();
+    QCOMPARE(requests.size(), 2); // the probe, then the download
+    QCOMPARE(requests.at(1).header("User-Agent"), kUserAgent);
+    QCOMPARE(requests.at(1).header("Accept"), QByteArray("application/pdf"));
+}
+
+void DownloadServiceTest::progressOnlyWhenPercentChanges() {
+    // Small blocks: many arrive per percent, so a notification per block would repeat percentages.
+    const QByteArray body = pattern(3 * 1024 * 1024);
+    m_server->http().Get("/big", [&](const httplib::Request&, httplib::Response& res) { serveSized(res, body, 4096); });
+    m_server->start();
+
+    const auto result = runDownload(m_server->url(QStringLiteral("/big")).toString(), QStringLiteral("big"));
+    QCOMPARE(result.value(0).toBool(), true);
+    const auto progress = progressNotifications();
+    QVERIFY2(progress.size() > 1, "expected several progress steps");
+    QVERIFY(progress.size() <= 101);
+    for (qsizetype i = 1; i < progress.size(); ++i) {
+        QVERIFY2(progress.at(i).progress > progress.at(i - 1).progress, "a percentage was announced twice");
+        QCOMPARE(progress.at(i).body, QStringLiteral("Progress: %1%").arg(progress.at(i).progress));
+    }
+    QCOMPARE(progress.last().progress, 100);
+}
+
+void DownloadServiceTest::noContentLengthGivesOnlyFinalNotification() {
+    const QByteArray body = pattern(200000);
+    m_server->http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/pdf", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= size_t(body.size())) {
+                sink.done();
+                return true;
+            }
+            sink.write(body.constData() + offset, std::min<size_t>(8192, body.size() - offset));
+            return true;
+        });
+    });
+    m_server->start();
+
+    const auto result = runDownload(m_server->url(QStringLiteral("/chunked")).toString(), QStringLiteral("c.pdf"));
+    QCOMPARE(result.value(0).toBool(), true);
+    QCOMPARE(readAll(result.at(1).toString()), body);
+    QCOMPARE(m_platform->notifier().shown.size(), 1);
+    QCOMPARE(m_platform->notifier().shown.first().title, QStringLiteral("Download Completed"));
+}
+
+void DownloadServiceTest::redirectProbe_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("downloadAsksStart"); // false: the probe's location was used
+    QTest::newRow("302 followed by the probe") << 302 << false;
+    QTest::newRow("301 left to the download") << 301 << true;
+    QTest::newRow("307 left to the download") << 307 << true;
+}
+
+void DownloadServiceTest::redirectProbe() {
+    QFETCH(int, status);
+    QFETCH(bool, downloadAsksStart);
+    const std::string target = m_server->url(QStringLiteral("/target.pdf")).toString().toStdString();
+    m_server->http().Get("/start", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        res.set_header("Location", target);
+        res.set_content("moved", "text/plain");
+    });
+    m_server->http().Get("/target.pdf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("target body", "application/pdf");
+    });
+    m_server->start();
+
+    const auto result = runDownload(m_server->url(QStringLiteral("/start")).toString(), QStringLiteral("r.pdf"));
+    QCOMPARE(result.value(0).toBool(), true);
+    QCOMPARE(readAll(result.at(1).toString()), QByteArray("target body"));
+    qsizetype toStart = 0; // from the download request, which carries the browser identity
+    QByteArray targetAgent;
+    for (const auto& request : m_server->requests()) {
+        if (request.path == "/start" && request.header("User-Agent") == kUserAgent)
+            ++toStart;
+        if (request.path == "/target.pdf")
+            targetAgent = request.header("User-Agent");
+    }
+    QCOMPARE(toStart > 0, downloadAsksStart);
+    QCOMPARE(targetAgent, kUserAgent);
+}
+
+void DownloadServiceTest::errorStatusFailsAndLeavesNothing_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("probeToo"); // the probe sees the status as well
+    QTest::newRow("404") << 404 << true;
+    QTest::newRow("403") << 403 << true;
+    QTest::newRow("500 on the probe") << 500 << true;
+    QTest::newRow("503 on the download only") << 503 << false;
+    QTest::newRow("404 on the download only") << 404 << false;
+}
+
+void DownloadServiceTest::errorStatusFailsAndLeavesNothing() {
+    QFETCH(int, status);
+    QFETCH(bool, probeToo);
+    std::atomic<int> calls = 0;
+    m_server->http().Get("/doc", [&](const httplib::Request&, httplib::Response& res) {
+        if (calls++ == 0 && !probeToo) {
+            res.set_content("probe ok", "text/plain");
+            return;
+        }
+        res.status = status;
+        res.set_content("<html>error page</html>", "text/html");
+    });
+    m_server->start();
+
+    LogCapture log;
+    const auto result = runDownload(m_server->url(QStringLiteral("/doc")).toString(), QStringLiteral("Unit%204"));
+    QCOMPARE(result.value(0).toBool(), false);
+    QCOMPARE(result.value(1).toString(), QString());
+    QCOMPARE(documents(), QStringList());
+    const auto& shown = m_platform->notifier().shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().title, QStringLiteral("Download Failed"));
+    QCOMPARE(shown.first().body, QStringLiteral("Failed to download Unit_4.pdf"));
+    QCOMPARE(shown.first().urgency, NotificationRequest::Urgency::Critical);
+    QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")),
+             QStringList{QStringLiteral("Error downloading file: HTTP status %1").arg(status)});
+}
+
+void DownloadServiceTest::droppedConnectionFails() {
+    const QByteArray body = pattern(1024 * 1024);
+    m_server->http().Get("/drop", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("User-Agent") != kUserAgent.toStdString()) {
+            res.set_content("probe", "text/plain");
+            return;
+        }
+        res.set_content_provider(size_t(body.size()), "application/pdf",
+                                 [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     if (offset >= size_t(body.size()) / 2)
+                                         return false; // drops the connection mid-body
+                                     sink.write(body.constData() + offset, std::min<size_t>(length, 65536));
+                                     return true;
+                                 });
+    });
+    m_server->start();
+
+    LogCapture log;
+    const auto result = runDownload(m_server->url(QStringLiteral("/drop")).toString(), QStringLiteral("d.pdf"));
+    QCOMPARE(result.value(0).toBool(), false);
+    QCOMPARE(documents(), QStringList());
+    QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Failed"));
+    QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")).size(), 1);
+}
+
+void DownloadServiceTest::unreachableServerFails() {
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(closed.serverPort());
+    closed.close(); // nothing listens there now
+    LogCapture log;
+    const auto result = runDownload(url, QStringLiteral("x.pdf"));
+    QCOMPARE(result.value(0).toBool(), false);
+    QCOMPARE(m_platform->notifier().shown.size(), 1);
+    QCOMPARE(m_platform->notifier().shown.first().body, QStringLiteral("Failed to download x.pdf"));
+    QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")).size(), 1);
+}
+
+void DownloadServiceTest::idCardDownload_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("fileName"); // empty: fails
+    QTest::newRow("13 characters") << "1234567890123"
+                                   << "DARNU_ID_1234567890.pdf-tavrin.pdf";
+    QTest::newRow("9 characters") << "123456789" << QString();
+}
+
+void DownloadServiceTest::idCardDownload() {
+    QFETCH(QString, id);
+    QFETCH(QString, fileName);
+    Settings::setForTesting(QStringLiteral("university.admission_portal"),
+                            m_server->url(QStringLiteral("/portal")).toString());
+    m_server->http().Get("/portal/index.php/darnu/id", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("%PDF card", "application/pdf");
+    });
+    m_server->start();
+
+    LogCapture log;
+    const QString url = m_server->url(QStringLiteral("/portal/index.php/darnu/id?id=") + id).toString();
+    const auto result = runDownload(url, QStringLiteral("ignored"));
+    QCOMPARE(result.value(0).toBool(), !fileName.isEmpty());
+    if (fileName.isEmpty()) {
+        QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Failed"));
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")).size(), 1);
+    } else {
+        QCOMPARE(documents(), QStringList{fileName});
+    }
+}
+
+void DownloadServiceTest::overwritesEarlierDownload() {
+    std::atomic<int> version = 1;
+    m_server->http().Get("/v", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content("version " + std::to_string(version.load()), "application/pdf");
+    });
+    m_server->start();
+    const QString url = m_server->url(QStringLiteral("/v")).toString();
+    QCOMPARE(runDownload(url, QStringLiteral("v.pdf")).value(0).toBool(), true);
+    version = 2;
+    const auto result = runDownload(url, QStringLiteral("v.pdf"));
+    QCOMPARE(result.value(0).toBool(), true);
+    QCOMPARE(documents(), QStringList{QStringLiteral("v.pdf-tavrin.pdf")});
+    QCOMPARE(readAll(result.at(1).toString()), QByteArray("version 2"));
+}
+
+void DownloadServiceTest::secondDownloadToSamePathIsRefused() {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> downloads = 0;
+    const QByteArray body = pattern(100000);
+    m_server->http().Get("/slow", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("User-Agent") == kUserAgent.toStdString()) {
+            ++downloads;
+            std::unique_lock lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+        }
+        res.set_content(body.toStdString(), "application/pdf");
+    });
+    m_server->start();
+    const QString url = m_server->url(QStringLiteral("/slow")).toString();
+
+    DownloadService first;
+    DownloadService second;
+    QSignalSpy firstDone(&first, &DownloadService::downloadFinished);
+    QSignalSpy secondDone(&second, &DownloadService::downloadFinished);
+    first.downloadFile(url, QStringLiteral("same.pdf"));
+    QTRY_COMPARE(downloads.load(), 1); // the first one is writing now
+    QCOMPARE(DownloadService::activeSavePaths(), QSet<QString>{m_dir->path() + QStringLiteral("/same.pdf")});
+
+    LogCapture log;
+    second.downloadFile(url, QStringLiteral("same")); // same save path after the ".pdf" rule
+    QTRY_COMPARE(secondDone.size(), 1);
+    QCOMPARE(secondDone.first().at(2).toBool(), false);
+    QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Failed"));
+    QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")).size(), 1);
+    QVERIFY(firstDone.isEmpty());
+
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    QVERIFY(firstDone.wait(10000));
+    QCOMPARE(firstDone.first().at(2).toBool(), true);
+    QCOMPARE(downloads.load(), 1);
+    QCOMPARE(readAll(firstDone.first().at(3).toString()), body);
+    QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Completed"));
+}
+
+void DownloadServiceTest::downloadOutlivesItsService() {
+    m_server->http().Get(
+        "/f", [](const httplib::Request&, httplib::Response& res) { res.set_content("kept", "application/pdf"); });
+    m_server->start();
+    auto* screen = new QObject;
+    auto* service = new DownloadService(screen);
+    service->downloadFile(m_server->url(QStringLiteral("/f")).toString(), QStringLiteral("kept.pdf"));
+    delete screen; // the screen closes at once
+    QTRY_COMPARE(documents(), QStringList{QStringLiteral("kept.pdf-tavrin.pdf")});
+    QTRY_VERIFY(!m_platform->notifier().shown.isEmpty() &&
+                m_platform->notifier().shown.constLast().title == QStringLiteral("Download Completed"));
+    QTRY_VERIFY(DownloadService::activeSavePaths().isEmpty());
+}
+
+void DownloadServiceTest::callbackSkippedWhenContextDied() {
+    m_server->http().Get("/f", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "x"); });
+    m_server->start();
+    DownloadService service;
+    QSignalSpy finished(&service, &DownloadService::downloadFinished);
+    int liveCalls = 0;
+    int deadCalls = 0;
+    QString livePath;
+    auto* alive = new QObject(this);
+    auto* dead = new QObject;
+    service.downloadFile(m_server->url(QStringLiteral("/f")).toString(), QStringLiteral("a.pdf"), alive,
+                         [&](bool ok, const QString& path) {
+                             liveCalls += ok ? 1 : 0;
+                             livePath = path;
+                         });
+    service.downloadFile(m_server->url(QStringLiteral("/f")).toString(), QStringLiteral("b.pdf"), dead,
+                         [&](bool, const QString&) { ++deadCalls; });
+    delete dead;
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(liveCalls, 1);
+    QCOMPARE(livePath, m_dir->path() + QStringLiteral("/a.pdf-tavrin.pdf"));
+    QCOMPARE(deadCalls, 0);
+    delete alive;
+}
+
+void DownloadServiceTest::clickHandlerLogsPayload() {
+    DownloadService service;
+    service.initialize();
+    LogCapture log;
+    QVERIFY(m_platform->notifier().click(QStringLiteral("file.pdf")));
+    QVERIFY(m_platform->notifier().click(QString()));
+    QCOMPARE(log.startingWith(QStringLiteral("Notification tapped with payload: ")),
+             QStringList{QStringLiteral("Notification tapped with payload: file.pdf")});
+}
+
+QTEST_MAIN(DownloadServiceTest)
+#include "tst_DownloadService.moc"
