@@ -581,14 +581,17 @@ void TestHttpClient::getLimitedStopsEarly() {
 
 void TestHttpClient::timeout_data() {
     QTest::addColumn<bool>("headersFirst");
+    QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("no answer") << false << 0;
-    QTest::newRow("answer stalls in the body") << true << 200;
+    QTest::newRow("no answer") << false << 150 << 0;
+    // Long enough for the headers to arrive on a busy machine.
+    QTest::newRow("answer stalls in the body") << true << 1000 << 200;
 }
 
 void TestHttpClient::timeout() {
     QFETCH(bool, headersFirst);
+    QFETCH(int, timeoutMs);
     QFETCH(int, status);
 
     Gate gate;
@@ -609,12 +612,12 @@ void TestHttpClient::timeout() {
     server.start();
 
     HttpOptions options;
-    options.timeoutMs = 150;
+    options.timeoutMs = timeoutMs;
     const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
         client().get(server.url(QStringLiteral("/slow")), context, done, options);
     });
     gate.open();
-    QCOMPARE(response.errorText, QStringLiteral("Timed out after 150 ms"));
+    QCOMPARE(response.errorText, QStringLiteral("Timed out after %1 ms").arg(timeoutMs));
     QCOMPARE(response.status, status);
 }
 
