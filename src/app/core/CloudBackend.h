@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/HttpClient.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -72,9 +76,38 @@ public:
                     UrlDone done);
 
 private:
+    using TokenReady = std::function<void(const std::optional<CloudError>& error)>;
+
     CloudBackend() = default;
     friend class CloudBackendTestAccess;
 
+    // Firestore's typed values, both ways. Timestamps are RFC 3339 with up to nine fraction digits.
+    static QJsonObject encodeValue(const QVariant& value);
+    static QJsonObject encodeFields(const QVariantMap& fields);
+    static QVariant decodeValue(const QJsonObject& value);
+    static QVariantMap decodeFields(const QJsonObject& fields);
+    static std::optional<QDateTime> parseTimestamp(const QString& text);
+    static QString formatTimestamp(const QDateTime& time);
+
+    // Addresses are built from the settings on every call, so tests can point them at loopback servers.
+    static QString newDocumentId();
+    static QString documentName(const QString& collection, const QString& id);
+    static QByteArray documentsUrl();
+    static QByteArray bucketUrl();
+    static QUrl storageObjectUrl(const QString& objectPath, const QByteArray& query);
+    static QString downloadAddress(const QString& objectPath, const QString& token);
+
+    void failSoon(QObject* context, std::function<void()> deliver);
+    void clearSession();
+    HttpHeaders bearer(const QByteArray& scheme) const;
+    // Renews the ID token when it is about to run out, then calls `ready`.
+    // With nobody signed in `ready` runs at once and the request goes without a token.
+    void withFreshToken(QObject* context, TokenReady ready);
+    void commitWrite(const QJsonObject& write, QObject* context, Done done);
+    void addDocument(const QString& collection, QVariantMap fields, QObject* context, Done done);
+    void fetchDownloadUrl(const QString& objectPath, QObject* context, UrlDone done);
+
+    // Held for the process only, never written anywhere.
     std::optional<CloudUser> m_user;
     QString m_idToken;
     QString m_refreshToken;
