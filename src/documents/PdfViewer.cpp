@@ -180,7 +180,9 @@ QList<QRect> PdfViewer::highlightRects() const {
             for (const QRectF& r : linkRects) {
                 const QRectF scaled(area.left() + r.left() * scaleX, area.top() + r.top() * scaleY, r.width() * scaleX,
                                     r.height() * scaleY);
-                rects.append(scaled.toAlignedRect());
+                const QRect rect = scaled.toAlignedRect();
+                if (rect.intersects(visible))
+                    rects.append(rect);
             }
         }
     }

@@ -1,0 +1,240 @@
+#include "documents/PDFScreen.h"
+#include "documents/PDFViewerScreen.h"
+#include "documents/PdfViewer.h"
+#include "platform/Paths.h"
+#include "platform/ui/IconButton.h"
+#include "platform/ui/Navigator.h"
+#include "support/Fakes.h"
+#include "support/LoopbackServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Three pages with known words: "apple" three times (twice on page 2), "cherry" once.
+QByteArray makeFixture() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Roboto"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    const QStringList pages = {QStringLiteral("Page one says apple and banana."),
+                               QStringLiteral("An apple a day, a cherry, an Apple."),
+                               QStringLiteral("Nothing to find on page three.")};
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(QPointF(40, 80), pages.at(i));
+    }
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
+class PDFScreenTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadsRemoteDocumentIntoMemory();
+    void searchRunsForEveryLetter();
+    void searchHighlightsEveryMatch();
+    void backActionEndsSearchFirst();
+    void clearButtonEmptiesTheField();
+    void shareSendsTheAddress();
+    void unloadableAddressShowsMessage();
+    void viewerScreenShowsLocalFile();
+
+private:
+    PDFScreen* openScreen(); // pushed on m_navigator and loaded
+    QLineEdit* field(PDFScreen* screen) { return screen->findChild<QLineEdit*>(QStringLiteral("searchField")); }
+    IconButton* button(PDFScreen* screen, const QString& name) { return screen->findChild<IconButton*>(name); }
+
+    QByteArray m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<Navigator> m_navigator;
+};
+
+void PDFScreenTest::initTestCase() {
+    m_fixture = makeFixture();
+    QVERIFY(m_fixture.startsWith("%PDF"));
+}
+
+void PDFScreenTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    Paths::setDocumentsDirForTesting(m_dir->path());
+    m_platform = std::make_unique<FakePlatform>();
+    m_server = std::make_unique<LoopbackServer>();
+    m_server->http().Get("/doc.pdf", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(m_fixture.toStdString(), "application/pdf");
+    });
+    m_server->start();
+    m_navigator = std::make_unique<Navigator>();
+    m_navigator->resize(600, 900);
+    m_navigator->push(new Screen);
+    m_navigator->show();
+}
+
+void PDFScreenTest::cleanup() {
+    m_navigator.reset();
+    m_server.reset();
+    m_platform.reset();
+    m_dir.reset();
+}
+
+PDFScreen* PDFScreenTest::openScreen() {
+    auto* screen = new PDFScreen(m_server->url(QStringLiteral("/doc.pdf")).toString(), QStringLiteral("Fruit"));
+    QSignalSpy loaded(screen->viewer(), &PdfViewer::loaded);
+    m_navigator->push(screen);
+    if (!loaded.wait(5000) || !loaded.first().first().toBool())
+        return nullptr;
+    return screen;
+}
+
+void PDFScreenTest::loadsRemoteDocumentIntoMemory() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    QCOMPARE(screen->viewer()->pdf()->pageCount(), 3);
+    QVERIFY(!screen->isSearching());
+    QVERIFY(!field(screen)->isVisible());
+    QVERIFY(button(screen, QStringLiteral("searchButton"))->isVisible());
+    QVERIFY(button(screen, QStringLiteral("shareButton"))->isVisible());
+    QVERIFY(QDir(m_dir->path()).isEmpty()); // nothing saved
+    // Pages fill the width (less the view's margins) and follow each other.
+    const QRect first = screen->viewer()->pageRect(0);
+    const QRect second = screen->viewer()->pageRect(1);
+    QVERIFY(first.width() >= screen->viewer()->viewport()->width() - 16);
+    QVERIFY(second.top() > first.bottom());
+}
+
+void PDFScreenTest::searchRunsForEveryLetter() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QVERIFY(screen->isSearching());
+    QVERIFY(field(screen)->isVisible());
+    QVERIFY(field(screen)->text().isEmpty());
+    QCOMPARE(field(screen)->placeholderText(), QStringLiteral("Search"));
+    QVERIFY(!button(screen, QStringLiteral("searchButton"))->isVisible());
+    QVERIFY(button(screen, QStringLiteral("clearSearchButton"))->isVisible());
+
+    const QString word = QStringLiteral("che");
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        QTest::keyClick(field(screen), word.at(i).toLatin1());
+        QCOMPARE(screen->viewer()->searchText(), word.left(i + 1));
+    }
+    QCOMPARE(screen->viewer()->matchCount(), 1);
+}
+
+void PDFScreenTest::searchHighlightsEveryMatch() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    PdfViewer* viewer = screen->viewer();
+    const QImage before = viewer->viewport()->grab().toImage();
+
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QTest::keyClicks(field(screen), QStringLiteral("APPLE"));
+    QCOMPARE(viewer->matchCount(), 3); // case-blind, over all pages
+    const QList<QRect> rects = viewer->highlightRects();
+    QVERIFY(!rects.isEmpty());
+    const QImage after = viewer->viewport()->grab().toImage();
+    for (const QRect& r : rects) {
+        QVERIFY(viewer->viewport()->rect().intersects(r));
+        bool onAPage = false;
+        for (int page = 0; page < 3; ++page)
+            onAPage = onAPage || viewer->pageRect(page).contains(r);
+        QVERIFY(onAPage);
+        // The highlight is painted: the pixels under it changed.
+        const QPoint probe = r.center() * after.devicePixelRatio();
+        if (after.rect().contains(probe))
+            QVERIFY(after.pixelColor(probe) != before.pixelColor(probe));
+    }
+    // The page geometry matches where the view draws: white page, grey margin around it.
+    const QRect page = viewer->pageRect(0);
+    QCOMPARE(after.pixelColor((page.topLeft() + QPoint(2, 2)) * after.devicePixelRatio()), QColor(Qt::white));
+    QVERIFY(after.pixelColor((page.topLeft() - QPoint(3, 3)) * after.devicePixelRatio()) != QColor(Qt::white));
+}
+
+void PDFScreenTest::backActionEndsSearchFirst() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QTest::keyClicks(field(screen), QStringLiteral("apple"));
+
+    QVERIFY(m_navigator->back());
+    QCOMPARE(m_navigator->top(), screen);
+    QVERIFY(!screen->isSearching());
+    QVERIFY(field(screen)->text().isEmpty());
+    QVERIFY(screen->viewer()->searchText().isEmpty());
+    QVERIFY(button(screen, QStringLiteral("searchButton"))->isVisible());
+
+    QVERIFY(m_navigator->back());
+    QVERIFY(m_navigator->top() != screen);
+}
+
+void PDFScreenTest::clearButtonEmptiesTheField() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QTest::keyClicks(field(screen), QStringLiteral("cherry"));
+    QTest::mouseClick(button(screen, QStringLiteral("clearSearchButton")), Qt::LeftButton);
+    QVERIFY(!screen->isSearching());
+    QVERIFY(screen->viewer()->highlightRects().isEmpty());
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QVERIFY(field(screen)->text().isEmpty());
+    QCOMPARE(screen->viewer()->matchCount(), 0);
+}
+
+void PDFScreenTest::shareSendsTheAddress() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    QTest::mouseClick(button(screen, QStringLiteral("shareButton")), Qt::LeftButton);
+    QCOMPARE(m_platform->share().texts, QStringList{m_server->url(QStringLiteral("/doc.pdf")).toString()});
+    QCOMPARE(m_platform->share().subjects, QStringList{QStringLiteral("Sharing PDF: Fruit")});
+}
+
+void PDFScreenTest::unloadableAddressShowsMessage() {
+    auto* screen = new PDFScreen(m_server->url(QStringLiteral("/missing.pdf")).toString(), QStringLiteral("Gone"));
+    QSignalSpy loaded(screen->viewer(), &PdfViewer::loaded);
+    m_navigator->push(screen);
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(loaded.first().first().toBool(), false);
+    auto* message = screen->findChild<QWidget*>(QStringLiteral("pdfMessage"));
+    QVERIFY(message && message->isVisible());
+    QVERIFY(m_navigator->back()); // still closes normally
+}
+
+void PDFScreenTest::viewerScreenShowsLocalFile() {
+    const QString path = m_dir->path() + QStringLiteral("/local.pdf-tavrin.pdf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(m_fixture);
+    file.close();
+    auto* screen = new PDFViewerScreen(path, QStringLiteral("Local"));
+    m_navigator->push(screen);
+    QTRY_COMPARE(screen->viewer()->pdf()->status(), QPdfDocument::Status::Ready);
+    QCOMPARE(screen->viewer()->pdf()->pageCount(), 3);
+    QVERIFY(!screen->findChild<QLineEdit*>());
+}
+
+QTEST_MAIN(PDFScreenTest)
+#include "tst_PDFScreen.moc"
