@@ -1,0 +1,308 @@
+#include "assistant/ChatWidgets.h"
+
+#include "platform/ui/IconButton.h"
+#include "platform/ui/Tokens.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+
+// ---- DotsAnimation ----------------------------------------------------------------------------
+
+DotsAnimation::DotsAnimation(Kind kind, const QColor& color, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_color(color)
+    , m_animation(new QVariantAnimation(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setDuration(kind == Kind::Triangle ? 1500 : 1000);
+    m_animation->setLoopCount(-1);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_phase = value.toReal();
+        update();
+    });
+}
+
+QSize DotsAnimation::sizeHint() const {
+    return m_kind == Kind::Triangle ? QSize(64, 64) : QSize(56, 24);
+}
+
+void DotsAnimation::showEvent(QShowEvent*) {
+    m_animation->start();
+}
+
+void DotsAnimation::hideEvent(QHideEvent*) {
+    m_animation->stop();
+}
+
+void DotsAnimation::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    const QPointF centre = rect().center();
+    if (m_kind == Kind::Triangle) {
+        const qreal radius = qMin(width(), height()) * 0.32;
+        const QPointF corners[3] = {centre + QPointF(0, -radius), centre + QPointF(radius * 0.866, radius * 0.5),
+                                    centre + QPointF(-radius * 0.866, radius * 0.5)};
+        for (int dot = 0; dot < 3; ++dot) {
+            const qreal along = std::fmod(m_phase * 3 + dot, 3.0);
+            const int from = int(along);
+            const qreal t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(along - from);
+            const QPointF point = corners[from] + (corners[(from + 1) % 3] - corners[from]) * t;
+            painter.drawEllipse(point, 6, 6);
+        }
+        return;
+    }
+    for (int dot = 0; dot < 4; ++dot) {
+        const qreal lift = qMax(0.0, qSin((m_phase - dot * 0.15) * 2 * M_PI)) * 6;
+        painter.drawEllipse(QPointF(centre.x() + (dot - 1.5) * 12, centre.y() + 3 - lift), 4, 4);
+    }
+}
+
+// ---- MarkdownView -----------------------------------------------------------------------------
+
+MarkdownView::MarkdownView(QWidget* parent)
+    : QTextBrowser(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setOpenExternalLinks(false);
+    setOpenLinks(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    document()->setDocumentMargin(0);
+}
+
+void MarkdownView::setMarkdownText(const QString& markdown) {
+    if (markdown == m_markdown && !document()->isEmpty())
+        return;
+    m_markdown = markdown;
+    document()->setMarkdown(markdown);
+    // Code blocks in a monospace box.
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(QTextFormat::BlockCodeFence) && !format.hasProperty(QTextFormat::BlockCodeLanguage))
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat boxed = format;
+        boxed.setBackground(QColor(0xEC, 0xEF, 0xF1));
+        boxed.setLeftMargin(4);
+        boxed.setRightMargin(4);
+        cursor.setBlockFormat(boxed);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat chars;
+        chars.setFont(mono);
+        cursor.mergeCharFormat(chars);
+    }
+    fitHeight();
+}
+
+void MarkdownView::fitHeight() {
+    document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 480);
+    const int height = qCeil(document()->size().height());
+    if (height != this->height()) {
+        setFixedHeight(height);
+        updateGeometry();
+    }
+}
+
+QSize MarkdownView::sizeHint() const {
+    return {int(document()->idealWidth()) + 2, qCeil(document()->size().height())};
+}
+
+QSize MarkdownView::minimumSizeHint() const {
+    return {60, qCeil(document()->size().height())};
+}
+
+void MarkdownView::resizeEvent(QResizeEvent* event) {
+    QTextBrowser::resizeEvent(event);
+    fitHeight();
+}
+
+// ---- MessageBubble ----------------------------------------------------------------------------
+
+namespace {
+
+// A bubble whose top corner on the sender's side is square.
+class BubbleFrame final : public QFrame {
+public:
+    BubbleFrame(bool user, const QColor& colour, QWidget* parent)
+        : QFrame(parent)
+        , m_user(user)
+        , m_colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal r = 14;
+        QPainterPath path;
+        path.addRoundedRect(box, r, r);
+        // Square off the sender's top corner.
+        path.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawPath(path.simplified());
+    }
+
+private:
+    bool m_user;
+    QColor m_colour;
+};
+
+} // namespace
+
+MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
+    : QWidget(parent)
+    , m_message(message) {
+    const bool user = message.isUser();
+    const bool system = message.type == QLatin1String("system");
+    const QColor colour = user ? Tokens::primary : system ? Tokens::orange100 : Tokens::primaryTint;
+    const QColor textColour = user ? Tokens::textOnPrimary : Tokens::textPrimary;
+    setObjectName(QStringLiteral("messageBubble"));
+    setProperty("messageType", message.type);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 6, 12, 6);
+    column->setSpacing(2);
+
+    m_bubble = new BubbleFrame(user, colour, this);
+    m_bubble->setObjectName(QStringLiteral("bubble"));
+    m_bubble->setMaximumWidth(640);
+    auto* inside = new QVBoxLayout(m_bubble);
+    inside->setContentsMargins(14, 10, 14, 10);
+    inside->setSpacing(4);
+    QPalette palette = m_bubble->palette();
+    palette.setColor(QPalette::WindowText, textColour);
+    palette.setColor(QPalette::Text, textColour);
+    m_bubble->setPalette(palette);
+
+    if (message.hasImage.value_or(false)) {
+        auto* attached = new QLabel(QStringLiteral("[Image attached]"), m_bubble);
+        attached->setObjectName(QStringLiteral("imageAttachedLabel"));
+        QFont italic = attached->font();
+        italic.setItalic(true);
+        attached->setFont(italic);
+        attached->setPalette(palette);
+        inside->addWidget(attached);
+    }
+    if (message.type == QLatin1String("gemini")) {
+        m_markdown = new MarkdownView(m_bubble);
+        m_markdown->setObjectName(QStringLiteral("messageText"));
+        m_markdown->setAccessibleName(QStringLiteral("Message"));
+        m_markdown->setPalette(palette);
+        m_markdown->setMarkdownText(message.textOrEmpty());
+        inside->addWidget(m_markdown);
+    } else {
+        m_plain = new QLabel(m_bubble);
+        m_plain->setObjectName(QStringLiteral("messageText"));
+        m_plain->setAccessibleName(QStringLiteral("Message"));
+        m_plain->setTextFormat(Qt::PlainText);
+        m_plain->setWordWrap(true);
+        m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_plain->setPalette(palette);
+        m_plain->setText(message.textOrEmpty());
+        inside->addWidget(m_plain);
+    }
+
+    auto* bubbleRow = new QHBoxLayout;
+    bubbleRow->setContentsMargins(0, 0, 0, 0);
+    if (user)
+        bubbleRow->addStretch(1);
+    bubbleRow->addWidget(m_bubble, 4);
+    if (!user)
+        bubbleRow->addStretch(1);
+    column->addLayout(bubbleRow);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(4, 0, 4, 0);
+    footer->setSpacing(4);
+    auto* time = new QLabel(chatTimeText(message.timestamp), this);
+    time->setObjectName(QStringLiteral("messageTime"));
+    QPalette secondary = time->palette();
+    secondary.setColor(QPalette::WindowText, Tokens::textSecondary);
+    time->setPalette(secondary);
+    QFont small = time->font();
+    small.setPixelSize(12);
+    time->setFont(small);
+    auto* copy = new IconButton(QStringLiteral("content_copy"), QStringLiteral("Copy message"),
+                                QStringLiteral("copyButton"), this, Tokens::textSecondary);
+    copy->setIconSize({16, 16});
+    copy->setFixedSize(28, 28);
+    connect(copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyRequested(m_message.textOrEmpty()); });
+    if (user)
+        footer->addStretch(1);
+    footer->addWidget(time);
+    footer->addWidget(copy);
+    if (!user)
+        footer->addStretch(1);
+    column->addLayout(footer);
+}
+
+void MessageBubble::setText(const QString& text) {
+    m_message.text = text;
+    if (m_markdown)
+        m_markdown->setMarkdownText(text);
+    else
+        m_plain->setText(text);
+}
+
+QString MessageBubble::shownText() const {
+    return m_markdown ? m_markdown->markdownText() : m_plain->text();
+}
+
+// ---- EndDrawer --------------------------------------------------------------------------------
+
+EndDrawer::EndDrawer(QWidget* anyWidgetInWindow)
+    : Overlay(anyWidgetInWindow)
+    , m_panel(new QWidget(this))
+    , m_content(new QVBoxLayout)
+    , m_footer(new QVBoxLayout) {
+    setObjectName(QStringLiteral("historyDrawer"));
+    m_panel->setObjectName(QStringLiteral("drawerPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setProperty("surface", QStringLiteral("white"));
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(0);
+    column->addLayout(m_content, 1);
+    m_footer->setContentsMargins(16, 8, 16, 16);
+    column->addLayout(m_footer);
+}
+
+void EndDrawer::setFooter(QWidget* footer) {
+    footer->setParent(m_panel);
+    m_footer->addWidget(footer);
+}
+
+void EndDrawer::layoutPanel() {
+    m_panel->resize(qMin(panelWidth, width() - 56), height());
+    setProgress(progress());
+}
+
+QRect EndDrawer::panelRect() const {
+    return m_panel->geometry();
+}
+
+void EndDrawer::setProgress(qreal progress) {
+    m_panel->move(width() - int(m_panel->width() * progress), 0);
+    Overlay::setProgress(progress);
+}

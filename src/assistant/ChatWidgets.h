@@ -1,0 +1,97 @@
+#pragma once
+
+#include "assistant/ChatRecord.h"
+#include "platform/ui/Overlay.h"
+
+#include <QFrame>
+#include <QTextBrowser>
+#include <QWidget>
+
+class QLabel;
+class QVariantAnimation;
+class QVBoxLayout;
+class QScrollArea;
+class IconButton;
+
+// An endless loading animation: three dots moving along a triangle
+// (`Triangle`), or a row of dots rising and falling in a wave (`Wave`).
+class DotsAnimation final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DotsAnimation)
+public:
+    enum class Kind { Triangle, Wave };
+    DotsAnimation(Kind kind, const QColor& color, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    Kind m_kind;
+    QColor m_color;
+    QVariantAnimation* m_animation;
+    qreal m_phase = 0;
+};
+
+// Read-only, selectable Markdown text that is exactly as tall as its content.
+class MarkdownView final : public QTextBrowser {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MarkdownView)
+public:
+    explicit MarkdownView(QWidget* parent = nullptr);
+    void setMarkdownText(const QString& markdown);
+    QString markdownText() const { return m_markdown; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitHeight();
+    QString m_markdown;
+};
+
+// One message: the bubble on the sender's side, and under it the time and the copy icon.
+class MessageBubble final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MessageBubble)
+public:
+    explicit MessageBubble(const ChatMessage& message, QWidget* parent = nullptr);
+    const ChatMessage& message() const { return m_message; }
+    // Only the text changed (typing).
+    void setText(const QString& text);
+    QString shownText() const;
+
+Q_SIGNALS:
+    void copyRequested(const QString& text);
+
+private:
+    ChatMessage m_message;
+    QFrame* m_bubble;
+    QLabel* m_plain = nullptr;
+    MarkdownView* m_markdown = nullptr;
+};
+
+// The history drawer: slides in from the trailing edge over a scrim.
+class EndDrawer final : public Overlay {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EndDrawer)
+public:
+    explicit EndDrawer(QWidget* anyWidgetInWindow);
+    QVBoxLayout* contentLayout() const { return m_content; }
+    void setFooter(QWidget* footer);
+    static constexpr int panelWidth = 304;
+
+protected:
+    void layoutPanel() override;
+    QRect panelRect() const override;
+    void setProgress(qreal progress) override;
+
+private:
+    QWidget* m_panel;
+    QVBoxLayout* m_content;
+    QVBoxLayout* m_footer;
+};
