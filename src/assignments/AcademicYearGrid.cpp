@@ -1,0 +1,44 @@
+#include "AcademicYearGrid.h"
+
+#include "SemesterGrid.h"
+#include "SolvedGrid.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QVBoxLayout>
+
+AcademicYearGrid::AcademicYearGrid(const QList<SolvedYear>& years, const QString& courseName, QWidget* parent)
+    : Screen(parent)
+    , m_courseName(courseName)
+    , m_titleBar(new TitleBar(courseName + QStringLiteral(" - Academic Years"), this)) {
+    setObjectName(QStringLiteral("academicYearGrid"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    auto* page = new ScrollPage(this);
+    page->setContentMargins(0);
+    column->addWidget(page, 1);
+    m_grid = createSolvedGrid(1.5, page->content());
+    page->contentLayout()->addWidget(m_grid);
+    page->contentLayout()->addStretch();
+    for (qsizetype i = 0; i < years.size(); ++i) {
+        const SolvedYear year = years.at(i);
+        Card* card =
+            createSolvedCell(QStringLiteral("calendar_today"), year.year, QStringLiteral("yearCard%1").arg(i), m_grid);
+        connect(card, &Card::clicked, this, [this, year] { openYear(year); });
+        m_grid->addWidget(card);
+    }
+}
+
+QString AcademicYearGrid::title() const {
+    return m_titleBar->title();
+}
+
+void AcademicYearGrid::openYear(const SolvedYear& year) {
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->push(new SemesterGrid(year.semesters, m_courseName, year.year));
+}

@@ -1,0 +1,284 @@
+#include "AddAssignmentForm.h"
+
+#include "app/core/EnvVariables.h"
+#include "platform/Facilities.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/IconButton.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/Spinner.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Tokens.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString kWhere = QStringLiteral("AddAssignmentForm.uploadFiles");
+
+// Dims the form under the progress card.
+class DimLayer final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 90));
+    }
+};
+
+// The bot token is part of the request address, and transport errors quote
+// the address: keep it out of anything that is logged.
+QString withoutToken(QString text, const QString& token) {
+    if (token.isEmpty())
+        return text;
+    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("<token>"));
+    return text.replace(token, QStringLiteral("<token>"));
+}
+
+} // namespace
+
+AddAssignmentForm::AddAssignmentForm(QWidget* parent)
+    : QWidget(parent)
+    , m_page(new ScrollPage(this))
+    , m_courseName(new TextField(QStringLiteral("Course Name"), QStringLiteral("courseNameField")))
+    , m_semester(new TextField(QStringLiteral("Semester"), QStringLiteral("semesterField")))
+    , m_year(new TextField(QStringLiteral("Year"), QStringLiteral("yearField")))
+    , m_name(new TextField(QStringLiteral("Your Name"), QStringLiteral("yourNameField")))
+    , m_description(new TextField(QStringLiteral("Description (Optional)"), QStringLiteral("descriptionField")))
+    , m_fileRows(new QVBoxLayout)
+    , m_upload(new Button(QStringLiteral("Upload"), Button::Kind::Filled, QStringLiteral("uploadButton")))
+    , m_overlay(new DimLayer(this))
+    , m_overlayText(new Label(QString(), Label::Role::BodyStrong)) {
+    setObjectName(QStringLiteral("addAssignmentForm"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_page);
+
+    QVBoxLayout* column = m_page->contentLayout();
+    column->setSpacing(12);
+    auto* heading = new Label(QStringLiteral("Add Solved Assignment"), Label::Role::Headline, m_page->content());
+    heading->setObjectName(QStringLiteral("formHeading"));
+    column->addWidget(heading);
+    m_year->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    for (TextField* field : {m_courseName, m_semester, m_year, m_name, m_description}) {
+        field->setParent(m_page->content());
+        column->addWidget(field);
+    }
+
+    auto* pick = new Button(QStringLiteral("Pick PDF Files"), Button::Kind::Tonal, QStringLiteral("pickFilesButton"),
+                            m_page->content());
+    pick->setIconName(QStringLiteral("attach_file"));
+    connect(pick, &QAbstractButton::clicked, this, &AddAssignmentForm::pickFiles);
+    column->addWidget(pick);
+
+    m_fileRows->setSpacing(4);
+    column->addLayout(m_fileRows);
+
+    m_upload->setParent(m_page->content());
+    connect(m_upload, &QAbstractButton::clicked, this, &AddAssignmentForm::uploadFiles);
+    column->addWidget(m_upload);
+    column->addStretch();
+
+    // The progress overlay: the dimmed form under a card with the status and "Cancel".
+    m_overlay->setObjectName(QStringLiteral("uploadOverlay"));
+    auto* overlayLayout = new QVBoxLayout(m_overlay);
+    auto* card = new Card(m_overlay);
+    card->setInteractive(false);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(24, 24, 24, 16);
+    cardColumn->setSpacing(16);
+    cardColumn->addWidget(new Spinner(card), 0, Qt::AlignHCenter);
+    m_overlayText->setParent(card);
+    m_overlayText->setObjectName(QStringLiteral("uploadStatus"));
+    m_overlayText->setAlignment(Qt::AlignCenter);
+    cardColumn->addWidget(m_overlayText);
+    auto* cancel =
+        new Button(QStringLiteral("Cancel"), Button::Kind::Danger, QStringLiteral("cancelUploadButton"), card);
+    connect(cancel, &QAbstractButton::clicked, this, &AddAssignmentForm::cancelUpload);
+    cardColumn->addWidget(cancel, 0, Qt::AlignHCenter);
+    overlayLayout->addWidget(card, 0, Qt::AlignCenter);
+
+    redraw();
+}
+
+QString AddAssignmentForm::overlayText() const {
+    return m_overlay->isHidden() ? QString() : m_overlayText->text();
+}
+
+QSize AddAssignmentForm::sizeHint() const {
+    // As tall as the whole form; the sheet caps it and the page scrolls the rest.
+    const QSize content = m_page->content()->sizeHint();
+    return {qMax(content.width(), 360), content.height() + 2};
+}
+
+void AddAssignmentForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+}
+
+void AddAssignmentForm::pickFiles() {
+    Platform::fileDialogs().pickPdfs(window(), [form = QPointer<AddAssignmentForm>(this)](const QStringList& paths) {
+        if (!form || paths.isEmpty())
+            return;
+        form->m_selectedFiles.clear();
+        for (const QString& path : paths)
+            form->m_selectedFiles.append(PickedFile{QFileInfo(path).fileName(), path});
+        form->redraw();
+    });
+}
+
+void AddAssignmentForm::removeFile(int position) {
+    if (position < 0 || position >= m_selectedFiles.size())
+        return;
+    m_selectedFiles.removeAt(position);
+    redraw();
+}
+
+bool AddAssignmentForm::validate() {
+    bool valid = true;
+    const auto check = [&valid](TextField* field, const QString& message) {
+        const bool empty = field->text().isEmpty();
+        field->setError(empty ? message : QString());
+        valid = valid && !empty;
+    };
+    check(m_courseName, QStringLiteral("Please enter a course name"));
+    check(m_semester, QStringLiteral("Please enter a semester"));
+    check(m_year, QStringLiteral("Please enter a year"));
+    check(m_name, QStringLiteral("Please enter your name"));
+    return valid;
+}
+
+void AddAssignmentForm::uploadFiles() {
+    if (!validate() || m_selectedFiles.isEmpty())
+        return;
+    const SolvedSubmission submission{m_courseName->text(), m_semester->text(), m_year->text(), m_name->text(),
+                                      m_description->text()};
+    m_isCompressing = true;
+    redraw();
+
+    const QString archivePath = Paths::tempDir() + QLatin1Char('/') + solvedArchiveName(submission);
+    // Reading the PDFs and compressing them takes a while: off the UI thread,
+    // with the rest of the flow back here when it is done.
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, archivePath] {
+        const QString error = watcher->result();
+        watcher->deleteLater();
+        if (!error.isEmpty()) {
+            reportUncaught(kWhere, error);
+            return;
+        }
+        m_isCompressing = false;
+        m_isUploading = true;
+        redraw();
+        uploadToTelegram(archivePath, [this](bool accepted) {
+            if (accepted)
+                finishUpload();
+        });
+    });
+    watcher->setFuture(
+        QtConcurrent::run(writeSolvedArchive, archivePath, solvedMetadataBytes(submission), m_selectedFiles));
+}
+
+void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::function<void(bool)> accepted) {
+    const QString token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY")).value_or(QString());
+    const QString chatId = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID")).value_or(QString());
+    if (token.isEmpty() || chatId.isEmpty()) {
+        reportUncaught(
+            kWhere, QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
+        return;
+    }
+    const QUrl url(Settings::value(QStringLiteral("services.telegram_api")) + QStringLiteral("/bot") + token +
+                   QStringLiteral("/sendDocument"));
+    const QList<MultipartField> fields{
+        {.name = "chat_id", .value = chatId.toUtf8()},
+        {.name = "document",
+         .fileName = QFileInfo(archivePath).fileName(),
+         .filePath = archivePath,
+         .contentType = "application/octet-stream"},
+    };
+    HttpClient::shared().postMultipart(url, fields, this, [token, accepted](const HttpResponse& response) {
+        if (!response.hasAnswer()) {
+            reportUncaught(kWhere, withoutToken(response.errorText, token));
+            return;
+        }
+        if (response.status == 200) {
+            qCInfo(lcAssignments).noquote() << QStringLiteral("File uploaded successfully");
+            accepted(true);
+            return;
+        }
+        qCWarning(lcAssignments).noquote()
+            << QStringLiteral("Failed to upload file. Status code: ") + QString::number(response.status);
+        accepted(false);
+    });
+}
+
+void AddAssignmentForm::cancelUpload() {
+    // Only leaves the overlay: the archive or the upload under way goes on,
+    // and an accepted upload still finishes the form.
+    m_isCompressing = false;
+    m_isUploading = false;
+    redraw();
+}
+
+void AddAssignmentForm::finishUpload() {
+    m_isUploading = false;
+    for (TextField* field : {m_courseName, m_semester, m_year, m_name, m_description}) {
+        field->setText(QString());
+        field->setError(QString());
+    }
+    m_selectedFiles.clear();
+    redraw();
+    MessageBar::show(this, QStringLiteral("File uploaded successfully"),
+                     {.icon = QStringLiteral("check_circle"), .background = Tokens::success});
+    Q_EMIT uploaded();
+}
+
+void AddAssignmentForm::redraw() {
+    while (QLayoutItem* item = m_fileRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < m_selectedFiles.size(); ++i) {
+        auto* row = new QWidget(m_page->content());
+        row->setObjectName(QStringLiteral("fileRow%1").arg(i));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 0, 0, 0);
+        line->addWidget(new Label(m_selectedFiles.at(i).baseName, Label::Role::Body, row), 1);
+        auto* remove =
+            new IconButton(QStringLiteral("close"), QStringLiteral("Remove ") + m_selectedFiles.at(i).baseName,
+                           QStringLiteral("removeFileButton%1").arg(i), row);
+        const int position = int(i);
+        connect(remove, &QAbstractButton::clicked, this, [this, position] {
+            // The row holding this button is rebuilt by the removal; finish the click first.
+            QMetaObject::invokeMethod(
+                this, [this, position] { removeFile(position); }, Qt::QueuedConnection);
+        });
+        line->addWidget(remove);
+        m_fileRows->addWidget(row);
+    }
+
+    const bool busy = m_isCompressing || m_isUploading;
+    m_upload->setEnabled(!busy);
+    m_overlayText->setText(m_isCompressing ? QStringLiteral("Compressing Files...")
+                                           : QStringLiteral("Uploading Files..."));
+    m_overlay->setGeometry(rect());
+    m_overlay->setVisible(busy);
+    if (busy)
+        m_overlay->raise();
+    updateGeometry();
+}

@@ -1,0 +1,47 @@
+#include "SemesterGrid.h"
+
+#include "PDFList.h"
+#include "SolvedGrid.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
+
+#include <QVBoxLayout>
+
+SemesterGrid::SemesterGrid(const QList<SolvedSemester>& semesters, const QString& courseName, const QString& yearLabel,
+                           QWidget* parent)
+    : Screen(parent)
+    , m_courseName(courseName)
+    , m_yearLabel(yearLabel)
+    , m_titleBar(new TitleBar(courseName + QStringLiteral(" - ") + yearLabel, this)) {
+    setObjectName(QStringLiteral("semesterGrid"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    auto* page = new ScrollPage(this);
+    page->setContentMargins(0);
+    column->addWidget(page, 1);
+    m_grid = createSolvedGrid(1.5, page->content());
+    page->contentLayout()->addWidget(m_grid);
+    page->contentLayout()->addStretch();
+    for (qsizetype i = 0; i < semesters.size(); ++i) {
+        const SolvedSemester semester = semesters.at(i);
+        const int number = int(i) + 1;
+        Card* card = createSolvedCell(QStringLiteral("school"), QStringLiteral("Semester %1").arg(number),
+                                      QStringLiteral("semesterCard%1").arg(i), m_grid);
+        connect(card, &Card::clicked, this, [this, semester, number] { openSemester(semester, number); });
+        m_grid->addWidget(card);
+    }
+}
+
+QString SemesterGrid::title() const {
+    return m_titleBar->title();
+}
+
+void SemesterGrid::openSemester(const SolvedSemester& semester, int number) {
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->push(new PDFList(semester.pdfs, m_courseName, number, m_yearLabel));
+}

@@ -1,0 +1,129 @@
+#include "SolvedArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <zip.h>
+
+namespace {
+
+QString withoutSeparators(QString part) {
+    return part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+}
+
+QString spacesReplaced(QString part) {
+    return part.replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString zipErrorText(zip_t* archive) {
+    return QString::fromLocal8Bit(zip_strerror(archive));
+}
+
+// Adds `bytes` as a DEFLATE entry; the archive keeps its own copy until it is closed.
+bool addEntry(zip_t* archive, const QString& name, const QByteArray& bytes, QString* error) {
+    void* copy = nullptr;
+    if (!bytes.isEmpty()) {
+        copy = malloc(size_t(bytes.size()));
+        if (!copy) {
+            *error = QStringLiteral("Out of memory for %1").arg(name);
+            return false;
+        }
+        memcpy(copy, bytes.constData(), size_t(bytes.size()));
+    }
+    zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1);
+    if (!source) {
+        free(copy);
+        *error = zipErrorText(archive);
+        return false;
+    }
+    const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        *error = QStringLiteral("Could not add %1: %2").arg(name, zipErrorText(archive));
+        return false;
+    }
+    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0) {
+        *error = zipErrorText(archive);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString solvedArchiveName(const SolvedSubmission& submission) {
+    return withoutSeparators(spacesReplaced(submission.courseName)) + QLatin1Char('_') +
+           withoutSeparators(submission.semester) + QLatin1Char('_') + withoutSeparators(submission.year) +
+           QLatin1Char('_') + withoutSeparators(spacesReplaced(submission.name)) + QStringLiteral(".zip");
+}
+
+QString solvedMetadataText(const SolvedSubmission& submission) {
+    return QStringLiteral("Course Name: ") + submission.courseName + QStringLiteral("\nSemester: ") +
+           submission.semester + QStringLiteral("\nYear: ") + submission.year + QStringLiteral("\nName: ") +
+           submission.name + QStringLiteral("\nDescription: ") + submission.description;
+}
+
+QByteArray solvedMetadataBytes(const SolvedSubmission& submission) {
+    const QString text = solvedMetadataText(submission);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar character : text)
+        bytes.append(character.unicode() <= 0xFF ? char(character.unicode()) : '?');
+    return bytes;
+}
+
+QStringList solvedEntryNames(const QList<PickedFile>& files) {
+    QSet<QString> used{QStringLiteral("metadata.txt")};
+    QStringList names;
+    for (const PickedFile& file : files) {
+        QString name = file.baseName;
+        if (used.contains(name)) {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString stem = dot > 0 ? name.left(dot) : name;
+            const QString extension = dot > 0 ? name.mid(dot) : QString();
+            for (int copy = 2; used.contains(name); ++copy)
+                name = stem + QStringLiteral(" (%1)").arg(copy) + extension;
+        }
+        used.insert(name);
+        names.append(name);
+    }
+    return names;
+}
+
+QString writeSolvedArchive(const QString& archivePath, const QByteArray& metadata, const QList<PickedFile>& files) {
+    int errorCode = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    if (!archive) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, errorCode);
+        const QString text =
+            QStringLiteral("Could not create %1: %2")
+                .arg(QFileInfo(archivePath).fileName(), QString::fromLocal8Bit(zip_error_strerror(&zipError)));
+        zip_error_fini(&zipError);
+        return text;
+    }
+
+    QString error;
+    bool ok = addEntry(archive, QStringLiteral("metadata.txt"), metadata, &error);
+    const QStringList entryNames = solvedEntryNames(files);
+    for (qsizetype i = 0; ok && i < files.size(); ++i) {
+        QFile file(files.at(i).path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("Could not read %1: %2").arg(files.at(i).path, file.errorString());
+            ok = false;
+            break;
+        }
+        ok = addEntry(archive, entryNames.at(i), file.readAll(), &error);
+    }
+    if (!ok) {
+        zip_discard(archive);
+        return error;
+    }
+    if (zip_close(archive) < 0) {
+        error = QStringLiteral("Could not write %1: %2").arg(QFileInfo(archivePath).fileName(), zipErrorText(archive));
+        zip_discard(archive);
+        return error;
+    }
+    return {};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The solved-assignment catalogue, "SolvedAssignments.json" in the documents
+// directory. Put there from outside; the program only reads it.
+struct SolvedPdf {
+    QString name;
+    QString url;
+};
+
+struct SolvedSemester {
+    QList<SolvedPdf> pdfs;
+};
+
+struct SolvedYear {
+    QString year;
+    QList<SolvedSemester> semesters;
+};
+
+struct SolvedCourse {
+    QString name;
+    QList<SolvedYear> years;
+};
+
+struct SolvedCatalogue {
+    enum class State {
+        Missing, // no file
+        Empty,   // an empty JSON object: nothing to show yet
+        Invalid, // present but not the shape below; `error` says where
+        Loaded,
+    };
+    State state = State::Missing;
+    QList<SolvedCourse> courses;
+    QString error;
+};
+
+// "SolvedAssignments.json" in the documents directory.
+QString solvedCataloguePath();
+
+// Parses the catalogue's bytes. Anything that is not an object with a
+// "courses" array of the expected nesting is Invalid as a whole, so a
+// half-broken file never opens screens that would show nonsense further down.
+SolvedCatalogue parseSolvedCatalogue(const QByteArray& bytes);
+
+// Reads and parses the catalogue file; Missing when it does not exist.
+SolvedCatalogue loadSolvedCatalogue(const QString& path);
+
+// Where the download service leaves a PDF of this name once it is complete:
+// the documents directory, the save name, and the download suffix.
+QString solvedPdfLocalPath(const QString& name);
+
+// Columns of the catalogue grids for the width the grid has.
+int solvedGridColumns(int width);
