@@ -1,0 +1,178 @@
+#include "CourseListScreen.h"
+
+#include "CourseRequest.h"
+#include "CourseRequestForm.h"
+#include "EntryCard.h"
+#include "SemestersScreen.h"
+#include "app/core/EnvVariables.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/EmptyState.h"
+#include "platform/ui/FloatingActionButton.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TitleBar.h"
+#include "platform/ui/Tokens.h"
+
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor greenDark{0x2E, 0x7D, 0x32};
+
+} // namespace
+
+CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course>& courses, QWidget* parent)
+    : Screen(parent)
+    , m_courseType(courseType)
+    , m_courses(courses)
+    , m_shown(courses)
+    , m_search(new SearchField(QStringLiteral("Search Courses"), QStringLiteral("courseSearch"), this))
+    , m_stack(new QStackedWidget(this))
+    , m_spinner(new CenteredSpinner(m_stack))
+    , m_empty(new EmptyState(QString(), m_stack))
+    , m_list(new ScrollPage)
+    , m_pull(new PullToRefresh(m_list, m_stack))
+    , m_refreshTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("courseListScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TitleBar(courseType + QStringLiteral(" Courses"), this));
+
+    m_search->setLabel(QStringLiteral("Search Courses"));
+    m_search->setAccessibleName(QStringLiteral("Search Courses"));
+    auto* searchBox = new QWidget(this);
+    auto* searchRow = new QVBoxLayout(searchBox);
+    searchRow->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, 8);
+    searchRow->addWidget(m_search);
+    column->addWidget(searchBox);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { filterCourses(text); });
+
+    column->addWidget(m_stack, 1);
+    m_spinner->setObjectName(QStringLiteral("loadingView"));
+    m_empty->setObjectName(QStringLiteral("emptyView"));
+    m_list->setObjectName(QStringLiteral("courseList"));
+    m_list->contentLayout()->setSpacing(12);
+    // Room under the last card for the floating button.
+    m_list->contentLayout()->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, 88);
+    m_stack->addWidget(m_spinner);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_pull);
+    connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { refreshCourses(); });
+
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(2000);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        m_loading = false;
+        m_pull->finish();
+        redraw();
+    });
+
+    auto* request = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Your course not listed?"),
+                                             QStringLiteral("requestCourseButton"), this);
+    request->setLabel(QStringLiteral("Your course not listed?"));
+    connect(request, &QAbstractButton::clicked, this, [this] { showAddCourseBottomSheet(); });
+
+    redraw();
+}
+
+void CourseListScreen::setRefreshDelay(int ms) {
+    m_refreshTimer->setInterval(ms);
+}
+
+void CourseListScreen::filterCourses(const QString& text) {
+    const QString needle = text.toLower();
+    m_shown.clear();
+    for (const Course& course : std::as_const(m_courses)) {
+        if (course.name.toLower().contains(needle))
+            m_shown.append(course);
+    }
+    redraw();
+}
+
+void CourseListScreen::refreshCourses() {
+    m_loading = true;
+    redraw();
+    m_refreshTimer->start();
+}
+
+void CourseListScreen::redraw() {
+    if (m_loading) {
+        m_stack->setCurrentWidget(m_spinner);
+        return;
+    }
+    if (m_shown.isEmpty()) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    QVBoxLayout* layout = m_list->contentLayout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        const Course course = m_shown[i];
+        auto* card = new EntryCard(int(i + 1), course.name, Tokens::green100, greenDark, m_list->content());
+        card->setObjectName(QStringLiteral("courseCard"));
+        connect(card, &Card::clicked, this,
+                [this, course] { Navigator::of(this)->push(new SemestersScreen(course.name, course.url)); });
+        layout->addWidget(card);
+    }
+    layout->addStretch();
+    m_stack->setCurrentWidget(m_pull);
+}
+
+CourseRequestForm* CourseListScreen::requestForm() const {
+    return m_form;
+}
+
+void CourseListScreen::showAddCourseBottomSheet() {
+    auto* form = new CourseRequestForm;
+    auto* sheet = new BottomSheet(this, form);
+    sheet->setObjectName(QStringLiteral("courseRequestSheet"));
+    m_sheet = sheet;
+    m_form = form;
+    connect(form, &CourseRequestForm::sendRequested, this, [this, form] { sendMessage(form); });
+    sheet->open();
+    form->courseName()->edit()->setFocus();
+}
+
+void CourseListScreen::sendMessage(CourseRequestForm* form) {
+    if (!form->validate())
+        return;
+    const std::optional<QString> token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY"));
+    const std::optional<QString> chat = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID"));
+    if (!token || !chat) {
+        MessageBar::show(this, QStringLiteral("Error: Missing Telegram configuration"));
+        return;
+    }
+    const QUrl url = telegramMethodUrl(Settings::value(QStringLiteral("services.telegram_api")), *token,
+                                       QStringLiteral("sendMessage"));
+    QPointer<BottomSheet> sheet = m_sheet;
+    HttpClient::shared().postForm(
+        url, {{QStringLiteral("chat_id"), *chat}, {QStringLiteral("text"), form->message()}}, this,
+        [this, sheet, secret = *token](const HttpResponse& response) {
+            if (!response.hasAnswer()) {
+                // The request never left: the sheet stays as it is for another try.
+                reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), maskSecret(response.errorText, secret));
+                return;
+            }
+            if (response.status == 200) {
+                MessageBar::show(this, QStringLiteral("Request sent successfully"));
+                if (sheet && !sheet->isClosing())
+                    sheet->close();
+            } else {
+                MessageBar::show(this, QStringLiteral("Failed to send request. Please try again."));
+            }
+        });
+}

@@ -1,0 +1,210 @@
+#include "RepositoryListScreen.h"
+
+#include "EntryCard.h"
+#include "RepositoryPage.h"
+#include "platform/Log.h"
+#include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/EmptyState.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NetworkErrorView.h"
+#include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TitleBar.h"
+#include "platform/ui/Tokens.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Material 700/800 shades for the badges.
+const QColor orangeDark{0xEF, 0x6C, 0x00};
+const QColor purpleDark{0x7B, 0x1F, 0xA2};
+const QColor redDark{0xC6, 0x28, 0x28};
+const QColor blueDark{0x15, 0x65, 0xC0};
+
+RepositoryLevel headingLevel(const QString& key, const QString& suffix, RepositoryLevel::WhenEmpty whenEmpty,
+                             const QColor& shade, const QColor& badge) {
+    RepositoryLevel level;
+    level.key = key.toLower();
+    level.titleSuffix = QLatin1Char(' ') + key;
+    level.searchLabel = QStringLiteral("Search ") + key;
+    level.whenEmpty = whenEmpty;
+    level.badStatusText = QStringLiteral("Failed to load ") + suffix;
+    level.errorPrefix = QStringLiteral("Error fetching ") + suffix + QStringLiteral(": ");
+    level.shade = shade;
+    level.badge = badge;
+    return level;
+}
+
+void clearList(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+const RepositoryLevel& RepositoryLevel::semesters() {
+    static const RepositoryLevel level = headingLevel(QStringLiteral("Semesters"), QStringLiteral("semesters"),
+                                                      WhenEmpty::EmptyPicture, Tokens::orange100, orangeDark);
+    return level;
+}
+
+const RepositoryLevel& RepositoryLevel::subjects() {
+    static const RepositoryLevel level = headingLevel(QStringLiteral("Subjects"), QStringLiteral("subjects"),
+                                                      WhenEmpty::OpenTopics, Tokens::purple100, purpleDark);
+    return level;
+}
+
+const RepositoryLevel& RepositoryLevel::chapters() {
+    static const RepositoryLevel level = headingLevel(QStringLiteral("Chapters"), QStringLiteral("chapters"),
+                                                      WhenEmpty::OpenTopics, Tokens::red100, redDark);
+    return level;
+}
+
+const RepositoryLevel& RepositoryLevel::topics() {
+    static const RepositoryLevel level = [] {
+        RepositoryLevel topics;
+        topics.key = QStringLiteral("topics");
+        topics.titleSuffix = QStringLiteral(" Topics");
+        topics.searchLabel = QStringLiteral("Search Topics");
+        topics.rule = Rule::TopicRows;
+        topics.refreshable = false;
+        topics.errorView = false;
+        topics.whenEmpty = WhenEmpty::NoTopicsText;
+        topics.badStatusLog = [](int status) {
+            return QStringLiteral("Failed to load data: ") + QString::number(status);
+        };
+        topics.errorPrefix = QStringLiteral("Error fetching data: ");
+        topics.shade = Tokens::blue100;
+        topics.badge = blueDark;
+        return topics;
+    }();
+    return level;
+}
+
+RepositoryListScreen::RepositoryListScreen(const RepositoryLevel& level, const QString& name, const QString& address,
+                                           QWidget* parent)
+    : Screen(parent)
+    , m_level(level)
+    , m_name(name)
+    , m_address(address)
+    , m_base(repositoryBase())
+    , m_search(new SearchField(level.searchLabel, level.key + QStringLiteral("Search"), this))
+    , m_stack(new QStackedWidget(this))
+    , m_spinner(new CenteredSpinner(m_stack))
+    , m_empty(new EmptyState(
+          level.whenEmpty == RepositoryLevel::WhenEmpty::NoTopicsText ? QStringLiteral("No topics found") : QString(),
+          m_stack))
+    , m_list(new ScrollPage) {
+    setObjectName(level.key + QStringLiteral("Screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new TitleBar(name + level.titleSuffix, this);
+    column->addWidget(bar);
+
+    m_search->setLabel(level.searchLabel);
+    m_search->setAccessibleName(level.searchLabel);
+    auto* searchBox = new QWidget(this);
+    auto* searchRow = new QVBoxLayout(searchBox);
+    searchRow->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, 8);
+    searchRow->addWidget(m_search);
+    column->addWidget(searchBox);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { filter(text); });
+
+    column->addWidget(m_stack, 1);
+    m_spinner->setObjectName(QStringLiteral("loadingView"));
+    m_stack->addWidget(m_spinner);
+    m_empty->setObjectName(QStringLiteral("emptyView"));
+    m_stack->addWidget(m_empty);
+    if (level.errorView) {
+        m_errorView = new NetworkErrorView(m_stack);
+        m_errorView->setObjectName(QStringLiteral("networkErrorView"));
+        m_stack->addWidget(m_errorView);
+    }
+    m_list->setObjectName(level.key + QStringLiteral("List"));
+    m_list->contentLayout()->setSpacing(12);
+    if (level.refreshable) {
+        m_pull = new PullToRefresh(m_list, m_stack);
+        m_stack->addWidget(m_pull);
+        connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { fetch(); });
+    } else {
+        m_list->setParent(m_stack);
+        m_stack->addWidget(m_list);
+    }
+    redraw();
+}
+
+void RepositoryListScreen::start() {
+    fetch();
+}
+
+void RepositoryListScreen::fetch() {
+    m_loading = true;
+    m_error = false;
+    redraw();
+    getWithClient(m_address, this, [this](const HttpResponse& response) {
+        const RepositoryPage page = readRepositoryPage(response, m_level.badStatusText);
+        if (page.loaded) {
+            finish(m_level.rule == RepositoryLevel::Rule::Headings ? parseHeadingEntries(page.document, m_base)
+                                                                   : parseTopicEntries(page.document, m_base));
+        } else if (page.status > 0 && page.status != 200 && m_level.badStatusLog) {
+            fail(m_level.badStatusLog(page.status));
+        } else {
+            fail(m_level.errorPrefix + page.error);
+        }
+    });
+}
+
+void RepositoryListScreen::finish(const QList<LinkEntry>& entries) {
+    m_allEntries = entries;
+    m_shownEntries = entries;
+    m_loading = false;
+    redraw();
+    if (m_allEntries.isEmpty() && m_level.whenEmpty == RepositoryLevel::WhenEmpty::OpenTopics)
+        openOwnTopics();
+}
+
+void RepositoryListScreen::fail(const QString& logLine) {
+    qCWarning(lcMaterials).noquote() << logLine;
+    m_loading = false;
+    m_error = m_level.errorView;
+    redraw();
+}
+
+void RepositoryListScreen::filter(const QString& text) {
+    m_shownEntries = filterEntries(m_allEntries, text);
+    redraw();
+}
+
+void RepositoryListScreen::redraw() {
+    if (m_pull && !m_loading)
+        m_pull->finish();
+    if (m_loading) {
+        m_stack->setCurrentWidget(m_spinner);
+        return;
+    }
+    if (m_error && m_errorView) {
+        m_stack->setCurrentWidget(m_errorView);
+        return;
+    }
+    if (m_shownEntries.isEmpty()) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    QVBoxLayout* layout = m_list->contentLayout();
+    clearList(layout);
+    for (qsizetype i = 0; i < m_shownEntries.size(); ++i) {
+        const LinkEntry entry = m_shownEntries[i];
+        auto* card = new EntryCard(int(i + 1), entry.title, m_level.shade, m_level.badge, m_list->content());
+        card->setObjectName(m_level.key + QStringLiteral("Card"));
+        connect(card, &Card::clicked, this, [this, entry] { openEntry(entry); });
+        layout->addWidget(card);
+    }
+    layout->addStretch();
+    m_stack->setCurrentWidget(m_pull ? static_cast<QWidget*>(m_pull) : m_list);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Html.h"
+#include "platform/HttpClient.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QObject;
+
+// The material repository's base address (scheme and host, no trailing slash).
+QString repositoryBase();
+
+// One GET of a repository page: no extra headers, redirects followed, no
+// time-out of its own. `done` runs only while `context` lives.
+void getWithClient(const QString& address, QObject* context, HttpClient::Done done);
+
+// One HEAD request, redirects followed. `done` runs only while `context` lives.
+void getClient(const QString& address, QObject* context, HttpClient::Done done);
+
+// A repository answer read as a page: the document when the status is 200 and
+// the body decodes, else `error` says why (`badStatusText` for another status).
+struct RepositoryPage {
+    bool loaded = false;
+    int status = 0;
+    QString error;
+    HtmlDocument document;
+};
+RepositoryPage readRepositoryPage(const HttpResponse& response, const QString& badStatusText);
+
+// Every ".list-group-item-heading" in document order, through its first link:
+// title trimmed, address = base + href as written (base alone without a link).
+QList<LinkEntry> parseHeadingEntries(const HtmlDocument& document, const QString& base);
+
+// The rows of "table.table" after the first, each through its first
+// "td[headers="t2"] a" link, built like the heading entries.
+QList<LinkEntry> parseTopicEntries(const HtmlDocument& document, const QString& base);
+
+// The entries whose title contains `text`, both lower-cased; order kept.
+QList<LinkEntry> filterEntries(const QList<LinkEntry>& entries, const QString& text);
+
+// The two meta tags of a topic's page.
+struct FileData {
+    std::optional<QString> pdfUrl; // "citation_pdf_url"
+    std::optional<QString> date;   // "citation_date"
+};
+FileData parseFileData(const HtmlDocument& document);
