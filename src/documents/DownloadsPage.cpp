@@ -10,16 +10,14 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,8 +25,7 @@
 
 struct DownloadsPage::Ui {
     TitleBar* bar = nullptr;
-    QLineEdit* searchField = nullptr;
-    QAction* searchIcon = nullptr;
+    SearchField* searchField = nullptr;
     IconButton* selectAll = nullptr;
     IconButton* unselectAll = nullptr;
     IconButton* deleteSelected = nullptr;
@@ -64,15 +61,11 @@ DownloadsPage::DownloadsPage(QWidget* parent)
     icon->setPixmap(Icon::pixmap(QStringLiteral("download_done"), Tokens::iconSize, Tokens::textOnPrimary));
     ui.bar->addLeadingWidget(icon);
 
-    ui.searchField = new QLineEdit(ui.bar);
-    ui.searchField->setObjectName(QStringLiteral("searchField"));
+    ui.searchField = new SearchField(QStringLiteral("Search files..."), QStringLiteral("searchField"), ui.bar,
+                                     SearchField::Style::Compact);
     ui.searchField->setAccessibleName(QStringLiteral("Search files"));
-    ui.searchField->setPlaceholderText(QStringLiteral("Search files..."));
     ui.searchField->setFixedWidth(150);
-    ui.searchField->setFrame(false);
-    ui.searchIcon = ui.searchField->addAction(Icon::icon(QStringLiteral("search"), Tokens::textSecondary),
-                                              QLineEdit::LeadingPosition);
-    ui.searchField->installEventFilter(this);
+    ui.searchField->setIconHidesWhenActive(true);
     ui.bar->addTrailingWidget(ui.searchField);
 
     ui.selectAll = ui.bar->addAction(QStringLiteral("select_all"), QStringLiteral("Select all"),
@@ -202,20 +195,10 @@ void DownloadsPage::openFile(const QString& path) {
     Platform::fileOpener().openFile(path, &error);
 }
 
-bool DownloadsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_ui->searchField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        updateSearchIcon();
-    return Screen::eventFilter(watched, event);
-}
-
 void DownloadsPage::mousePressEvent(QMouseEvent* event) {
     // A click beside the controls takes the focus from the search field.
     m_ui->searchField->clearFocus();
     Screen::mousePressEvent(event);
-}
-
-void DownloadsPage::updateSearchIcon() {
-    m_ui->searchIcon->setVisible(!m_ui->searchField->hasFocus() && m_ui->searchField->text().isEmpty());
 }
 
 void DownloadsPage::redraw() {
@@ -223,7 +206,6 @@ void DownloadsPage::redraw() {
     ui.searchField->setVisible(!m_selectionMode);
     for (IconButton* button : {ui.selectAll, ui.unselectAll, ui.deleteSelected, ui.close})
         button->setVisible(m_selectionMode);
-    updateSearchIcon();
 
     const QStringList shown = filteredPdfs();
     ui.checks.clear();

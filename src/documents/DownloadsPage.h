@@ -27,7 +27,6 @@ public:
     QString searchQuery() const { return m_query; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -43,7 +42,6 @@ private:
     void openFile(const QString& path);
     void redraw();
     void updateSelection();
-    void updateSearchIcon();
 
     QStringList m_files;
     QString m_query;

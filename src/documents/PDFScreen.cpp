@@ -3,6 +3,7 @@
 #include "documents/PdfViewer.h"
 #include "platform/Facilities.h"
 #include "platform/ui/IconButton.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
 
 #include <QLineEdit>
@@ -19,12 +20,10 @@ PDFScreen::PDFScreen(const QString& url, const QString& title, QWidget* parent)
     layout->setSpacing(0);
 
     m_bar = new TitleBar(title, this);
-    m_searchField = new QLineEdit(m_bar);
-    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField =
+        new SearchField(QStringLiteral("Search"), QStringLiteral("searchField"), m_bar, SearchField::Style::Compact);
     m_searchField->setAccessibleName(QStringLiteral("Search"));
-    m_searchField->setPlaceholderText(QStringLiteral("Search"));
-    m_searchField->setFrame(false);
-    m_searchField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_searchField->setIconHidesWhenActive(true);
     m_bar->addLeadingWidget(m_searchField);
     m_searchButton =
         m_bar->addAction(QStringLiteral("search"), QStringLiteral("Search"), QStringLiteral("searchButton"));
@@ -42,6 +41,7 @@ PDFScreen::PDFScreen(const QString& url, const QString& title, QWidget* parent)
     connect(m_searchField, &QLineEdit::textChanged, this, &PDFScreen::search);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { search(m_searchField->text()); });
     auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &PDFScreen::startSearch);
 
     redraw();
@@ -49,6 +49,12 @@ PDFScreen::PDFScreen(const QString& url, const QString& title, QWidget* parent)
 }
 
 PDFScreen::~PDFScreen() = default;
+
+void PDFScreen::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    // The field stands in for the title, so it takes the width the title had.
+    m_searchField->setFixedWidth(qMax(150, width() - 2 * 56 - 2 * 16));
+}
 
 bool PDFScreen::handleBackRequest() {
     return onWillPop();

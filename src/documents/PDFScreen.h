@@ -6,7 +6,7 @@
 
 class IconButton;
 class PdfViewer;
-class QLineEdit;
+class SearchField;
 class TitleBar;
 
 // A PDF from a web address, with text search and sharing of the address. The
@@ -26,6 +26,9 @@ public:
     bool isSearching() const { return m_searching; }
     PdfViewer* viewer() const { return m_viewer; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void startSearch();
     void search(const QString& text);
@@ -39,7 +42,7 @@ private:
     bool m_searching = false;
     PdfViewer* m_viewer = nullptr;
     TitleBar* m_bar = nullptr;
-    QLineEdit* m_searchField = nullptr;
+    SearchField* m_searchField = nullptr;
     IconButton* m_searchButton = nullptr;
     IconButton* m_shareButton = nullptr;
     IconButton* m_clearButton = nullptr;
