@@ -70,7 +70,8 @@ public:
     QSize sizeHint() const override {
         const int lines = qMax(1, document()->lineCount());
         const int lineHeight = fontMetrics().lineSpacing();
-        return {200, qMin(500, lines * lineHeight + 2 * int(document()->documentMargin()) + 8)};
+        // One line fits the field's 48 px; each further line adds its height.
+        return {200, qMin(500, 48 + (lines - 1) * lineHeight)};
     }
 
 protected:

@@ -1,6 +1,7 @@
 #include "assistant/ChatWidgets.h"
 
 #include "platform/ui/IconButton.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Tokens.h"
 
 #include <QFontDatabase>
@@ -80,10 +81,12 @@ MarkdownView::MarkdownView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setOpenExternalLinks(false);
     setOpenLinks(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    // A message text, not an input field: no field frame or padding.
+    setStyleSheet(QStringLiteral(
+        "QTextBrowser, QTextBrowser:focus, QTextBrowser:hover { background: transparent; border: none; padding: 0; }"));
     document()->setDocumentMargin(0);
 }
 
@@ -114,7 +117,7 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
 
 void MarkdownView::fitHeight() {
     document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 480);
-    const int height = qCeil(document()->size().height());
+    const int height = qCeil(document()->size().height()) + 2 * frameWidth();
     if (height != this->height()) {
         setFixedHeight(height);
         updateGeometry();
@@ -152,13 +155,14 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal r = 14;
-        QPainterPath path;
-        path.addRoundedRect(box, r, r);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, r, r);
         // Square off the sender's top corner.
-        path.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
+        QPainterPath corner;
+        corner.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_colour);
-        painter.drawPath(path.simplified());
+        painter.drawPath(rounded.united(corner));
     }
 
 private:
@@ -194,12 +198,11 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     m_bubble->setPalette(palette);
 
     if (message.hasImage.value_or(false)) {
-        auto* attached = new QLabel(QStringLiteral("[Image attached]"), m_bubble);
+        auto* attached = new Label(QStringLiteral("[Image attached]"), Label::Role::Body, m_bubble);
         attached->setObjectName(QStringLiteral("imageAttachedLabel"));
-        QFont italic = attached->font();
-        italic.setItalic(true);
-        attached->setFont(italic);
-        attached->setPalette(palette);
+        attached->setOnColor(user);
+        // The theme sets label fonts through the style sheet, so the italic goes there too.
+        attached->setStyleSheet(QStringLiteral("font-style: italic;"));
         inside->addWidget(attached);
     }
     if (message.type == QLatin1String("gemini")) {
@@ -210,13 +213,13 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
         m_markdown->setMarkdownText(message.textOrEmpty());
         inside->addWidget(m_markdown);
     } else {
-        m_plain = new QLabel(m_bubble);
+        m_plain = new Label(QString(), Label::Role::Body, m_bubble);
+        m_plain->setOnColor(user);
         m_plain->setObjectName(QStringLiteral("messageText"));
         m_plain->setAccessibleName(QStringLiteral("Message"));
         m_plain->setTextFormat(Qt::PlainText);
         m_plain->setWordWrap(true);
         m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_plain->setPalette(palette);
         m_plain->setText(message.textOrEmpty());
         inside->addWidget(m_plain);
     }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class Label;
 class QVariantAnimation;
 class QVBoxLayout;
 class QScrollArea;
@@ -71,7 +72,7 @@ Q_SIGNALS:
 private:
     ChatMessage m_message;
     QFrame* m_bubble;
-    QLabel* m_plain = nullptr;
+    Label* m_plain = nullptr;
     MarkdownView* m_markdown = nullptr;
 };
 
