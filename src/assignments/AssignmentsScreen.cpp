@@ -12,7 +12,7 @@
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 
-#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -20,6 +20,37 @@
 namespace {
 // Material grey 100: the light grey behind the grid.
 const QColor kGridBackground(0xF5, 0xF5, 0xF5);
+constexpr int kIconHeight = 64;
+
+// The application's icon, 64 px high where the cell has room and smaller where
+// a narrow window leaves the cell less, so it never runs into the title.
+class CardIcon final : public QWidget {
+public:
+    explicit CardIcon(QWidget* parent)
+        : QWidget(parent)
+        , m_picture(QStringLiteral(":/assets/app_icon.png")) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setMinimumHeight(0);
+    }
+
+    QSize sizeHint() const override { return {kIconHeight, kIconHeight}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_picture.isNull())
+            return;
+        const int side = qMin(kIconHeight, height());
+        const QSize size = m_picture.size().scaled(side * 4, side, Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
 } // namespace
 
 AssignmentsScreen::AssignmentsScreen(QWidget* parent)
@@ -101,15 +132,7 @@ void AssignmentsScreen::redraw() {
         column->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
         column->setSpacing(16);
         column->addStretch();
-        auto* icon = new QLabel(card);
-        const qreal ratio = devicePixelRatioF();
-        QPixmap picture = QPixmap(QStringLiteral(":/assets/app_icon.png"))
-                              .scaledToHeight(qRound(64 * ratio), Qt::SmoothTransformation);
-        picture.setDevicePixelRatio(ratio);
-        icon->setPixmap(picture);
-        icon->setFixedHeight(64);
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
+        column->addWidget(new CardIcon(card));
         auto* title = new Label(entry.title, Label::Role::BodyStrong, card);
         title->setObjectName(QStringLiteral("assignmentTitle"));
         title->setAlignment(Qt::AlignCenter);
