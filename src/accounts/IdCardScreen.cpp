@@ -107,6 +107,7 @@ IdCardScreen::IdCardScreen(QWidget* parent)
     page->viewport()->setAutoFillBackground(false);
     page->content()->setAutoFillBackground(false);
     page->setContentMargins(Tokens::spacing + 8);
+    m_page = page;
     page->setContentSpacing(Tokens::spacing);
     QVBoxLayout* column = page->contentLayout();
 
@@ -147,6 +148,16 @@ void IdCardScreen::paintEvent(QPaintEvent*) {
     fade.setColorAt(0, Tokens::primaryTint);
     fade.setColorAt(1, Qt::white);
     p.fillRect(rect(), fade);
+}
+
+void IdCardScreen::resizeEvent(QResizeEvent* event) {
+    Screen::resizeEvent(event);
+    // A readable column on wide windows: at most 760 wide, centred.
+    const int side = qMax(Tokens::spacing + 8, (width() - 760) / 2);
+    QMargins margins = m_page->contentLayout()->contentsMargins();
+    margins.setLeft(side);
+    margins.setRight(side);
+    m_page->contentLayout()->setContentsMargins(margins);
 }
 
 void IdCardScreen::navigateToWebView() {

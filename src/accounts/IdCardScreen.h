@@ -2,6 +2,8 @@
 
 #include "platform/ui/Screen.h"
 
+class ScrollPage;
+
 // Four steps for getting the university ID card from the admission portal, and
 // a button that opens the portal in the browser.
 class IdCardScreen final : public Screen {
@@ -12,7 +14,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void navigateToWebView();
+
+    ScrollPage* m_page = nullptr;
 };

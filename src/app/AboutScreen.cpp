@@ -1,6 +1,7 @@
 #include "app/AboutScreen.h"
 
 #include "app/PackageInfo.h"
+#include "app/ReadableWidth.h"
 #include "app/WebLinks.h"
 #include "platform/Settings.h"
 #include "platform/ui/Card.h"
@@ -50,6 +51,7 @@ AboutScreen::AboutScreen(QWidget* parent)
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("aboutPage"));
     page->setContentMargins(Tokens::spacing + 8);
+    keepReadableWidth(page, 760, Tokens::spacing + 8);
     page->setContentSpacing(Tokens::spacing);
     QVBoxLayout* column = page->contentLayout();
 

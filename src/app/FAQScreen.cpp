@@ -1,6 +1,7 @@
 #include "app/FAQScreen.h"
 
 #include "app/FAQ.h"
+#include "app/ReadableWidth.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollPage.h"
@@ -67,6 +68,7 @@ FAQScreen::FAQScreen(QWidget* parent)
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("faqList"));
     page->setContentMargins(Tokens::spacing);
+    keepReadableWidth(page, 860, Tokens::spacing);
     page->setContentSpacing(12);
     const QList<FAQ>& entries = faqs();
     for (int i = 0; i < entries.size(); ++i) {

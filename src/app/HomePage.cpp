@@ -45,6 +45,35 @@ void markUnavailable(QWidget* widget) {
     widget->setGraphicsEffect(dim);
 }
 
+// The small white "2024" badge under a square card's label.
+class YearBadge final : public QWidget {
+public:
+    YearBadge(const QString& text, const QColor& color, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_text(text)
+        , m_color(color) {
+        setAccessibleName(text);
+        setFixedSize(52, 22);
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setFont(Theme::font(12, QFont::Bold));
+        p.setPen(m_color);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
 // The drawer's header: the application icon in a white circle over an indigo gradient.
 class DrawerHeader final : public QWidget {
 public:
@@ -268,11 +297,10 @@ QWidget* HomePage::buildSquareCards() {
         auto* label = new Label(square.label, Label::Role::Title, card);
         label->setOnColor(true);
         label->setAlignment(Qt::AlignHCenter);
-        label->setElided(true);
+        label->setWordWrap(true);
         inner->addWidget(label);
-        auto* badge = new Label(QStringLiteral("2024"), Label::Role::Caption, card);
+        auto* badge = new YearBadge(QStringLiteral("2024"), square.color, card);
         badge->setObjectName(square.objectName + QStringLiteral("Badge"));
-        badge->setProperty("badge", true);
         inner->addWidget(badge, 0, Qt::AlignHCenter);
         layout->addWidget(card, 1);
 

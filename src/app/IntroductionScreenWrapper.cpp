@@ -9,11 +9,12 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QStackedWidget>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,12 +49,11 @@ QWidget* makePage(const IntroPage& page, int index) {
     layout->addWidget(animation, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
 
-    auto* title = new Label(QString::fromLatin1(page.title), Label::Role::Headline);
+    // Larger and bolder than any type role: the one big line of the page.
+    auto* title = new QLabel(QString::fromLatin1(page.title));
     title->setObjectName(QStringLiteral("introTitle%1").arg(index + 1));
     title->setAlignment(Qt::AlignHCenter);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setFont(Theme::font(28, QFont::Bold));
     layout->addWidget(title);
 
     auto* body = new Label(QString::fromLatin1(page.body), Label::Role::Body);
@@ -89,6 +89,8 @@ IntroductionScreenWrapper::IntroductionScreenWrapper(QWidget* parent)
     panel->setColor(Tokens::primaryTint);
     panel->setInteractive(false);
     panel->setElevated(false);
+    // One height on every page, whichever controls show.
+    panel->setFixedHeight(64);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(12, 10, 12, 10);
 
@@ -97,29 +99,23 @@ IntroductionScreenWrapper::IntroductionScreenWrapper(QWidget* parent)
     keepPlace.setRetainSizeWhenHidden(true);
     m_skip->setSizePolicy(keepPlace);
 
-    // The arrow and "Get Started" share one slot on the right, as wide as the wider of them.
-    auto* right = new QStackedWidget(panel);
-    right->setObjectName(QStringLiteral("introRightSlot"));
-    right->addWidget(m_next);
-    right->addWidget(m_getStarted);
-    connect(m_pager, &IntroPager::currentChanged, right, [right, this](int page) {
-        right->setCurrentWidget(page == pageCount - 1 ? static_cast<QWidget*>(m_getStarted) : m_next);
-    });
-
+    // Equal side slots keep the dots centred; the arrow and "Get Started" share the right one.
     auto* leftSlot = new QWidget(panel);
     auto* leftLayout = new QHBoxLayout(leftSlot);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(m_skip, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    leftSlot->setMinimumWidth(right->sizeHint().width());
-    right->setMinimumWidth(leftSlot->sizeHint().width());
-
-    row->addWidget(leftSlot, 1);
-    row->addWidget(m_dots, 0, Qt::AlignCenter);
+    leftLayout->addWidget(m_skip);
+    leftLayout->addStretch();
     auto* rightSlot = new QWidget(panel);
     auto* rightLayout = new QHBoxLayout(rightSlot);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addStretch();
-    rightLayout->addWidget(right);
+    rightLayout->addWidget(m_next);
+    rightLayout->addWidget(m_getStarted);
+    // Ignored base widths: the two slots split the free space exactly in half.
+    leftSlot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rightSlot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(leftSlot, 1);
+    row->addWidget(m_dots, 0, Qt::AlignCenter);
     row->addWidget(rightSlot, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -149,6 +145,8 @@ bool IntroductionScreenWrapper::isMoving() const {
 void IntroductionScreenWrapper::updateControls(int page) {
     const bool last = page == pageCount - 1;
     m_skip->setVisible(!last);
+    m_next->setVisible(!last);
+    m_getStarted->setVisible(last);
     m_dots->setCurrent(page);
     (last ? static_cast<QWidget*>(m_getStarted) : m_next)->setFocus();
 }
