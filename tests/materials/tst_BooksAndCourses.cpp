@@ -33,15 +33,12 @@ const QString kToken = QStringLiteral("987654:SECRET-token_x");
 const QString kChat = QStringLiteral("-1001234567890");
 
 // The name of the page a screen's body shows now.
-// (Cards added to a shown list become visible on the next turn of the event loop.)
 QString shownView(QWidget* screen) {
-    for (QStackedWidget* stack : screen->findChildren<QStackedWidget*>()) {
-        if (stack->isVisible() && stack->currentWidget())
-            return stack->currentWidget()->objectName();
-    }
-    return {};
+    auto* stack = screen->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
 }
 
+// Cards added to a shown list become visible on the next turn of the event loop.
 QStringList visibleCardTitles(QWidget* screen) {
     QStringList titles;
     for (EntryCard* card : screen->findChildren<EntryCard*>()) {
