@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -32,15 +33,6 @@ QByteArray pattern(qsizetype size) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Serves `body` in pieces of `chunk` bytes, with a content-length.
-void serveSized(httplib::Response& res, const QByteArray& body, size_t chunk) {
-    res.set_content_provider(size_t(body.size()), "application/pdf",
-                             [body, chunk](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 sink.write(body.constData() + offset, std::min(length, chunk));
-                                 return true;
-                             });
 }
 
 } // namespace
@@ -251,9 +243,17 @@ void DownloadServiceTest::sendsBrowserIdentity() {
 }
 
 void DownloadServiceTest::progressOnlyWhenPercentChanges() {
-    // Small blocks: many arrive per percent, so a notification per block would repeat percentages.
-    const QByteArray body = pattern(3 * 1024 * 1024);
-    m_server->http().Get("/big", [&](const httplib::Request&, httplib::Response& res) { serveSized(res, body, 4096); });
+    // Small blocks a moment apart: several arrive per percent, so a notification
+    // per block would repeat percentages.
+    const QByteArray body = pattern(1024 * 1024);
+    m_server->http().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(size_t(body.size()), "application/pdf",
+                                 [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(std::chrono::microseconds(300));
+                                     sink.write(body.constData() + offset, std::min<size_t>(length, 2048));
+                                     return true;
+                                 });
+    });
     m_server->start();
 
     const auto result = runDownload(m_server->url(QStringLiteral("/big")).toString(), QStringLiteral("big"));
