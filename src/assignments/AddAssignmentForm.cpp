@@ -11,11 +11,13 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Spinner.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Tokens.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -270,6 +272,7 @@ void AddAssignmentForm::redraw() {
         });
         line->addWidget(remove);
         m_fileRows->addWidget(row);
+        row->show();
     }
 
     const bool busy = m_isCompressing || m_isUploading;
@@ -281,4 +284,12 @@ void AddAssignmentForm::redraw() {
     if (busy)
         m_overlay->raise();
     updateGeometry();
+    // The sheet holding the form fits its panel on a layout request; the form's
+    // new height does not reach it through the panel's layout on its own.
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* sheet = qobject_cast<Overlay*>(ancestor)) {
+            QCoreApplication::postEvent(sheet, new QEvent(QEvent::LayoutRequest));
+            break;
+        }
+    }
 }

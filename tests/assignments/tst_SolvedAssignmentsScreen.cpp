@@ -20,11 +20,13 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Theme.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -163,7 +165,10 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::apply(*qApp);
+    }
 
     void init() {
         m_documents = std::make_unique<QTemporaryDir>();
