@@ -1,3 +1,4 @@
+#include "documents/DownloadService.h"
 #include "documents/DownloadsPage.h"
 #include "platform/Paths.h"
 #include "platform/ui/Card.h"
@@ -6,11 +7,13 @@
 #include "platform/ui/Label.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackServer.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void deleteRemovesSelectedAndLeavesSelectionMode();
     void failedDeletionStopsAndKeepsSelection();
     void backRequestInSelectionModeOnlyLeavesIt();
+    void listsWhatTheServiceSaves();
 
 private:
     void touch(const QString& name, const QByteArray& content = "%PDF");
@@ -269,6 +273,23 @@ void DownloadsPageTest::backRequestInSelectionModeOnlyLeavesIt() {
     QTest::mouseClick(button(*page, QStringLiteral("closeButton")), Qt::LeftButton);
     QVERIFY(!page->isSelectionMode());
     QVERIFY(page->selectedFiles().isEmpty());
+}
+
+void DownloadsPageTest::listsWhatTheServiceSaves() {
+    LoopbackServer server;
+    server.http().Get("/u.pdf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("%PDF unit", "application/pdf");
+    });
+    server.start();
+    DownloadService service;
+    QSignalSpy finished(&service, &DownloadService::downloadFinished);
+    service.downloadFile(server.url(QStringLiteral("/u.pdf")).toString(), QStringLiteral("Unit 1/2.pdf"));
+    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.first().at(2).toBool());
+
+    auto page = makePage();
+    QCOMPARE(names(page->files()), QStringList{"Unit 1_2.pdf-tavrin.pdf"});
+    QVERIFY(card(*page, QStringLiteral("Unit 1_2.pdf-tavrin.pdf")));
 }
 
 QTEST_MAIN(DownloadsPageTest)
