@@ -8,6 +8,7 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
@@ -65,7 +66,9 @@ AboutScreen::AboutScreen(QWidget* parent)
     icon->setPixmap(pixmap);
     icon->setAccessibleName(QStringLiteral("Tavrin icon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* name = new Label(QStringLiteral("Tavrin"), Label::Role::Headline);
+    // The name in type larger than any role: the header's one big line.
+    auto* name = new QLabel(QStringLiteral("Tavrin"));
+    name->setFont(Theme::font(32, QFont::Bold));
     name->setObjectName(QStringLiteral("aboutName"));
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);

@@ -285,14 +285,15 @@ QWidget* HomePage::buildSquareCards() {
         card->setObjectName(square.objectName);
         card->setAccessibleName(square.label);
         card->setColor(square.color);
-        card->setMinimumHeight(148);
-        card->setMaximumHeight(176);
+        card->setMinimumHeight(168);
+        card->setMaximumHeight(200);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(Card::padding, Card::padding + 4, Card::padding, Card::padding + 4);
         inner->setSpacing(8);
         auto* icon = new IconLabel(square.icon, 30, Qt::white, card);
         icon->setCircle(QColor(255, 255, 255, 56), 56);
+        icon->setFixedSize(56, 56);
         inner->addWidget(icon, 0, Qt::AlignHCenter);
         auto* label = new Label(square.label, Label::Role::Title, card);
         label->setOnColor(true);
@@ -328,6 +329,7 @@ QWidget* HomePage::buildAiCard() {
     row->setSpacing(14);
     auto* sparkle = new IconLabel(QStringLiteral("auto_awesome"), 28, Qt::white, card);
     sparkle->setCircle(QColor(255, 255, 255, 48), 48);
+    sparkle->setFixedSize(48, 48);
     row->addWidget(sparkle);
     auto* text = new Label(QStringLiteral("Tavrin AI for Assignments, Projects etc."), Label::Role::BodyStrong, card);
     text->setOnColor(true);
