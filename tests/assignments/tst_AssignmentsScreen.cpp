@@ -55,6 +55,8 @@ private Q_SLOTS:
     void init() {
         m_platform = std::make_unique<FakePlatform>();
         m_server = std::make_unique<LoopbackServer>();
+        // An idle spare connection of the client would otherwise hold the server's shutdown for 5 s.
+        m_server->http().set_keep_alive_timeout(1);
         Settings::setForTesting(QStringLiteral("university.webservices"), m_server->url(QString()).toString());
     }
 

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void init() {
         m_platform = std::make_unique<FakePlatform>();
         m_server = std::make_unique<LoopbackServer>();
+        // An idle spare connection of the client would otherwise hold the server's shutdown for 5 s.
+        m_server->http().set_keep_alive_timeout(1);
         Settings::setForTesting(QStringLiteral("university.website"), base());
         Settings::setForTesting(QStringLiteral("product.store_page"), QStringLiteral("https://store.example/tavrin"));
     }
