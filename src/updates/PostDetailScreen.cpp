@@ -1,0 +1,198 @@
+#include "updates/PostDetailScreen.h"
+
+#include "platform/Facilities.h"
+#include "platform/Log.h"
+#include "platform/ui/IconButton.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkImage.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/Spinner.h"
+#include "platform/ui/TitleBar.h"
+#include "platform/ui/Tokens.h"
+#include "updates/FullScreenImage.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PictureHeight = 300;
+const QColor PictureGround(0xB9, 0xC3, 0xFE);
+const QColor LinkBlue(0x19, 0x76, 0xD2);
+
+// The application's icon as large as the picture area is high.
+QLabel* appIcon(QWidget* parent) {
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(QStringLiteral("postPictureFallback"));
+    icon->setAccessibleName(QStringLiteral("Tavrin"));
+    icon->setAlignment(Qt::AlignCenter);
+    const qreal ratio = icon->devicePixelRatioF();
+    QPixmap pixmap = QPixmap(QStringLiteral(":/assets/app_icon.png"))
+                         .scaledToHeight(qRound(PictureHeight * ratio), Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
+    icon->setPixmap(pixmap);
+    return icon;
+}
+
+// A link line: blue, underlined, wrapping; opens on click, Enter or Space.
+class LinkLabel final : public QWidget {
+public:
+    LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent)
+        , m_text(text)
+        , m_onClick(std::move(onClick)) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        setFont(underlined);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QString text() const { return m_text; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return fontMetrics().boundingRect(QRect(0, 0, width, 100000), flags(), m_text).height() + 2;
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(LinkBlue);
+        painter.drawText(rect(), flags(), m_text);
+        if (hasFocus()) {
+            painter.setPen(QPen(Tokens::primary, 1, Qt::DotLine));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            m_onClick();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    static int flags() { return Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop; }
+
+    QString m_text;
+    std::function<void()> m_onClick;
+};
+
+// The light indigo ground behind the picture.
+class PictureArea final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), PictureGround); }
+};
+
+} // namespace
+
+PostDetailScreen::PostDetailScreen(const Post& post, QWidget* parent)
+    : Screen(parent)
+    , m_post(post) {
+    setObjectName(QStringLiteral("postDetailScreen"));
+    const QString title = m_post.text(QStringLiteral("title"));
+    setAccessibleName(title.isEmpty() ? QStringLiteral("Post Detail") : title);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new TitleBar(title.isEmpty() ? QStringLiteral("Post Detail") : title, this);
+    bar->setObjectName(QStringLiteral("postDetailTitleBar"));
+    bar->setBack(TitleBar::Back::Shown);
+    column->addWidget(bar);
+
+    // The picture scrolls away with the text.
+    auto* page = new ScrollPage(this);
+    page->setObjectName(QStringLiteral("postDetailPage"));
+    page->setContentMargins(0);
+    page->setContentSpacing(0);
+    column->addWidget(page, 1);
+    QVBoxLayout* content = page->contentLayout();
+    content->addWidget(buildPostImage(m_post.fields));
+
+    auto* text = new QVBoxLayout;
+    text->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
+    text->setSpacing(8);
+    auto* heading = new Label(title, Label::Role::Headline);
+    heading->setObjectName(QStringLiteral("postTitle"));
+    heading->setWordWrap(true);
+    heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->addWidget(heading);
+    auto* date = new Label(postDateLine(m_post.fields), Label::Role::Secondary);
+    date->setObjectName(QStringLiteral("postDate"));
+    text->addWidget(date);
+    auto* description = new Label(m_post.text(QStringLiteral("description")), Label::Role::Body);
+    description->setObjectName(QStringLiteral("postDescription"));
+    description->setWordWrap(true);
+    description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->addSpacing(8);
+    text->addWidget(description);
+
+    const QString url = m_post.text(QStringLiteral("url"));
+    if (!url.isEmpty()) {
+        auto* link = new LinkLabel(
+            url, [this, url] { openLink(url); }, page->content());
+        link->setObjectName(QStringLiteral("postLink"));
+        link->setAccessibleName(url);
+        text->addSpacing(8);
+        text->addWidget(link);
+    }
+    content->addLayout(text);
+    content->addStretch();
+}
+
+QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
+    auto* area = new PictureArea;
+    area->setObjectName(QStringLiteral("postPictureArea"));
+    area->setFixedHeight(PictureHeight);
+
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QVariant imageValue = fields.value(QStringLiteral("imageUrl"));
+    const QString imageUrl = imageValue.typeId() == QMetaType::QString ? imageValue.toString() : QString();
+    if (imageUrl.isEmpty()) {
+        grid->addWidget(appIcon(area), 0, 0);
+        return area;
+    }
+
+    auto* picture = new NetworkImage(area);
+    picture->setObjectName(QStringLiteral("postPicture"));
+    picture->setAccessibleName(QStringLiteral("Post picture"));
+    picture->setScaling(NetworkImage::Scaling::Cover);
+    picture->setPlaceholder(new Spinner);
+    picture->setErrorWidget(appIcon(nullptr));
+    grid->addWidget(picture, 0, 0);
+
+    auto* enlarge = new IconButton(QStringLiteral("fullscreen"), QStringLiteral("Show full screen"),
+                                   QStringLiteral("fullScreenButton"), area, Qt::white);
+    connect(enlarge, &QAbstractButton::clicked, this, [this, imageUrl] {
+        if (Navigator* nav = navigator())
+            nav->push(new FullScreenImage(imageUrl));
+    });
+    grid->addWidget(enlarge, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    picture->setUrl(QUrl(imageUrl));
+    return area;
+}
+
+void PostDetailScreen::openLink(const QString& address) {
+    QString error;
+    if (!Platform::launcher().launchExternal(QUrl(address), &error))
+        reportUncaught(QStringLiteral("PostDetailScreen"), QStringLiteral("Could not launch ") + address);
+}
