@@ -1,3 +1,4 @@
+#include "documents/DownloadService.h"
 #include "documents/PDFScreen.h"
 #include "notices/AdmitCardScreen.h"
 #include "notices/AlertsScreen.h"
@@ -25,6 +26,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -163,8 +165,14 @@ private Q_SLOTS:
             QCOMPARE(m_platform->launcher().launched, QList<QUrl>{QUrl(base() + launched)});
             QVERIFY(MessageBar::current(screen) == nullptr);
         }
-        if (index == 1) // the download really goes to the server
-            QTRY_VERIFY(requestsFor(*m_server, "/darnu/news/Result-TEE-June.PDF") > 0);
+        if (index == 1) {
+            // The download really runs, and ends before the server goes.
+            QSignalSpy finished(screen->downloadService(), &DownloadService::downloadFinished);
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().at(0).toString(), base() + QStringLiteral("/darnu/news/Result-TEE-June.PDF"));
+            QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Result-TEE-June.PDF"));
+            QVERIFY(requestsFor(*m_server, "/darnu/news/Result-TEE-June.PDF") > 0);
+        }
     }
 
     void alertOptions() {
