@@ -36,7 +36,7 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
     , m_courseType(courseType)
     , m_courses(courses)
     , m_shown(courses)
-    , m_search(new SearchField(QStringLiteral("Search Courses"), QStringLiteral("courseSearch"), this))
+    , m_search(new SearchField(QString(), QStringLiteral("courseSearch"), this))
     , m_stack(new QStackedWidget(this))
     , m_spinner(new CenteredSpinner(m_stack))
     , m_empty(new EmptyState(QString(), m_stack))

@@ -93,7 +93,7 @@ RepositoryListScreen::RepositoryListScreen(const RepositoryLevel& level, const Q
     , m_name(name)
     , m_address(address)
     , m_base(repositoryBase())
-    , m_search(new SearchField(level.searchLabel, level.key + QStringLiteral("Search"), this))
+    , m_search(new SearchField(QString(), level.key + QStringLiteral("Search"), this))
     , m_stack(new QStackedWidget(this))
     , m_spinner(new CenteredSpinner(m_stack))
     , m_empty(new EmptyState(
