@@ -146,14 +146,135 @@ ChatRecord chatRecordFromJson(const OrderedJson& json) {
     return record;
 }
 
+namespace {
+
+// Writes JSON text straight into one buffer: the store is serialised on every
+// save, and building a document tree first costs many times more.
+void appendString(std::string& out, const QString& text) {
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJson(std::string& out, const OrderedJson& json) {
+    out += json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+void appendMessage(std::string& out, const ChatMessage& message) {
+    out += "{\"type\":";
+    appendString(out, message.type);
+    if (message.text) {
+        out += ",\"text\":";
+        appendString(out, *message.text);
+    }
+    if (message.hasImage)
+        out += *message.hasImage ? ",\"has_image\":true" : ",\"has_image\":false";
+    if (message.timestamp) {
+        out += ",\"timestamp\":";
+        appendString(out, *message.timestamp);
+    }
+    if (message.image) {
+        out += ",\"image\":";
+        appendJson(out, *message.image);
+    }
+    out += '}';
+}
+
+void appendTurn(std::string& out, const ConversationTurn& turn) {
+    out += "{\"role\":";
+    appendString(out, turn.role);
+    out += ",\"parts\":[";
+    for (size_t i = 0; i < turn.parts.size(); ++i) {
+        if (i)
+            out += ',';
+        const OrderedJson& part = turn.parts[i];
+        // The usual part, {"text": ...}, without a trip through the JSON library.
+        if (part.size() == 1 && part.contains("text") && part["text"].is_string()) {
+            out += "{\"text\":";
+            appendString(out, fromStdString(part["text"].get_ref<const std::string&>()));
+            out += '}';
+        } else {
+            appendJson(out, part);
+        }
+    }
+    out += "]}";
+}
+
+void appendRecord(std::string& out, const ChatRecord& record) {
+    out += "{\"id\":";
+    appendString(out, record.id);
+    if (record.title) {
+        out += ",\"title\":";
+        appendString(out, *record.title);
+    }
+    out += ",\"chatHistory\":[";
+    for (qsizetype i = 0; i < record.chatHistory.size(); ++i) {
+        if (i)
+            out += ',';
+        appendMessage(out, record.chatHistory[i]);
+    }
+    out += "],\"conversationHistory\":[";
+    for (qsizetype i = 0; i < record.conversationHistory.size(); ++i) {
+        if (i)
+            out += ',';
+        appendTurn(out, record.conversationHistory[i]);
+    }
+    out += ']';
+    if (record.timestamp) {
+        out += ",\"timestamp\":";
+        appendString(out, *record.timestamp);
+    }
+    out += '}';
+}
+
+} // namespace
+
 std::string serializeChats(const QList<ChatRecord>& chats) {
-    OrderedJson list = OrderedJson::array();
-    for (const ChatRecord& record : chats)
-        list.push_back(toJson(record));
-    OrderedJson root = OrderedJson::object();
-    root["chats"] = std::move(list);
-    // Replace rather than throw: a lone surrogate in a message must not make the store unwritable.
-    return root.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    std::string out;
+    out.reserve(size_t(chats.size()) * 4096);
+    out += "{\"chats\":[";
+    for (qsizetype i = 0; i < chats.size(); ++i) {
+        if (i)
+            out += ',';
+        appendRecord(out, chats[i]);
+    }
+    out += "]}";
+    return out;
 }
 
 QList<ChatRecord> parseChats(const std::string& json) {

@@ -206,7 +206,9 @@ ChatScreen::ChatScreen(QWidget* parent, const ChatTimings& timings, const QStrin
     });
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
         m_stickToNewest = value >= bar->maximum();
-        scrollListener();
+        // Offsets count from the newest end: growth below that keeps the list in place is no scroll.
+        if (bar->maximum() - value != m_lastOffset)
+            scrollListener();
     });
 
     m_newChatOverlay = new BlockingOverlay(body);
@@ -377,6 +379,7 @@ void ChatScreen::scrollListener() {
     const QScrollBar* bar = m_list->verticalScrollBar();
     // Offsets count from the newest end of the list.
     const int offset = bar->maximum() - bar->value();
+    m_lastOffset = offset;
     const int largest = bar->maximum();
     m_showJumpToNewest = offset > JumpDistance;
     m_showJumpToOldest = (largest - offset) > JumpDistance;

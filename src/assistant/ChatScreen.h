@@ -84,6 +84,7 @@ private:
     QTimer* m_scrollTimer = nullptr;
     QTimer* m_frameTimer = nullptr; // typing updates coalesced to one per frame
     bool m_stickToNewest = true;
+    int m_lastOffset = 0;
 
     QPointer<EndDrawer> m_drawer;
     QPointer<Dialog> m_optionsDialog;

@@ -88,6 +88,7 @@ MarkdownView::MarkdownView(QWidget* parent)
     setStyleSheet(QStringLiteral(
         "QTextBrowser, QTextBrowser:focus, QTextBrowser:hover { background: transparent; border: none; padding: 0; }"));
     document()->setDocumentMargin(0);
+    document()->setUndoRedoEnabled(false);
 }
 
 void MarkdownView::setMarkdownText(const QString& markdown) {
@@ -97,6 +98,9 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
     document()->setMarkdown(markdown);
     // Code blocks in a monospace box.
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // One edit block, so the document is laid out once rather than after every code block.
+    QTextCursor batch(document());
+    batch.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
         if (!format.hasProperty(QTextFormat::BlockCodeFence) && !format.hasProperty(QTextFormat::BlockCodeLanguage))
@@ -112,6 +116,7 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
         chars.setFont(mono);
         cursor.mergeCharFormat(chars);
     }
+    batch.endEditBlock();
     fitHeight();
 }
 

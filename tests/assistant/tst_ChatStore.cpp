@@ -167,6 +167,22 @@ private Q_SLOTS:
                             R"("timestamp":"2024-05-01T14:03:29.100"}]})"));
     }
 
+    // The store's own writer gives what a JSON library would, also for text that needs escaping.
+    void writerMatchesJsonLibrary() {
+        const QString tricky =
+            QStringLiteral("quote \" backslash \\ newline \n tab \t bell \u0007 \u00e9 \u2713 \U0001F600 </>");
+        ChatMessage legacy = ChatMessage::user(tricky, false, tricky);
+        legacy.image = OrderedJson{{"k", "v"}};
+        ConversationTurn turn = ConversationTurn::text(QStringLiteral("user"), tricky);
+        turn.parts.push_back(OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", "AA=="}}}});
+        ChatRecord record{tricky, std::nullopt, {legacy, ChatMessage::system(tricky, tricky)}, {turn}, std::nullopt};
+        OrderedJson expected = OrderedJson::object();
+        expected["chats"] = OrderedJson::array({toJson(record), toJson(ChatRecord{})});
+        QCOMPARE(QByteArray::fromStdString(serializeChats({record, ChatRecord{}})),
+                 QByteArray::fromStdString(expected.dump()));
+        QCOMPARE(parseChats(serializeChats({record})).first().chatHistory.first().text, tricky);
+    }
+
     void timestampForm() {
         const QDateTime time(QDate(2024, 5, 1), QTime(14, 3, 27, 512));
         QCOMPARE(chatTimestamp(time), QStringLiteral("2024-05-01T14:03:27.512"));
