@@ -95,7 +95,7 @@ void AdmitCardScreen::redraw() {
         return;
     }
     QVBoxLayout* layout = m_list->contentLayout();
-    clearLayout(layout);
+    clearNoticeLayout(layout);
     int position = 0;
     for (const LinkEntry& entry : std::as_const(m_shownEntries)) {
         auto* card = new Card(m_list->content());
@@ -117,7 +117,7 @@ void AdmitCardScreen::redraw() {
 }
 
 void AdmitCardScreen::navigateToWebView(const QString& title, const QString& url) {
-    if (isPdfAddress(url)) {
+    if (isPdfNoticeAddress(url)) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->push(new PDFScreen(url, title));
         return;

@@ -64,7 +64,7 @@ void AlertsScreen::redraw() {
         return;
     }
     QVBoxLayout* layout = m_list->contentLayout();
-    clearLayout(layout);
+    clearNoticeLayout(layout);
     for (const LinkEntry& entry : std::as_const(m_entries)) {
         auto* card = new Card(m_list->content());
         card->setObjectName(QStringLiteral("alertCard"));
@@ -89,7 +89,7 @@ void AlertsScreen::redraw() {
 }
 
 void AlertsScreen::handleAlertTap(const QString& url) {
-    if (isPdfAddress(url))
+    if (isPdfNoticeAddress(url))
         handleDownload(url);
     else
         navigateToWebView(url);

@@ -81,7 +81,7 @@ void DateSheetScreen::redraw() {
         return;
     }
     QVBoxLayout* layout = m_list->contentLayout();
-    clearLayout(layout);
+    clearNoticeLayout(layout);
     for (const DateSheet& dateSheet : std::as_const(m_load.dateSheets)) {
         auto* item = new DateSheetListItem(dateSheet, m_list->content());
         connect(item, &Card::clicked, this, [this, dateSheet] { openDateSheet(dateSheet); });

@@ -71,6 +71,6 @@ QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString&
     return entries;
 }
 
-bool isPdfAddress(const QString& address) {
+bool isPdfNoticeAddress(const QString& address) {
     return address.toLower().endsWith(QLatin1String(".pdf"));
 }

@@ -50,4 +50,4 @@ QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAd
 QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString& selector);
 
 // Whether an address names a PDF: the lower-cased address ends with ".pdf".
-bool isPdfAddress(const QString& address);
+bool isPdfNoticeAddress(const QString& address);

@@ -15,12 +15,12 @@ void openAddressOrReport(QWidget* screen, const QString& address) {
         MessageBar::show(screen, QStringLiteral("Could not launch ") + address);
 }
 
-void clearLayout(QLayout* layout) {
+void clearNoticeLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget())
             delete widget;
         else if (QLayout* inner = item->layout())
-            clearLayout(inner);
+            clearNoticeLayout(inner);
         delete item;
     }
 }

@@ -10,4 +10,4 @@ class QWidget;
 void openAddressOrReport(QWidget* screen, const QString& address);
 
 // Deletes every item (and its widget) of a layout, so a list can be drawn again.
-void clearLayout(QLayout* layout);
+void clearNoticeLayout(QLayout* layout);

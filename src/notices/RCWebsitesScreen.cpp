@@ -116,7 +116,7 @@ void RCWebsitesScreen::redraw() {
     }
     m_cards.clear();
     QVBoxLayout* layout = m_list->contentLayout();
-    clearLayout(layout);
+    clearNoticeLayout(layout);
     for (int position = 0; position < m_shownCentres.size(); ++position) {
         const std::shared_ptr<RegionalCentre>& centre = m_shownCentres.at(position);
         auto* card = new RegionalCentreCard(centre, m_expanded.contains(centre.get()), m_list->content());

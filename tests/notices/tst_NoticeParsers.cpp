@@ -210,7 +210,7 @@ private Q_SLOTS:
     void pdfAddresses() {
         QFETCH(QString, address);
         QFETCH(bool, pdf);
-        QCOMPARE(isPdfAddress(address), pdf);
+        QCOMPARE(isPdfNoticeAddress(address), pdf);
     }
 
     void dateSheetTitles_data() {
