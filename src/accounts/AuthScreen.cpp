@@ -1,0 +1,358 @@
+#include "accounts/AuthScreen.h"
+
+#include "accounts/ProfileScreen.h"
+#include "app/core/AppRestarter.h"
+#include "app/core/CloudBackend.h"
+#include "platform/Facilities.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/Spinner.h"
+#include "platform/ui/Tokens.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ProbeIntervalMs = 3000;
+constexpr int ProbeTimeoutMs = 3000;
+const QColor GradientTop(0x1A, 0x23, 0x7E);
+const QColor GradientBottom(0x0D, 0x14, 0x4F);
+
+const QString PrivacyMessage = QStringLiteral("Please accept the Terms, Conditions & the privacy policy to continue.");
+const QString NoInternetMessage = QStringLiteral("No internet connection. Please check your network and try again.");
+
+// The underlined acceptance text; a click opens the privacy page.
+class PolicyText final : public QLabel {
+public:
+    PolicyText(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QLabel(text, parent)
+        , m_onClick(std::move(onClick)) {
+        setTextFormat(Qt::PlainText);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        setFont(underlined);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            m_onClick();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            m_onClick();
+        else
+            QLabel::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QLineEdit* inputField(const QString& hint, const QString& icon, const QString& objectName, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(hint);
+    edit->setPlaceholderText(hint);
+    edit->addAction(Icon::icon(icon, Tokens::textSecondary), QLineEdit::LeadingPosition);
+    edit->setMinimumHeight(44);
+    return edit;
+}
+
+Label* errorLine(const QString& objectName, QWidget* parent) {
+    auto* label = new Label({}, Label::Role::Caption, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setOnColor(true);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+AuthScreen::AuthScreen(QWidget* parent)
+    : Screen(parent)
+    , m_probeTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("authScreen"));
+    setAccessibleName(QStringLiteral("Admin Login"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ScrollPage(this);
+    page->setObjectName(QStringLiteral("authPage"));
+    // The gradient of the screen shows through the scrolling column.
+    page->viewport()->setAutoFillBackground(false);
+    page->content()->setAutoFillBackground(false);
+    page->setStyleSheet(QString());
+    page->setAttribute(Qt::WA_TranslucentBackground);
+    page->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    page->content()->setAttribute(Qt::WA_TranslucentBackground);
+    page->content()->setProperty("surface", QVariant());
+    outer->addWidget(page);
+
+    auto* form = new QWidget(page->content());
+    form->setObjectName(QStringLiteral("authForm"));
+    form->setMaximumWidth(420);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(12);
+
+    auto* icon = new QLabel(form);
+    icon->setObjectName(QStringLiteral("authAppIcon"));
+    icon->setAccessibleName(QStringLiteral("Tavrin"));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap(QStringLiteral(":/assets/app_icon.png"))
+                         .scaled(QSize(96, 96) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
+    icon->setPixmap(pixmap);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+
+    auto* welcome = new Label(QStringLiteral("Welcome,"), Label::Role::Headline, form);
+    welcome->setObjectName(QStringLiteral("welcomeText"));
+    welcome->setOnColor(true);
+    column->addWidget(welcome);
+    auto* glad = new Label(QStringLiteral("Glad to see you!"), Label::Role::Title, form);
+    glad->setObjectName(QStringLiteral("gladText"));
+    glad->setOnColor(true);
+    column->addWidget(glad);
+    column->addSpacing(12);
+
+    m_email = inputField(QStringLiteral("Email Address"), QStringLiteral("email"), QStringLiteral("emailField"), form);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    column->addWidget(m_email);
+    m_emailErrorLabel = errorLine(QStringLiteral("emailError"), form);
+    column->addWidget(m_emailErrorLabel);
+
+    m_password = inputField(QStringLiteral("Password"), QStringLiteral("lock"), QStringLiteral("passwordField"), form);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_reveal = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_reveal->setObjectName(QStringLiteral("revealPasswordAction"));
+    connect(m_reveal, &QAction::triggered, this, [this] {
+        m_passwordHidden = !m_passwordHidden;
+        redraw();
+    });
+    column->addWidget(m_password);
+    m_passwordErrorLabel = errorLine(QStringLiteral("passwordError"), form);
+    column->addWidget(m_passwordErrorLabel);
+
+    auto* forgot = new Button(QStringLiteral("Forgot Password?"), Button::Kind::Text,
+                              QStringLiteral("forgotPasswordButton"), form);
+    connect(forgot, &QAbstractButton::clicked, this, [this] {
+        Dialog::information(this, QStringLiteral("Contact Developer"),
+                            QStringLiteral("Please contact the developer to reset your password."));
+    });
+    column->addWidget(forgot, 0, Qt::AlignRight);
+
+    auto* privacyRow = new QHBoxLayout;
+    privacyRow->setSpacing(8);
+    m_privacy = new QCheckBox(form);
+    m_privacy->setObjectName(QStringLiteral("privacyCheckBox"));
+    m_privacy->setAccessibleName(QStringLiteral("I accept the Privacy Policy"));
+    m_privacy->setChecked(m_privacyAccepted);
+    connect(m_privacy, &QCheckBox::toggled, this, [this](bool checked) { m_privacyAccepted = checked; });
+    privacyRow->addWidget(m_privacy);
+    auto* policy = new PolicyText(
+        QStringLiteral("I accept the Privacy Policy"), [this] { openPrivacyPolicy(); }, form);
+    policy->setObjectName(QStringLiteral("privacyPolicyLink"));
+    policy->setAccessibleName(QStringLiteral("I accept the Privacy Policy"));
+    QPalette onDark = policy->palette();
+    onDark.setColor(QPalette::WindowText, Tokens::textOnPrimary);
+    policy->setPalette(onDark);
+    privacyRow->addWidget(policy);
+    privacyRow->addStretch();
+    column->addLayout(privacyRow);
+    column->addSpacing(8);
+
+    m_login = new Button(QStringLiteral("Admin Login"), Button::Kind::Filled, QStringLiteral("adminLoginButton"), form);
+    m_login->setMinimumHeight(48);
+    connect(m_login, &QAbstractButton::clicked, this, &AuthScreen::onLoginPressed);
+    auto* spinnerLayout = new QHBoxLayout(m_login);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    m_loginSpinner = new Spinner(m_login, 24);
+    m_loginSpinner->setObjectName(QStringLiteral("loginSpinner"));
+    m_loginSpinner->setColor(Qt::white);
+    spinnerLayout->addWidget(m_loginSpinner, 0, Qt::AlignCenter);
+    m_loginSpinner->hide();
+    column->addWidget(m_login);
+
+    page->contentLayout()->addStretch();
+    page->contentLayout()->addWidget(form, 0, Qt::AlignHCenter);
+    page->contentLayout()->addStretch();
+
+    loaduserData();
+
+    connect(m_email, &QLineEdit::textChanged, this, &AuthScreen::validateInput);
+    connect(m_password, &QLineEdit::textChanged, this, &AuthScreen::validateInput);
+
+    checkInternetConnection([this](bool connected) { m_connected = connected; });
+    m_probeTimer->setObjectName(QStringLiteral("probeTimer"));
+    m_probeTimer->setInterval(ProbeIntervalMs);
+    // Probes may overlap; whichever finishes last sets the state.
+    connect(m_probeTimer, &QTimer::timeout, this,
+            [this] { checkInternetConnection([this](bool connected) { m_connected = connected; }); });
+    m_probeTimer->start();
+
+    redraw();
+}
+
+void AuthScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, GradientTop);
+    gradient.setColorAt(1, GradientBottom);
+    painter.fillRect(rect(), gradient);
+}
+
+void AuthScreen::loaduserData() {
+    m_storedName = Preferences::getString(QStringLiteral("userName")).value_or(QString());
+    m_storedEmail = Preferences::getString(QStringLiteral("userEmail")).value_or(QString());
+    const auto user = CloudBackend::instance().currentUser();
+    if (user && !m_storedName.isEmpty() && !m_storedEmail.isEmpty()) {
+        qCDebug(lcAccounts).noquote() << QStringLiteral("User is logged in: ") + user->email.value_or(QString());
+        // Replaced once it is on the stack, on the next turn.
+        QTimer::singleShot(0, this, [this] {
+            if (Navigator* nav = navigator())
+                nav->replace(new ProfileScreen);
+        });
+        return;
+    }
+    qCDebug(lcAccounts).noquote() << QStringLiteral("User is not logged in or missing data");
+    Preferences::remove(QStringLiteral("userName"));
+    Preferences::remove(QStringLiteral("userEmail"));
+    m_storedName.clear();
+    m_storedEmail.clear();
+}
+
+void AuthScreen::saveuserData() {
+    const auto user = CloudBackend::instance().currentUser();
+    if (!user)
+        return;
+    m_storedName = user->displayName.value_or(QString());
+    m_storedEmail = user->email.value_or(QString());
+    Preferences::setString(QStringLiteral("userName"), m_storedName);
+    Preferences::setString(QStringLiteral("userEmail"), m_storedEmail);
+}
+
+void AuthScreen::validateInput() {
+    // White space counts as content.
+    m_inputValid = !m_email->text().isEmpty() && !m_password->text().isEmpty();
+    redraw();
+}
+
+void AuthScreen::checkInternetConnection(std::function<void(bool connected)> done) {
+    HttpOptions options;
+    options.timeoutMs = ProbeTimeoutMs;
+    const QUrl probe(Settings::value(QStringLiteral("services.connectivity_probe")));
+    // With this screen as the context, an answer that comes after it closed is dropped.
+    HttpClient::shared().get(
+        probe, this, [done](const HttpResponse& response) { done(response.status == 200); }, options);
+}
+
+void AuthScreen::onLoginPressed() {
+    if (!m_privacyAccepted) {
+        showNotice(PrivacyMessage);
+        return;
+    }
+    checkInternetConnection([this](bool connected) {
+        if (!connected) {
+            showNotice(NoInternetMessage);
+            return;
+        }
+        handleAdminSignIn();
+    });
+}
+
+void AuthScreen::handleAdminSignIn() {
+    // The latest timer probe decides here, not the one the press just ran.
+    if (!m_connected) {
+        showNotice(NoInternetMessage);
+        return;
+    }
+    if (!m_privacyAccepted) {
+        showNotice(PrivacyMessage);
+        return;
+    }
+    m_loading = true;
+    redraw();
+    CloudBackend::instance().signIn(
+        m_email->text(), m_password->text(), this, [this](const std::optional<CloudError>& error) {
+            if (!error) {
+                saveuserData();
+                Preferences::setBool(QStringLiteral("isEmailLogin"), true);
+                AppRestarter::instance().restart();
+            } else if (error->code == QLatin1String("not-configured")) {
+                // Not an answer of the authentication service: logged only.
+                qCWarning(lcAccounts).noquote() << QStringLiteral("Sign-in failed: ") + error->toString();
+            } else {
+                qCDebug(lcAccounts).noquote() << QStringLiteral("Sign-in failed: ") + error->code;
+                if (error->code == QLatin1String("user-not-found"))
+                    m_emailError = QStringLiteral("No user found for that email.");
+                else if (error->code == QLatin1String("wrong-password"))
+                    m_passwordError = QStringLiteral("Wrong password provided for that user.");
+                else
+                    m_emailError = QStringLiteral("An error occurred. Please try again.");
+            }
+            m_loading = false;
+            redraw();
+        });
+}
+
+void AuthScreen::openPrivacyPolicy() {
+    QString base = Settings::value(QStringLiteral("product.maker_website"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString address = base + QStringLiteral("/privacy-policies.html");
+    const QUrl url(address);
+    QString error;
+    if (!Platform::launcher().canLaunch(url) || !Platform::launcher().launchExternal(url, &error))
+        reportUncaught(QStringLiteral("AuthScreen.privacyPolicy"), QStringLiteral("Could not launch ") + address);
+}
+
+void AuthScreen::showNotice(const QString& text) {
+    // Dark text on white, unlike the usual dark bar.
+    MessageBar* bar = MessageBar::show(this, text, {.background = Qt::white});
+    if (!bar)
+        return;
+    if (auto* label = bar->findChild<QLabel*>(QStringLiteral("messageBarText")))
+        label->setStyleSheet(QStringLiteral("color: #212121;"));
+}
+
+void AuthScreen::redraw() {
+    m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    // An open eye while the password is hidden, a crossed-out eye while it shows.
+    m_reveal->setIcon(Icon::icon(m_passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                                 Tokens::textSecondary));
+    m_reveal->setText(m_passwordHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    m_reveal->setToolTip(m_reveal->text());
+
+    m_emailErrorLabel->setText(m_emailError);
+    m_emailErrorLabel->setVisible(!m_emailError.isEmpty());
+    m_passwordErrorLabel->setText(m_passwordError);
+    m_passwordErrorLabel->setVisible(!m_passwordError.isEmpty());
+
+    m_login->setEnabled(m_inputValid && !m_loading);
+    m_login->setLabel(m_loading ? QString() : QStringLiteral("Admin Login"));
+    m_login->setAccessibleName(QStringLiteral("Admin Login"));
+    m_loginSpinner->setVisible(m_loading);
+}
