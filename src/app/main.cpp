@@ -1,3 +1,4 @@
+#include "app/HomeWiring.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
 #include "app/core/CloudBackend.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     // The backend needs no start-up round trip: it reads its project from the settings.
     CloudBackend::instance();
 
+    wireHomeTargets();
     TavrinApp window([] { return new SplashScreen; });
 
     // Start-up measurement: report the first painted frame and quit.

@@ -16,7 +16,6 @@
 
 #include <QEvent>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -70,11 +69,6 @@ void MaterialStatus::buildContent() {
     m_pull = new PullToRefresh(m_page, m_stack);
     m_pull->setObjectName(QStringLiteral("materialPullToRefresh"));
     connect(m_pull, &PullToRefresh::refreshRequested, this, &MaterialStatus::fetchData);
-    // The keyboard's pull-to-refresh; active only while this screen is the one shown.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, m_pull, &PullToRefresh::refresh);
-    }
     m_stack->addWidget(m_pull);
 }
 

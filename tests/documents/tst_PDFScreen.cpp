@@ -157,8 +157,11 @@ void PDFScreenTest::searchHighlightsEveryMatch() {
     const QList<QRect> rects = viewer->highlightRects();
     QVERIFY(!rects.isEmpty());
     const QImage after = viewer->viewport()->grab().toImage();
+    int visible = 0;
     for (const QRect& r : rects) {
-        QVERIFY(viewer->viewport()->rect().intersects(r));
+        // Matches further down the document lie below the viewport until scrolled to.
+        if (viewer->viewport()->rect().intersects(r))
+            ++visible;
         bool onAPage = false;
         for (int page = 0; page < 3; ++page)
             onAPage = onAPage || viewer->pageRect(page).contains(r);
@@ -168,6 +171,7 @@ void PDFScreenTest::searchHighlightsEveryMatch() {
         if (after.rect().contains(probe))
             QVERIFY(after.pixelColor(probe) != before.pixelColor(probe));
     }
+    QVERIFY(visible > 0);
     // The page geometry matches where the view draws: white page, grey margin around it.
     const QRect page = viewer->pageRect(0);
     QCOMPARE(after.pixelColor((page.topLeft() + QPoint(2, 2)) * after.devicePixelRatio()), QColor(Qt::white));

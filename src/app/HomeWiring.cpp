@@ -1,0 +1,33 @@
+#include "app/HomeWiring.h"
+
+#include "accounts/ProfileScreen.h"
+#include "app/HomeTargets.h"
+#include "assignments/AssignmentsScreen.h"
+#include "assignments/SolvedAssignmentsScreen.h"
+#include "assistant/ChatScreen.h"
+#include "documents/DownloadsPage.h"
+#include "documents/PDFScreen.h"
+#include "materials/BooksScreen.h"
+#include "notices/AdmitCardScreen.h"
+#include "notices/AlertsScreen.h"
+#include "notices/DateSheetScreen.h"
+#include "notices/MaterialStatus.h"
+#include "notices/RCWebsitesScreen.h"
+#include "updates/UpdatesScreen.h"
+
+void wireHomeTargets() {
+    HomeTargets& targets = HomeTargets::instance();
+    targets.updates = [] { return new UpdatesScreen; };
+    targets.downloads = [] { return new DownloadsPage; };
+    targets.profile = [] { return new ProfileScreen; };
+    targets.alerts = [] { return new AlertsScreen; };
+    targets.rcWebsites = [] { return new RCWebsitesScreen; };
+    targets.books = [] { return new BooksScreen; };
+    targets.materialStatus = [] { return new MaterialStatus; };
+    targets.dateSheet = [] { return new DateSheetScreen; };
+    targets.admitCard = [] { return new AdmitCardScreen; };
+    targets.assignments = [] { return new AssignmentsScreen; };
+    targets.solvedAssignments = [] { return new SolvedAssignmentsScreen; };
+    targets.chat = [] { return new ChatScreen; };
+    targets.pdf = [](const QString& url, const QString& title) { return new PDFScreen(url, title); };
+}
