@@ -1,0 +1,447 @@
+// tavrin-tour: opens every screen of the real application window, in the wide and the narrow
+// layout, and saves one PNG per screen. Run it against the sample backend (scripts/tour does).
+//
+//   tavrin-tour OUTDIR [--layouts wide,narrow]
+//
+// Fails (exit 1) when a screen shows the network-error view or the debug log gets an
+// "Uncaught failure" line. Screens whose class has not landed yet are skipped and listed.
+
+#include "app/HomePage.h"
+#include "app/HomeTargets.h"
+#include "app/IntroductionScreenWrapper.h"
+#include "app/SplashScreen.h"
+#include "app/TavrinApp.h"
+#include "app/core/CloudBackend.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Screen.h"
+
+#include "app/AboutScreen.h"
+#include "app/FAQScreen.h"
+#ifdef TOUR_HAS_ALERTS
+#include "notices/AlertsScreen.h"
+#endif
+#ifdef TOUR_HAS_RCWEBSITES
+#include "notices/RCWebsitesScreen.h"
+#endif
+#ifdef TOUR_HAS_MATERIALSTATUS
+#include "notices/MaterialStatus.h"
+#endif
+#ifdef TOUR_HAS_DATESHEET
+#include "notices/DateSheetScreen.h"
+#endif
+#ifdef TOUR_HAS_ADMITCARD
+#include "notices/AdmitCardScreen.h"
+#endif
+#ifdef TOUR_HAS_BOOKS
+#include "materials/BooksScreen.h"
+#endif
+#ifdef TOUR_HAS_CHAIN
+#include "materials/ChaptersScreen.h"
+#include "materials/CourseListScreen.h"
+#include "materials/DownloadScreen.h"
+#include "materials/SemestersScreen.h"
+#include "materials/SubjectsScreen.h"
+#include "materials/TopicsScreen.h"
+#endif
+#ifdef TOUR_HAS_ASSIGNMENTS
+#include "assignments/AssignmentsScreen.h"
+#endif
+#ifdef TOUR_HAS_SOLVED
+#include "assignments/SolvedAssignmentsScreen.h"
+#endif
+#ifdef TOUR_HAS_CHAT
+#include "assistant/ChatScreen.h"
+#endif
+#ifdef TOUR_HAS_PDFSCREEN
+#include "documents/PDFScreen.h"
+#endif
+#ifdef TOUR_HAS_DOWNLOADS
+#include "documents/DownloadsPage.h"
+#endif
+#ifdef TOUR_HAS_UPDATES
+#include "updates/UpdatesScreen.h"
+#endif
+#ifdef TOUR_HAS_POSTDETAIL
+#include "updates/FullScreenImage.h"
+#include "updates/PostDetailScreen.h"
+#endif
+#ifdef TOUR_HAS_PROFILE
+#include "accounts/ProfileScreen.h"
+#endif
+#ifdef TOUR_HAS_AUTH
+#include "accounts/AuthScreen.h"
+#endif
+#ifdef TOUR_HAS_IDCARD
+#include "accounts/IdCardScreen.h"
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace {
+
+QStringList& uncaughtLines() {
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("Uncaught failure")))
+        uncaughtLines().append(message);
+    previousHandler(type, context, message);
+}
+
+// The sample backend's address, from the university site it serves under "/university".
+QString backendBase() {
+    QString site = Settings::value(QStringLiteral("university.website"));
+    site.chop(QStringLiteral("/university").size());
+    return site;
+}
+
+bool anyVisible(QWidget* root, const QStringList& names) {
+    const QList<QWidget*> children = root->findChildren<QWidget*>();
+    for (QWidget* child : children)
+        if (names.contains(child->objectName()) && child->isVisible())
+            return true;
+    return false;
+}
+
+// Fills only the home targets that nothing wired yet, with the real screen classes.
+void wireTargets() {
+    HomeTargets& targets = HomeTargets::instance();
+    auto fill = [](HomeTargets::ScreenFactory& slot, HomeTargets::ScreenFactory factory) {
+        if (!slot)
+            slot = std::move(factory);
+    };
+    Q_UNUSED(fill);
+#ifdef TOUR_HAS_UPDATES
+    fill(targets.updates, [] { return new UpdatesScreen; });
+#endif
+#ifdef TOUR_HAS_DOWNLOADS
+    fill(targets.downloads, [] { return new DownloadsPage; });
+#endif
+#ifdef TOUR_HAS_PROFILE
+    fill(targets.profile, [] { return new ProfileScreen; });
+#endif
+#ifdef TOUR_HAS_ALERTS
+    fill(targets.alerts, [] { return new AlertsScreen; });
+#endif
+#ifdef TOUR_HAS_RCWEBSITES
+    fill(targets.rcWebsites, [] { return new RCWebsitesScreen; });
+#endif
+#ifdef TOUR_HAS_BOOKS
+    fill(targets.books, [] { return new BooksScreen; });
+#endif
+#ifdef TOUR_HAS_MATERIALSTATUS
+    fill(targets.materialStatus, [] { return new MaterialStatus; });
+#endif
+#ifdef TOUR_HAS_DATESHEET
+    fill(targets.dateSheet, [] { return new DateSheetScreen; });
+#endif
+#ifdef TOUR_HAS_ADMITCARD
+    fill(targets.admitCard, [] { return new AdmitCardScreen; });
+#endif
+#ifdef TOUR_HAS_ASSIGNMENTS
+    fill(targets.assignments, [] { return new AssignmentsScreen; });
+#endif
+#ifdef TOUR_HAS_SOLVED
+    fill(targets.solvedAssignments, [] { return new SolvedAssignmentsScreen; });
+#endif
+#ifdef TOUR_HAS_CHAT
+    fill(targets.chat, [] { return new ChatScreen; });
+#endif
+#ifdef TOUR_HAS_PDFSCREEN
+    if (!targets.pdf)
+        targets.pdf = [](const QString& url, const QString& title) { return new PDFScreen(url, title); };
+#endif
+}
+
+// The solved-assignment catalogue is put into the documents folder from outside; the tour brings a sample one.
+void writeSolvedCatalogue() {
+    const QString base = backendBase();
+    const QString json = QString::fromUtf8(R"json({"courses": [
+  {"name": "BCA (sample)", "years": [
+    {"year": "2024-25", "semesters": [
+      {"pdfs": [{"name": "Sample solved SCS-011", "url": "%1/university/solved/Sample-Solved-SCS-011.pdf"},
+                {"name": "Sample solved SCS-012", "url": "%1/university/solved/Sample-Solved-SCS-012.pdf"}]},
+      {"pdfs": [{"name": "Sample solved SCS-021", "url": "%1/university/solved/Sample-Solved-SCS-021.pdf"}]}]}]},
+  {"name": "MCA (sample)", "years": [{"year": "2024-25", "semesters": [{"pdfs": []}]}]}
+]}
+)json")
+                             .arg(base);
+    QDir().mkpath(Paths::documentsDir());
+    QFile file(Paths::documentsDir() + QStringLiteral("/SolvedAssignments.json"));
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write(json.toUtf8());
+}
+
+class Tour final {
+public:
+    Tour(TavrinApp& window, QString outDir)
+        : m_window(window)
+        , m_outDir(std::move(outDir)) {}
+
+    Navigator* navigator() const { return m_window.navigator(); }
+
+    void settle(int limitMs = 8000) {
+        // A screen is ready when no spinner shows any more; some keep one by design, so the wait is capped.
+        QTest::qWait(150);
+        const bool done = QTest::qWaitFor(
+            [this] {
+                return !anyVisible(&m_window, {QStringLiteral("spinner"), QStringLiteral("loadingView")});
+            },
+            limitMs);
+        if (!done)
+            m_notes << QStringLiteral("%1: still loading after %2 ms").arg(m_current).arg(limitMs);
+        QTest::qWait(250);
+    }
+
+    void shoot(const QString& name) {
+        m_current = m_layout + QLatin1Char('-') + name;
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(m_outDir).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_current);
+        m_window.grab().save(file);
+        if (anyVisible(&m_window, {QStringLiteral("networkErrorView")}))
+            m_failures << m_current + QStringLiteral(": shows the network-error view");
+        std::printf("  %s\n", qPrintable(file));
+        std::fflush(stdout);
+    }
+
+    // Pushes a screen, waits for it, saves it and goes back.
+    void visit(const QString& name, const std::function<Screen*()>& make, int limitMs = 8000) {
+        if (!make) {
+            m_skipped << m_layout + QLatin1Char('-') + name;
+            return;
+        }
+        const int depth = navigator()->depth();
+        navigator()->push(make());
+        m_current = m_layout + QLatin1Char('-') + name;
+        settle(limitMs);
+        shoot(name);
+        while (navigator()->depth() > depth)
+            navigator()->pop();
+        QTest::qWait(100);
+    }
+
+    // Clicks a home option by its object name, as a student would.
+    void tapOption(const QString& name, const QString& objectName, int limitMs = 8000) {
+        // Option cards are plain widgets that react to a click; unwired ones are disabled.
+        auto* card = m_window.findChild<QWidget*>(objectName);
+        if (!card || !card->isEnabled()) {
+            m_skipped << m_layout + QLatin1Char('-') + name;
+            return;
+        }
+        const int depth = navigator()->depth();
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        if (!QTest::qWaitFor([&] { return navigator()->depth() > depth; }, 3000)) {
+            m_failures << m_layout + QLatin1Char('-') + name + QStringLiteral(": the option opened nothing");
+            return;
+        }
+        m_current = m_layout + QLatin1Char('-') + name;
+        settle(limitMs);
+        shoot(name);
+        while (navigator()->depth() > depth)
+            navigator()->pop();
+        QTest::qWait(100);
+    }
+
+    void setLayout(const QString& layout) { m_layout = layout; }
+
+    QStringList m_failures;
+    QStringList m_skipped;
+    QStringList m_notes;
+
+private:
+    TavrinApp& m_window;
+    QString m_outDir;
+    QString m_layout = QStringLiteral("start");
+    QString m_current;
+    int m_count = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: tavrin-tour OUTDIR [--layouts wide,narrow]\n");
+        return 2;
+    }
+    const QString outDir = QDir(args.at(1)).absolutePath();
+    QDir().mkpath(outDir);
+    QStringList layouts = {QStringLiteral("wide"), QStringLiteral("narrow")};
+    const qsizetype layoutsAt = args.indexOf(QStringLiteral("--layouts"));
+    if (layoutsAt > 0 && layoutsAt + 1 < args.size())
+        layouts = args.at(layoutsAt + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+    previousHandler = qInstallMessageHandler(recordMessage);
+    Settings::load();
+    TavrinApp::configure(app);
+    CloudBackend::instance();
+    wireTargets();
+    writeSolvedCatalogue();
+
+    TavrinApp window([] { return new SplashScreen; });
+    window.resize(1280, 800);
+    window.show();
+    Tour tour(window, outDir);
+
+    // Start-up: splash, the introduction pages on a first run, then the home screen.
+    QTest::qWait(300);
+    tour.shoot(QStringLiteral("splash"));
+    (void)QTest::qWaitFor(
+        [&] {
+            Screen* top = tour.navigator() ? tour.navigator()->top() : nullptr;
+            return qobject_cast<IntroductionScreenWrapper*>(top) || qobject_cast<HomePage*>(top);
+        },
+        20000);
+    if (qobject_cast<IntroductionScreenWrapper*>(tour.navigator()->top())) {
+        QTest::qWait(500);
+        tour.shoot(QStringLiteral("introduction"));
+        Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
+        tour.navigator()->replace(new HomePage);
+    }
+    auto* home = qobject_cast<HomePage*>(tour.navigator()->top());
+    if (!home) {
+        std::fprintf(stderr, "tavrin-tour: the home screen did not open\n");
+        return 1;
+    }
+
+    const QString base = backendBase();
+    const QString programme = base + QStringLiteral("/repository/programme/bca");
+    for (const QString& layout : std::as_const(layouts)) {
+        tour.setLayout(layout);
+        window.resize(layout == QLatin1String("narrow") ? QSize(420, 800) : QSize(1280, 800));
+        QTest::qWait(300);
+        home->setSelectedIndex(0);
+        tour.settle();
+        tour.shoot(QStringLiteral("home"));
+
+        const QStringList destinations = {QStringLiteral("updates"), QStringLiteral("downloads"),
+                                          QStringLiteral("profile")};
+        for (int i = 0; i < destinations.size(); ++i) {
+            home->setSelectedIndex(i + 1);
+            if (home->selectedIndex() != i + 1) {
+                tour.m_skipped << layout + QLatin1Char('-') + destinations[i];
+                continue;
+            }
+            tour.settle();
+            tour.shoot(destinations[i]);
+        }
+        home->setSelectedIndex(0);
+        QTest::qWait(200);
+
+        home->openDrawer();
+        QTest::qWait(600);
+        tour.shoot(QStringLiteral("drawer"));
+        if (home->drawer())
+            home->drawer()->close();
+        QTest::qWait(400);
+
+        const QList<std::pair<QString, QString>> options = {
+            {QStringLiteral("alerts"), QStringLiteral("alertsOption")},
+            {QStringLiteral("regional-centres"), QStringLiteral("rcInformationOption")},
+            {QStringLiteral("books"), QStringLiteral("booksOption")},
+            {QStringLiteral("material-status"), QStringLiteral("materialStatusOption")},
+            {QStringLiteral("prospectus-pdf"), QStringLiteral("prospectusOption")},
+            {QStringLiteral("date-sheets"), QStringLiteral("dateSheetOption")},
+            {QStringLiteral("admit-card"), QStringLiteral("admitCardOption")},
+            {QStringLiteral("front-page-pdf"), QStringLiteral("frontPageOption")},
+        };
+        for (const auto& [name, objectName] : options)
+            tour.tapOption(name, objectName);
+
+        const HomeTargets& targets = HomeTargets::instance();
+        tour.visit(QStringLiteral("assignments"), targets.assignments);
+        tour.visit(QStringLiteral("solved-assignments"), targets.solvedAssignments);
+        tour.visit(QStringLiteral("chat"), targets.chat, 12000);
+        tour.visit(QStringLiteral("about"), [] { return new AboutScreen; });
+        tour.visit(QStringLiteral("faq"), [] { return new FAQScreen; });
+#ifdef TOUR_HAS_IDCARD
+        tour.visit(QStringLiteral("id-card"), [] { return new IdCardScreen; });
+#else
+        tour.m_skipped << layout + QStringLiteral("-id-card");
+#endif
+#ifdef TOUR_HAS_AUTH
+        tour.visit(QStringLiteral("sign-in"), [] { return new AuthScreen; });
+#else
+        tour.m_skipped << layout + QStringLiteral("-sign-in");
+#endif
+#ifdef TOUR_HAS_CHAIN
+        tour.visit(QStringLiteral("course-list"), [&] {
+            return new CourseListScreen(
+                QStringLiteral("Bachelor Programmes"),
+                {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme},
+                 Course{QStringLiteral("Bachelor of Arts (sample)"),
+                        base + QStringLiteral("/repository/programme/ba")}});
+        });
+        tour.visit(QStringLiteral("semesters"),
+                   [&] { return new SemestersScreen(QStringLiteral("Bachelor of Computer Applications"), programme); });
+        tour.visit(QStringLiteral("subjects"), [&] {
+            return new SubjectsScreen(QStringLiteral("Semester 1"), programme + QStringLiteral("/semester-1"));
+        });
+        tour.visit(QStringLiteral("chapters"), [&] {
+            return new ChaptersScreen(QStringLiteral("SCS-011"), programme + QStringLiteral("/semester-1/SCS-011"));
+        });
+        tour.visit(QStringLiteral("topics"), [&] {
+            return new TopicsScreen(QStringLiteral("Block 1"),
+                                    programme + QStringLiteral("/semester-1/SCS-011/block-1"));
+        });
+        tour.visit(QStringLiteral("download"), [&] {
+            return new DownloadScreen(
+                QStringLiteral("Unit 1: Introduction to Computer Basics"),
+                base + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1"));
+        });
+#else
+        tour.m_skipped << layout + QStringLiteral("-materials-chain");
+#endif
+#ifdef TOUR_HAS_POSTDETAIL
+        std::optional<Post> pictured;
+        bool answered = false;
+        CloudBackend::instance().fetchUpdates(
+            &window, [&](const std::optional<QList<CloudDocument>>& docs, const CloudError&) {
+                answered = true;
+                for (const CloudDocument& doc : docs.value_or(QList<CloudDocument>()))
+                    if (!pictured && !doc.fields.value(QStringLiteral("imageUrl")).toString().isEmpty())
+                        pictured = Post{doc.id, doc.fields};
+            });
+        (void)QTest::qWaitFor([&] { return answered; }, 5000);
+        if (pictured) {
+            const Post post = *pictured;
+            tour.visit(QStringLiteral("post-detail"), [post] { return new PostDetailScreen(post); });
+            const QString image = post.text(QStringLiteral("imageUrl"));
+            tour.visit(QStringLiteral("full-screen-image"), [image] { return new FullScreenImage(image); });
+        } else {
+            tour.m_failures << layout + QStringLiteral("-post-detail: no sample post with a picture was read");
+        }
+#else
+        tour.m_skipped << layout + QStringLiteral("-post-detail");
+#endif
+    }
+
+    QTest::qWait(300);
+    for (const QString& line : std::as_const(uncaughtLines()))
+        tour.m_failures << QStringLiteral("debug log: ") + line;
+    for (const QString& note : std::as_const(tour.m_notes))
+        std::printf("note: %s\n", qPrintable(note));
+    for (const QString& skipped : std::as_const(tour.m_skipped))
+        std::printf("skipped (not wired yet): %s\n", qPrintable(skipped));
+    for (const QString& failure : std::as_const(tour.m_failures))
+        std::fprintf(stderr, "FAILED: %s\n", qPrintable(failure));
+    std::printf("%s: screenshots in %s\n", tour.m_failures.isEmpty() ? "tour passed" : "tour failed",
+                qPrintable(outDir));
+    return tour.m_failures.isEmpty() ? 0 : 1;
+}
