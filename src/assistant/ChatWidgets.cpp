@@ -121,7 +121,9 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
 }
 
 void MarkdownView::fitHeight() {
-    document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 480);
+    const qreal width = viewport()->width() > 0 ? viewport()->width() : 480;
+    if (!qFuzzyCompare(document()->textWidth(), width))
+        document()->setTextWidth(width);
     const int height = qCeil(document()->size().height()) + 2 * frameWidth();
     if (height != this->height()) {
         setFixedHeight(height);

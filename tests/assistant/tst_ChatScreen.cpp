@@ -283,8 +283,14 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->maximum() > 3000);
         QTRY_COMPARE(bar->value(), bar->maximum()); // opens at the newest message
         QTRY_VERIFY(!screen->isScrolling());
+        // Let the bubbles finish sizing themselves before scrolling by hand.
+        for (int previous = -1; previous != bar->maximum();) {
+            previous = bar->maximum();
+            QTest::qWait(50);
+        }
 
         bar->setValue(bar->maximum() - 1500);
+        QCOMPARE(bar->maximum() - bar->value(), 1500);
         QVERIFY(screen->isScrolling());
         QVERIFY(screen->showJumpToNewest());
         QVERIFY(screen->showJumpToOldest());
