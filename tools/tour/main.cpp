@@ -3,80 +3,35 @@
 //
 //   tavrin-tour OUTDIR [--layouts wide,narrow]
 //
+// Home options open their screens through the app's own wiring (wireHomeTargets); the screens
+// deeper in (materials chain, post detail, sign-in, ID card, about, FAQ) are opened directly.
 // Fails (exit 1) when a screen shows the network-error view or the debug log gets an
-// "Uncaught failure" line. Screens whose class has not landed yet are skipped and listed.
+// "Uncaught failure" line. An option that opens nothing yet is listed as skipped.
 
+#include "accounts/AuthScreen.h"
+#include "accounts/IdCardScreen.h"
+#include "app/AboutScreen.h"
+#include "app/FAQScreen.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
+#include "app/HomeWiring.h"
 #include "app/IntroductionScreenWrapper.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
 #include "app/core/CloudBackend.h"
-#include "platform/Paths.h"
-#include "platform/Preferences.h"
-#include "platform/Settings.h"
-#include "platform/ui/Navigator.h"
-#include "platform/ui/Screen.h"
-
-#include "app/AboutScreen.h"
-#include "app/FAQScreen.h"
-#ifdef TOUR_HAS_ALERTS
-#include "notices/AlertsScreen.h"
-#endif
-#ifdef TOUR_HAS_RCWEBSITES
-#include "notices/RCWebsitesScreen.h"
-#endif
-#ifdef TOUR_HAS_MATERIALSTATUS
-#include "notices/MaterialStatus.h"
-#endif
-#ifdef TOUR_HAS_DATESHEET
-#include "notices/DateSheetScreen.h"
-#endif
-#ifdef TOUR_HAS_ADMITCARD
-#include "notices/AdmitCardScreen.h"
-#endif
-#ifdef TOUR_HAS_BOOKS
-#include "materials/BooksScreen.h"
-#endif
-#ifdef TOUR_HAS_CHAIN
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/DownloadScreen.h"
 #include "materials/SemestersScreen.h"
 #include "materials/SubjectsScreen.h"
 #include "materials/TopicsScreen.h"
-#endif
-#ifdef TOUR_HAS_ASSIGNMENTS
-#include "assignments/AssignmentsScreen.h"
-#endif
-#ifdef TOUR_HAS_SOLVED
-#include "assignments/SolvedAssignmentsScreen.h"
-#endif
-#ifdef TOUR_HAS_CHAT
-#include "assistant/ChatScreen.h"
-#endif
-#ifdef TOUR_HAS_PDFSCREEN
-#include "documents/PDFScreen.h"
-#endif
-#ifdef TOUR_HAS_DOWNLOADS
-#include "documents/DownloadsPage.h"
-#endif
-#ifdef TOUR_HAS_UPDATES
-#include "updates/UpdatesScreen.h"
-#endif
-#ifdef TOUR_HAS_POSTDETAIL
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "platform/Settings.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Screen.h"
 #include "updates/FullScreenImage.h"
 #include "updates/PostDetailScreen.h"
-#endif
-#ifdef TOUR_HAS_PROFILE
-#include "accounts/ProfileScreen.h"
-#endif
-#ifdef TOUR_HAS_AUTH
-#include "accounts/AuthScreen.h"
-#endif
-#ifdef TOUR_HAS_IDCARD
-#include "accounts/IdCardScreen.h"
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -116,56 +71,6 @@ bool anyVisible(QWidget* root, const QStringList& names) {
         if (names.contains(child->objectName()) && child->isVisible())
             return true;
     return false;
-}
-
-// Fills only the home targets that nothing wired yet, with the real screen classes.
-void wireTargets() {
-    HomeTargets& targets = HomeTargets::instance();
-    auto fill = [](HomeTargets::ScreenFactory& slot, HomeTargets::ScreenFactory factory) {
-        if (!slot)
-            slot = std::move(factory);
-    };
-    Q_UNUSED(fill);
-#ifdef TOUR_HAS_UPDATES
-    fill(targets.updates, [] { return new UpdatesScreen; });
-#endif
-#ifdef TOUR_HAS_DOWNLOADS
-    fill(targets.downloads, [] { return new DownloadsPage; });
-#endif
-#ifdef TOUR_HAS_PROFILE
-    fill(targets.profile, [] { return new ProfileScreen; });
-#endif
-#ifdef TOUR_HAS_ALERTS
-    fill(targets.alerts, [] { return new AlertsScreen; });
-#endif
-#ifdef TOUR_HAS_RCWEBSITES
-    fill(targets.rcWebsites, [] { return new RCWebsitesScreen; });
-#endif
-#ifdef TOUR_HAS_BOOKS
-    fill(targets.books, [] { return new BooksScreen; });
-#endif
-#ifdef TOUR_HAS_MATERIALSTATUS
-    fill(targets.materialStatus, [] { return new MaterialStatus; });
-#endif
-#ifdef TOUR_HAS_DATESHEET
-    fill(targets.dateSheet, [] { return new DateSheetScreen; });
-#endif
-#ifdef TOUR_HAS_ADMITCARD
-    fill(targets.admitCard, [] { return new AdmitCardScreen; });
-#endif
-#ifdef TOUR_HAS_ASSIGNMENTS
-    fill(targets.assignments, [] { return new AssignmentsScreen; });
-#endif
-#ifdef TOUR_HAS_SOLVED
-    fill(targets.solvedAssignments, [] { return new SolvedAssignmentsScreen; });
-#endif
-#ifdef TOUR_HAS_CHAT
-    fill(targets.chat, [] { return new ChatScreen; });
-#endif
-#ifdef TOUR_HAS_PDFSCREEN
-    if (!targets.pdf)
-        targets.pdf = [](const QString& url, const QString& title) { return new PDFScreen(url, title); };
-#endif
 }
 
 // The solved-assignment catalogue is put into the documents folder from outside; the tour brings a sample one.
@@ -291,7 +196,7 @@ int main(int argc, char* argv[]) {
     Settings::load();
     TavrinApp::configure(app);
     CloudBackend::instance();
-    wireTargets();
+    wireHomeTargets();
     writeSolvedCatalogue();
 
     TavrinApp window([] { return new SplashScreen; });
@@ -370,17 +275,8 @@ int main(int argc, char* argv[]) {
         tour.visit(QStringLiteral("chat"), targets.chat, 12000);
         tour.visit(QStringLiteral("about"), [] { return new AboutScreen; });
         tour.visit(QStringLiteral("faq"), [] { return new FAQScreen; });
-#ifdef TOUR_HAS_IDCARD
         tour.visit(QStringLiteral("id-card"), [] { return new IdCardScreen; });
-#else
-        tour.m_skipped << layout + QStringLiteral("-id-card");
-#endif
-#ifdef TOUR_HAS_AUTH
         tour.visit(QStringLiteral("sign-in"), [] { return new AuthScreen; });
-#else
-        tour.m_skipped << layout + QStringLiteral("-sign-in");
-#endif
-#ifdef TOUR_HAS_CHAIN
         tour.visit(QStringLiteral("course-list"), [&] {
             return new CourseListScreen(
                 QStringLiteral("Bachelor Programmes"),
@@ -405,10 +301,6 @@ int main(int argc, char* argv[]) {
                 QStringLiteral("Unit 1: Introduction to Computer Basics"),
                 base + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1"));
         });
-#else
-        tour.m_skipped << layout + QStringLiteral("-materials-chain");
-#endif
-#ifdef TOUR_HAS_POSTDETAIL
         std::optional<Post> pictured;
         bool answered = false;
         CloudBackend::instance().fetchUpdates(
@@ -427,9 +319,6 @@ int main(int argc, char* argv[]) {
         } else {
             tour.m_failures << layout + QStringLiteral("-post-detail: no sample post with a picture was read");
         }
-#else
-        tour.m_skipped << layout + QStringLiteral("-post-detail");
-#endif
     }
 
     QTest::qWait(300);
