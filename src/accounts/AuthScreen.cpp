@@ -16,11 +16,13 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Spinner.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -39,33 +41,47 @@ const QColor GradientBottom(0x0D, 0x14, 0x4F);
 const QString PrivacyMessage = QStringLiteral("Please accept the Terms, Conditions & the privacy policy to continue.");
 const QString NoInternetMessage = QStringLiteral("No internet connection. Please check your network and try again.");
 
-// The underlined acceptance text; a click opens the privacy page.
-class PolicyText final : public QLabel {
+// White text on the gradient that acts on click, Enter or Space: the "Forgot Password?"
+// button and the underlined acceptance text.
+class TextAction final : public QWidget {
 public:
-    PolicyText(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QLabel(text, parent)
+    TextAction(const QString& text, bool underlined, std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent)
+        , m_text(text)
         , m_onClick(std::move(onClick)) {
-        setTextFormat(Qt::PlainText);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        QFont underlined = font();
-        underlined.setUnderline(true);
-        setFont(underlined);
+        setAccessibleName(text);
+        QFont font = Theme::font(14, QFont::Medium);
+        font.setUnderline(underlined);
+        setFont(font);
     }
 
+    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, m_text) + QSize(8, 12); }
+
 protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(Tokens::textOnPrimary);
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        if (hasFocus()) {
+            painter.setPen(QPen(Tokens::textOnPrimary, 1, Qt::DotLine));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onClick();
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
             m_onClick();
         else
-            QLabel::keyPressEvent(event);
+            QWidget::keyPressEvent(event);
     }
 
 private:
+    QString m_text;
     std::function<void()> m_onClick;
 };
 
@@ -156,12 +172,14 @@ AuthScreen::AuthScreen(QWidget* parent)
     m_passwordErrorLabel = errorLine(QStringLiteral("passwordError"), form);
     column->addWidget(m_passwordErrorLabel);
 
-    auto* forgot = new Button(QStringLiteral("Forgot Password?"), Button::Kind::Text,
-                              QStringLiteral("forgotPasswordButton"), form);
-    connect(forgot, &QAbstractButton::clicked, this, [this] {
-        Dialog::information(this, QStringLiteral("Contact Developer"),
-                            QStringLiteral("Please contact the developer to reset your password."));
-    });
+    auto* forgot = new TextAction(
+        QStringLiteral("Forgot Password?"), false,
+        [this] {
+            Dialog::information(this, QStringLiteral("Contact Developer"),
+                                QStringLiteral("Please contact the developer to reset your password."));
+        },
+        form);
+    forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
     column->addWidget(forgot, 0, Qt::AlignRight);
 
     auto* privacyRow = new QHBoxLayout;
@@ -172,13 +190,10 @@ AuthScreen::AuthScreen(QWidget* parent)
     m_privacy->setChecked(m_privacyAccepted);
     connect(m_privacy, &QCheckBox::toggled, this, [this](bool checked) { m_privacyAccepted = checked; });
     privacyRow->addWidget(m_privacy);
-    auto* policy = new PolicyText(
-        QStringLiteral("I accept the Privacy Policy"), [this] { openPrivacyPolicy(); }, form);
+    auto* policy = new TextAction(
+        QStringLiteral("I accept the Privacy Policy"), true, [this] { openPrivacyPolicy(); }, form);
     policy->setObjectName(QStringLiteral("privacyPolicyLink"));
     policy->setAccessibleName(QStringLiteral("I accept the Privacy Policy"));
-    QPalette onDark = policy->palette();
-    onDark.setColor(QPalette::WindowText, Tokens::textOnPrimary);
-    policy->setPalette(onDark);
     privacyRow->addWidget(policy);
     privacyRow->addStretch();
     column->addLayout(privacyRow);
@@ -197,7 +212,12 @@ AuthScreen::AuthScreen(QWidget* parent)
     column->addWidget(m_login);
 
     page->contentLayout()->addStretch();
-    page->contentLayout()->addWidget(form, 0, Qt::AlignHCenter);
+    // Full width up to its maximum, centred beyond.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(form, 100);
+    centred->addStretch(1);
+    page->contentLayout()->addLayout(centred);
     page->contentLayout()->addStretch();
 
     loaduserData();

@@ -127,7 +127,12 @@ ProfileScreen::ProfileScreen(QWidget* parent)
     m_column = new QVBoxLayout(holder);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);
-    page->contentLayout()->addWidget(holder, 0, Qt::AlignHCenter);
+    // Full width up to its maximum, centred beyond.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(holder, 100);
+    centred->addStretch(1);
+    page->contentLayout()->addLayout(centred);
     page->contentLayout()->addStretch();
 
     // Three loads, none waiting for another.

@@ -212,7 +212,7 @@ void TestAuthScreen::failuresShowUnderTheirField() {
 
 void TestAuthScreen::forgotPasswordExplains() {
     AuthScreen* screen = open();
-    screen->findChild<Button*>(QStringLiteral("forgotPasswordButton"))->click();
+    QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("forgotPasswordButton")), Qt::LeftButton);
     auto* dialog = m_navigator->findChild<Dialog*>();
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QStringLiteral("Contact Developer"));
