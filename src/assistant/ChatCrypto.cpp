@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -65,7 +66,18 @@ QByteArray ChatCrypto::encryptData(const QByteArray& plaintext, const QString& p
 
 QByteArray ChatCrypto::encryptData(const QByteArray& plaintext, const QString& password, const QByteArray& vector) {
     const QByteArray cipher = aesCtr(generateEncryptionKey(password), vector, pad(plaintext));
-    return cipher.toBase64() + '|' + vector.toBase64();
+    // OpenSSL's encoder is several times faster than QByteArray::toBase64 on a store of megabytes.
+    const QByteArray encodedVector = vector.toBase64();
+    const qsizetype encodedSize = 4 * ((cipher.size() + 2) / 3);
+    QByteArray stored(encodedSize + 1 + encodedVector.size() + 1, Qt::Uninitialized);
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(stored.data()),
+                                        reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size()));
+    if (written != encodedSize)
+        throw std::runtime_error("Base64 encoding failed");
+    stored[encodedSize] = '|';
+    std::memcpy(stored.data() + encodedSize + 1, encodedVector.constData(), size_t(encodedVector.size()));
+    stored.truncate(encodedSize + 1 + encodedVector.size());
+    return stored;
 }
 
 std::optional<QByteArray> ChatCrypto::decryptData(const QByteArray& stored, const QString& password, QString* error) {
