@@ -33,9 +33,11 @@
 #include "updates/FullScreenImage.h"
 #include "updates/PostDetailScreen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextStream>
 
@@ -105,7 +107,9 @@ public:
         QTest::qWait(150);
         const bool done = QTest::qWaitFor(
             [this] {
-                return !anyVisible(&m_window, {QStringLiteral("spinner"), QStringLiteral("loadingView")});
+                return !anyVisible(&m_window,
+                                   {QStringLiteral("spinner"), QStringLiteral("loadingView"),
+                                    QStringLiteral("startAnimation"), QStringLiteral("replyWaitingAnimation")});
             },
             limitMs);
         if (!done)
@@ -125,15 +129,22 @@ public:
     }
 
     // Pushes a screen, waits for it, saves it and goes back.
-    void visit(const QString& name, const std::function<Screen*()>& make, int limitMs = 8000) {
+    // `act`, when given, runs once the screen has settled (typing a question, say); the tour settles again after it.
+    void visit(const QString& name, const std::function<Screen*()>& make, int limitMs = 8000,
+               const std::function<void(Screen*)>& act = {}) {
         if (!make) {
             m_skipped << m_layout + QLatin1Char('-') + name;
             return;
         }
         const int depth = navigator()->depth();
-        navigator()->push(make());
+        Screen* screen = make();
+        navigator()->push(screen);
         m_current = m_layout + QLatin1Char('-') + name;
         settle(limitMs);
+        if (act) {
+            act(screen);
+            settle(limitMs);
+        }
         shoot(name);
         while (navigator()->depth() > depth)
             navigator()->pop();
@@ -272,7 +283,17 @@ int main(int argc, char* argv[]) {
         const HomeTargets& targets = HomeTargets::instance();
         tour.visit(QStringLiteral("assignments"), targets.assignments);
         tour.visit(QStringLiteral("solved-assignments"), targets.solvedAssignments);
-        tour.visit(QStringLiteral("chat"), targets.chat, 12000);
+        tour.visit(QStringLiteral("chat"), targets.chat, 12000, [](Screen* chat) {
+            // One question, so the picture shows a turn of the sample assistant and not only its greeting.
+            auto* input = chat->findChild<QPlainTextEdit*>(QStringLiteral("messageInput"));
+            auto* send = chat->findChild<QAbstractButton*>(QStringLiteral("sendButton"));
+            if (!input || !send)
+                return;
+            input->setPlainText(QStringLiteral("How should I write my assignment?"));
+            send->click();
+            // The answer is typed at one character per millisecond.
+            QTest::qWait(1500);
+        });
         tour.visit(QStringLiteral("about"), [] { return new AboutScreen; });
         tour.visit(QStringLiteral("faq"), [] { return new FAQScreen; });
         tour.visit(QStringLiteral("id-card"), [] { return new IdCardScreen; });
