@@ -87,21 +87,23 @@ MarkdownView::MarkdownView(QWidget* parent)
     // A message text, not an input field: no field frame or padding.
     setStyleSheet(QStringLiteral(
         "QTextBrowser, QTextBrowser:focus, QTextBrowser:hover { background: transparent; border: none; padding: 0; }"));
-    document()->setDocumentMargin(0);
-    document()->setUndoRedoEnabled(false);
 }
 
 void MarkdownView::setMarkdownText(const QString& markdown) {
     if (markdown == m_markdown && !document()->isEmpty())
         return;
     m_markdown = markdown;
-    document()->setMarkdown(markdown);
+    // Parse into a fresh document that no layout watches yet, then swap it in:
+    // importing into the shown document relays it out after every inserted block,
+    // which is ten times slower and too slow for a frame while an answer is typed.
+    auto* fresh = new QTextDocument(this);
+    fresh->setUndoRedoEnabled(false);
+    fresh->setDocumentMargin(0);
+    fresh->setDefaultFont(font());
+    fresh->setMarkdown(markdown);
     // Code blocks in a monospace box.
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // One edit block, so the document is laid out once rather than after every code block.
-    QTextCursor batch(document());
-    batch.beginEditBlock();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = fresh->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
         if (!format.hasProperty(QTextFormat::BlockCodeFence) && !format.hasProperty(QTextFormat::BlockCodeLanguage))
             continue;
@@ -116,7 +118,13 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
         chars.setFont(mono);
         cursor.mergeCharFormat(chars);
     }
-    batch.endEditBlock();
+    fresh->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 480);
+    // Only documents made here are ours to delete; the widget disposes of its own first one.
+    QTextDocument* previous = document();
+    const bool ours = previous && previous->parent() == this;
+    setDocument(fresh);
+    if (ours)
+        delete previous;
     fitHeight();
 }
 
