@@ -301,20 +301,21 @@ QWidget* ProfileScreen::buildIdForm() {
     column->addWidget(new Label(QStringLiteral("Edit ID Details"), Label::Role::Title, card));
 
     for (int i = 0; i < int(std::size(idFields)); ++i) {
-        const IdField& spec = idFields[i];
-        auto* field = new TextField(QString::fromUtf8(spec.formLabel), QString::fromLatin1(spec.objectName), card);
+        const IdField& idField = idFields[i];
+        auto* field =
+            new TextField(QString::fromUtf8(idField.formLabel), QString::fromLatin1(idField.objectName), card);
         QLineEdit* edit = field->edit();
-        edit->setValidator(new IdInputValidator(spec.input, spec.maxLength, edit));
-        edit->setInputMethodHints(spec.input == IdInput::Digits ? Qt::ImhDigitsOnly : Qt::ImhNone);
+        edit->setValidator(new IdInputValidator(idField.input, idField.maxLength, edit));
+        edit->setInputMethodHints(idField.input == IdInput::Digits ? Qt::ImhDigitsOnly : Qt::ImhNone);
         edit->setText(m_idTexts[i]);
         connect(edit, &QLineEdit::textChanged, this, [this, i](const QString& text) { m_idTexts[i] = text; });
         column->addWidget(field);
-        if (spec.maxLength > 0) {
-            auto* counter = new Label(QStringLiteral("%1/%2").arg(edit->text().size()).arg(spec.maxLength),
+        if (idField.maxLength > 0) {
+            auto* counter = new Label(QStringLiteral("%1/%2").arg(edit->text().size()).arg(idField.maxLength),
                                       Label::Role::Caption, card);
-            counter->setObjectName(QString::fromLatin1(spec.key) + QStringLiteral("Counter"));
+            counter->setObjectName(QString::fromLatin1(idField.key) + QStringLiteral("Counter"));
             counter->setAlignment(Qt::AlignRight);
-            connect(edit, &QLineEdit::textChanged, counter, [counter, max = spec.maxLength](const QString& text) {
+            connect(edit, &QLineEdit::textChanged, counter, [counter, max = idField.maxLength](const QString& text) {
                 counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(max));
             });
             column->addWidget(counter);
