@@ -5,26 +5,14 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
-#include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
-
-#include <QVBoxLayout>
 
 AcademicYearGrid::AcademicYearGrid(const QList<SolvedYear>& years, const QString& courseName, QWidget* parent)
     : Screen(parent)
     , m_courseName(courseName)
     , m_titleBar(new TitleBar(courseName + QStringLiteral(" - Academic Years"), this)) {
     setObjectName(QStringLiteral("academicYearGrid"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_titleBar);
-    auto* page = new ScrollPage(this);
-    page->setContentMargins(0);
-    column->addWidget(page, 1);
-    m_grid = createSolvedGrid(1.5, page->content());
-    page->contentLayout()->addWidget(m_grid);
-    page->contentLayout()->addStretch();
+    m_grid = createSolvedGridPage(this, m_titleBar, 1.5);
     for (qsizetype i = 0; i < years.size(); ++i) {
         const SolvedYear year = years.at(i);
         Card* card =

@@ -5,21 +5,12 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
-#include "platform/ui/ScrollPage.h"
-
-#include <QVBoxLayout>
 
 CourseGrid::CourseGrid(const QList<SolvedCourse>& courses, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("courseGrid"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ScrollPage(this);
-    page->setContentMargins(0);
-    column->addWidget(page);
-    m_grid = createSolvedGrid(1.0, page->content());
-    page->contentLayout()->addWidget(m_grid);
-    page->contentLayout()->addStretch();
+    // No title bar: SolvedAssignmentsScreen shows its own above this grid.
+    m_grid = createSolvedGridPage(this, nullptr, 1.0);
     for (qsizetype i = 0; i < courses.size(); ++i) {
         const SolvedCourse course = courses.at(i);
         Card* card =

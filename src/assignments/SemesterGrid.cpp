@@ -5,10 +5,7 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
-#include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
-
-#include <QVBoxLayout>
 
 SemesterGrid::SemesterGrid(const QList<SolvedSemester>& semesters, const QString& courseName, const QString& yearLabel,
                            QWidget* parent)
@@ -17,16 +14,7 @@ SemesterGrid::SemesterGrid(const QList<SolvedSemester>& semesters, const QString
     , m_yearLabel(yearLabel)
     , m_titleBar(new TitleBar(courseName + QStringLiteral(" - ") + yearLabel, this)) {
     setObjectName(QStringLiteral("semesterGrid"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_titleBar);
-    auto* page = new ScrollPage(this);
-    page->setContentMargins(0);
-    column->addWidget(page, 1);
-    m_grid = createSolvedGrid(1.5, page->content());
-    page->contentLayout()->addWidget(m_grid);
-    page->contentLayout()->addStretch();
+    m_grid = createSolvedGridPage(this, m_titleBar, 1.5);
     for (qsizetype i = 0; i < semesters.size(); ++i) {
         const SolvedSemester semester = semesters.at(i);
         const int number = int(i) + 1;

@@ -5,6 +5,8 @@
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/ScrollPage.h"
+#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QVBoxLayout>
@@ -15,6 +17,21 @@ ResponsiveGrid* createSolvedGrid(qreal widthToHeight, QWidget* parent) {
     grid->setAspectRatio(widthToHeight);
     grid->setSpacing(Tokens::spacing);
     grid->setMargins(Tokens::spacing);
+    return grid;
+}
+
+ResponsiveGrid* createSolvedGridPage(QWidget* owner, TitleBar* titleBar, qreal widthToHeight) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (titleBar)
+        column->addWidget(titleBar);
+    auto* page = new ScrollPage(owner);
+    page->setContentMargins(0);
+    column->addWidget(page, 1);
+    ResponsiveGrid* grid = createSolvedGrid(widthToHeight, page->content());
+    page->contentLayout()->addWidget(grid);
+    page->contentLayout()->addStretch();
     return grid;
 }
 
