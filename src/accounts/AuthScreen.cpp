@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClickableText.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Label.h"
@@ -22,11 +23,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,46 +42,17 @@ const QString NoInternetMessage = QStringLiteral("No internet connection. Please
 
 // White text on the gradient that acts on click, Enter or Space: the "Forgot Password?"
 // button and the underlined acceptance text.
-class TextAction final : public QWidget {
+class TextAction final : public ClickableText {
 public:
     TextAction(const QString& text, bool underlined, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent)
-        , m_text(text)
-        , m_onClick(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        : ClickableText(text, Tokens::textOnPrimary, Tokens::textOnPrimary, std::move(onClick), parent) {
         setAccessibleName(text);
         QFont font = Theme::font(14, QFont::Medium);
         font.setUnderline(underlined);
         setFont(font);
     }
 
-    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, m_text) + QSize(8, 12); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(Tokens::textOnPrimary);
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
-        if (hasFocus()) {
-            painter.setPen(QPen(Tokens::textOnPrimary, 1, Qt::DotLine));
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            m_onClick();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-private:
-    QString m_text;
-    std::function<void()> m_onClick;
+    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(8, 12); }
 };
 
 QLineEdit* inputField(const QString& hint, const QString& icon, const QString& objectName, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "platform/Facilities.h"
 #include "platform/Log.h"
+#include "platform/ui/ClickableText.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
@@ -13,9 +14,7 @@
 #include "updates/FullScreenImage.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -41,14 +40,11 @@ QLabel* appIcon(QWidget* parent) {
 }
 
 // A link line: blue, underlined, wrapping; opens on click, Enter or Space.
-class LinkLabel final : public QWidget {
+class LinkLabel final : public ClickableText {
 public:
     LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QWidget(parent)
-        , m_text(text)
-        , m_onClick(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        : ClickableText(text, LinkBlue, Tokens::primary, std::move(onClick), parent) {
+        setTextFlags(flags());
         QFont underlined = font();
         underlined.setUnderline(true);
         setFont(underlined);
@@ -57,39 +53,14 @@ public:
         setSizePolicy(policy);
     }
 
-    QString text() const { return m_text; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        return fontMetrics().boundingRect(QRect(0, 0, width, 100000), flags(), m_text).height() + 2;
+        return fontMetrics().boundingRect(QRect(0, 0, width, 100000), flags(), text()).height() + 2;
     }
     QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(LinkBlue);
-        painter.drawText(rect(), flags(), m_text);
-        if (hasFocus()) {
-            painter.setPen(QPen(Tokens::primary, 1, Qt::DotLine));
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            m_onClick();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
 private:
     static int flags() { return Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop; }
-
-    QString m_text;
-    std::function<void()> m_onClick;
 };
 
 // The light indigo ground behind the picture.
