@@ -4,6 +4,7 @@
 #include "app/core/CloudBackend.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
+#include "support/CloudOutcome.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -29,18 +30,6 @@ public:
 namespace {
 
 const QString Project = QStringLiteral("demo-tavrin");
-
-struct Outcome {
-    bool finished = false;
-    std::optional<CloudError> error;
-};
-
-CloudBackend::Done recordInto(Outcome& outcome) {
-    return [&outcome](const std::optional<CloudError>& error) {
-        outcome.finished = true;
-        outcome.error = error;
-    };
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/core/CloudBackend.h"
 #include "platform/Settings.h"
+#include "support/CloudOutcome.h"
 #include "support/LoopbackServer.h"
 
 #include <QJsonArray>
@@ -68,18 +69,6 @@ struct TargetLog {
         return targets;
     }
 };
-
-struct Outcome {
-    bool finished = false;
-    std::optional<CloudError> error;
-};
-
-CloudBackend::Done recordInto(Outcome& outcome) {
-    return [&outcome](const std::optional<CloudError>& error) {
-        outcome.finished = true;
-        outcome.error = error;
-    };
-}
 
 } // namespace
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/core/CloudBackend.h"
+
+#include <optional>
+
+// What a CloudBackend call reported, for tests that wait on `finished` and then
+// check `error`.
+struct Outcome {
+    bool finished = false;
+    std::optional<CloudError> error;
+};
+
+// A completion handler that fills `outcome`, which must outlive the call.
+inline CloudBackend::Done recordInto(Outcome& outcome) {
+    return [&outcome](const std::optional<CloudError>& error) {
+        outcome.finished = true;
+        outcome.error = error;
+    };
+}
