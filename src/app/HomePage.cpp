@@ -45,6 +45,18 @@ void markUnavailable(QWidget* widget) {
     widget->setGraphicsEffect(dim);
 }
 
+// Opens the wired screen when the card is clicked; dims the card where none is wired.
+void openOnClick(QWidget* page, Card* card, HomeTargets::ScreenFactory HomeTargets::*screen) {
+    if (HomeTargets::instance().*screen) {
+        QObject::connect(card, &Card::clicked, page, [page, screen] {
+            if (Navigator* navigator = Navigator::of(page))
+                navigator->push((HomeTargets::instance().*screen)());
+        });
+    } else {
+        markUnavailable(card);
+    }
+}
+
 // The small white "2024" badge under a square card's label.
 class YearBadge final : public QWidget {
 public:
@@ -305,15 +317,7 @@ QWidget* HomePage::buildSquareCards() {
         inner->addWidget(badge, 0, Qt::AlignHCenter);
         layout->addWidget(card, 1);
 
-        const auto screen = square.screen;
-        if (HomeTargets::instance().*screen) {
-            connect(card, &Card::clicked, this, [this, screen] {
-                if (Navigator* navigator = Navigator::of(this))
-                    navigator->push((HomeTargets::instance().*screen)());
-            });
-        } else {
-            markUnavailable(card);
-        }
+        openOnClick(this, card, square.screen);
     }
     return row;
 }
@@ -336,14 +340,7 @@ QWidget* HomePage::buildAiCard() {
     text->setWordWrap(true);
     row->addWidget(text, 1);
     row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 24, Qt::white, card));
-    if (HomeTargets::instance().chat) {
-        connect(card, &Card::clicked, this, [this] {
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->push(HomeTargets::instance().chat());
-        });
-    } else {
-        markUnavailable(card);
-    }
+    openOnClick(this, card, &HomeTargets::chat);
     return card;
 }
 
@@ -380,15 +377,7 @@ QWidget* HomePage::buildSection(int sectionIndex) {
         grid->addWidget(card);
 
         if (option.kind == HomeOption::Kind::Screen) {
-            const auto screen = option.screen;
-            if (HomeTargets::instance().*screen) {
-                connect(card, &Card::clicked, this, [this, screen] {
-                    if (Navigator* navigator = Navigator::of(this))
-                        navigator->push((HomeTargets::instance().*screen)());
-                });
-            } else {
-                markUnavailable(card);
-            }
+            openOnClick(this, card, option.screen);
         } else if (option.kind == HomeOption::Kind::Pdf && !HomeTargets::instance().pdf) {
             markUnavailable(card);
         } else {
