@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "accounts/IdCardScreen.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
@@ -13,7 +14,6 @@
 #include "support/LogCapture.h"
 
 #include <QAbstractButton>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -51,10 +51,7 @@ class TestHomePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::load();
-        // Nothing may leave the machine: the banner goes to a closed loopback port.
-        Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
+        loadOfflineSettings();
         Settings::setForTesting(QStringLiteral("university.website"), QStringLiteral("https://uni.test"));
         Settings::setForTesting(QStringLiteral("university.student_management"), QStringLiteral("https://sms.test"));
         Settings::setForTesting(QStringLiteral("product.community_group"), QStringLiteral("https://t.test/group"));

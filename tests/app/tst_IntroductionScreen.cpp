@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "app/HomePage.h"
 #include "app/IntroductionScreenWrapper.h"
 #include "platform/Preferences.h"
@@ -5,7 +6,6 @@
 #include "platform/ui/Navigator.h"
 
 #include <QAbstractButton>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -28,11 +28,7 @@ struct IntroFixture {
 class TestIntroductionScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::load();
-        Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
-    }
+    void initTestCase() { loadOfflineSettings(); }
     void init() { Preferences::clear(); }
 
     void skipThenGetStartedReachesHome() {

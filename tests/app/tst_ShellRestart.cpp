@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
 #include "app/SplashScreen.h"
@@ -9,16 +10,13 @@
 #include "platform/ui/Screen.h"
 
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 class TestShellRestart : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::load();
-        Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
+        loadOfflineSettings();
         SplashScreen::setTimingForTesting({.stepMs = 10, .iconMs = 20, .fadeMs = 5});
         Preferences::clear();
         Preferences::setBool(QStringLiteral("isFirstLaunch"), false);

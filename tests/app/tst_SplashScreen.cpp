@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "app/HomePage.h"
 #include "app/IntroductionScreenWrapper.h"
 #include "app/SplashScreen.h"
@@ -9,7 +10,6 @@
 #include "support/LoopbackServer.h"
 
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -19,9 +19,7 @@ class TestSplashScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        Settings::load();
-        Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
+        loadOfflineSettings();
         SplashScreen::setTimingForTesting({.stepMs = 20, .iconMs = 40, .fadeMs = 10});
     }
     void init() {
