@@ -331,7 +331,7 @@ int main(int argc, char* argv[]) {
                     if (!pictured && !doc.fields.value(QStringLiteral("imageUrl")).toString().isEmpty())
                         pictured = Post{doc.id, doc.fields};
             });
-        (void)QTest::qWaitFor([&] { return answered; }, 5000);
+        (void)QTest::qWaitFor([&] { return answered; }, 15000);
         if (pictured) {
             const Post post = *pictured;
             tour.visit(QStringLiteral("post-detail"), [post] { return new PostDetailScreen(post); });
