@@ -69,10 +69,7 @@ void TestAuthScreen::init() {
 }
 
 void TestAuthScreen::cleanup() {
-    bool finished = false;
-    QObject context;
-    CloudBackend::instance().signOut(&context, [&](const auto&) { finished = true; });
-    QTRY_VERIFY(finished);
+    signOutAndWait();
     m_navigator.reset();
     m_platform.reset();
     m_cloud.reset();

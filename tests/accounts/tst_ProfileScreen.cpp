@@ -71,10 +71,7 @@ void TestProfileScreen::init() {
 }
 
 void TestProfileScreen::cleanup() {
-    bool finished = false;
-    QObject context;
-    CloudBackend::instance().signOut(&context, [&](const auto&) { finished = true; });
-    QTRY_VERIFY(finished);
+    signOutAndWait();
     m_navigator.reset();
     m_platform.reset();
     m_cloud.reset();
@@ -87,14 +84,7 @@ ProfileScreen* TestProfileScreen::open() {
 }
 
 void TestProfileScreen::signIn() {
-    bool finished = false;
-    QObject context;
-    CloudBackend::instance().signIn(QStringLiteral("admin@example.com"), QStringLiteral("secret1"), &context,
-                                    [&](const auto& error) {
-                                        QVERIFY(!error);
-                                        finished = true;
-                                    });
-    QTRY_VERIFY(finished);
+    signInAndWait(QStringLiteral("admin@example.com"), QStringLiteral("secret1"));
 }
 
 void TestProfileScreen::filters_data() {

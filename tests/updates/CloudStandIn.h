@@ -7,6 +7,7 @@
 // refuses requests that are not shaped as the client must send them, so a
 // screen test sees the effect of what was really sent.
 
+#include "app/core/CloudBackend.h"
 #include "platform/Settings.h"
 #include "support/LoopbackServer.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <atomic>
 #include <mutex>
@@ -319,3 +321,22 @@ private:
     QStringList m_complaints;
     int m_tokens = 0;
 };
+
+// Signs in through the app's backend and waits for it; the sign-in must succeed.
+inline void signInAndWait(const QString& email, const QString& password) {
+    bool finished = false;
+    QObject context;
+    CloudBackend::instance().signIn(email, password, &context, [&](const auto& error) {
+        QVERIFY(!error);
+        finished = true;
+    });
+    QTRY_VERIFY(finished);
+}
+
+// Signs out and waits for it, so the next test starts signed out.
+inline void signOutAndWait() {
+    bool finished = false;
+    QObject context;
+    CloudBackend::instance().signOut(&context, [&](const auto&) { finished = true; });
+    QTRY_VERIFY(finished);
+}

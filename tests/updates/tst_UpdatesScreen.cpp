@@ -24,23 +24,6 @@ namespace {
 
 const QString Admin = QStringLiteral("admin@example.com");
 
-void signIn(const QString& email, const QString& password) {
-    bool finished = false;
-    QObject context;
-    CloudBackend::instance().signIn(email, password, &context, [&](const auto& error) {
-        QVERIFY(!error);
-        finished = true;
-    });
-    QTRY_VERIFY(finished);
-}
-
-void signOut() {
-    bool finished = false;
-    QObject context;
-    CloudBackend::instance().signOut(&context, [&](const auto&) { finished = true; });
-    QTRY_VERIFY(finished);
-}
-
 QStringList cardTitles(const UpdatesScreen& screen) {
     QStringList titles;
     for (const Card* card : screen.findChildren<Card*>(QStringLiteral("postCard")))
@@ -130,7 +113,7 @@ void TestUpdatesScreen::init() {
 }
 
 void TestUpdatesScreen::cleanup() {
-    signOut();
+    signOutAndWait();
     m_navigator.reset();
     QVERIFY2(m_cloud->complaints().isEmpty(), qPrintable(m_cloud->complaints().join(QLatin1Char('\n'))));
     m_platform.reset();
@@ -203,7 +186,7 @@ void TestUpdatesScreen::managementFollowsTheSignedInUser() {
     QFETCH(QStringList, options);
     QFETCH(bool, createButton);
     if (!email.isEmpty())
-        signIn(email, password);
+        signInAndWait(email, password);
     UpdatesScreen* screen = open();
     QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("createPostButton"))->isVisible(), createButton);
     longPress(screen, post);
@@ -234,7 +217,7 @@ void TestUpdatesScreen::reportAddsAReport() {
 }
 
 void TestUpdatesScreen::deleteRemovesAndRereads() {
-    signIn(Admin, QStringLiteral("secret1"));
+    signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     longPress(screen, QStringLiteral("Exam form"));
     Q_EMIT m_navigator->findChild<Card*>(QStringLiteral("deleteOption"))->clicked();
@@ -245,7 +228,7 @@ void TestUpdatesScreen::deleteRemovesAndRereads() {
 }
 
 void TestUpdatesScreen::blankTitleIsRefused() {
-    signIn(Admin, QStringLiteral("secret1"));
+    signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     Q_EMIT qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->clicked();
     QVERIFY(screen->isFormVisible());
@@ -269,7 +252,7 @@ void TestUpdatesScreen::createWithPictureUploadsThenWrites() {
     const QByteArray bytes = file.readAll();
     m_platform->fileDialogs().imageAnswer = picture;
 
-    signIn(Admin, QStringLiteral("secret1"));
+    signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     screen->findChild<QLineEdit*>(QStringLiteral("searchPostsField"))->setText(QStringLiteral("exam"));
     Q_EMIT qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->clicked();
@@ -321,7 +304,7 @@ void TestUpdatesScreen::createWithPictureUploadsThenWrites() {
 }
 
 void TestUpdatesScreen::editWithoutPictureKeepsIt() {
-    signIn(Admin, QStringLiteral("secret1"));
+    signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     longPress(screen, QStringLiteral("Exam form"));
     Q_EMIT m_navigator->findChild<Card*>(QStringLiteral("editOption"))->clicked();
@@ -345,7 +328,7 @@ void TestUpdatesScreen::editWithoutPictureKeepsIt() {
 }
 
 void TestUpdatesScreen::cancelWhileEditingStartsOver() {
-    signIn(Admin, QStringLiteral("secret1"));
+    signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     longPress(screen, QStringLiteral("Exam form"));
     Q_EMIT m_navigator->findChild<Card*>(QStringLiteral("editOption"))->clicked();
@@ -362,7 +345,7 @@ void TestUpdatesScreen::cancelWhileEditingStartsOver() {
 }
 
 void TestUpdatesScreen::failedSaveLeavesTheFormAsItWas() {
-    signIn(Admin, QStringLiteral("secret1"));
+    signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     m_cloud->commitStatus = 403;
     LogCapture log;
