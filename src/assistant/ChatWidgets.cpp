@@ -288,15 +288,12 @@ QString MessageBubble::shownText() const {
 // ---- EndDrawer --------------------------------------------------------------------------------
 
 EndDrawer::EndDrawer(QWidget* anyWidgetInWindow)
-    : Overlay(anyWidgetInWindow)
-    , m_panel(new QWidget(this))
+    : SideDrawer(Edge::End, anyWidgetInWindow)
     , m_content(new QVBoxLayout)
     , m_footer(new QVBoxLayout) {
     setObjectName(QStringLiteral("historyDrawer"));
-    m_panel->setObjectName(QStringLiteral("drawerPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setProperty("surface", QStringLiteral("white"));
-    auto* column = new QVBoxLayout(m_panel);
+    panel()->setProperty("surface", QStringLiteral("white"));
+    auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_content->setContentsMargins(0, 0, 0, 0);
@@ -307,20 +304,6 @@ EndDrawer::EndDrawer(QWidget* anyWidgetInWindow)
 }
 
 void EndDrawer::setFooter(QWidget* footer) {
-    footer->setParent(m_panel);
+    footer->setParent(panel());
     m_footer->addWidget(footer);
-}
-
-void EndDrawer::layoutPanel() {
-    m_panel->resize(qMin(panelWidth, width() - 56), height());
-    setProgress(progress());
-}
-
-QRect EndDrawer::panelRect() const {
-    return m_panel->geometry();
-}
-
-void EndDrawer::setProgress(qreal progress) {
-    m_panel->move(width() - int(m_panel->width() * progress), 0);
-    Overlay::setProgress(progress);
 }

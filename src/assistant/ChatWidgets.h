@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
-#include "platform/ui/Overlay.h"
+#include "platform/ui/SideDrawer.h"
 
 #include <QFrame>
 #include <QTextBrowser>
@@ -77,22 +77,15 @@ private:
 };
 
 // The history drawer: slides in from the trailing edge over a scrim.
-class EndDrawer final : public Overlay {
+class EndDrawer final : public SideDrawer {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EndDrawer)
 public:
     explicit EndDrawer(QWidget* anyWidgetInWindow);
     QVBoxLayout* contentLayout() const { return m_content; }
     void setFooter(QWidget* footer);
-    static constexpr int panelWidth = 304;
-
-protected:
-    void layoutPanel() override;
-    QRect panelRect() const override;
-    void setProgress(qreal progress) override;
 
 private:
-    QWidget* m_panel;
     QVBoxLayout* m_content;
     QVBoxLayout* m_footer;
 };

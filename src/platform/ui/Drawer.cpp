@@ -7,15 +7,12 @@
 #include "platform/ui/Mnemonic.h"
 
 Drawer::Drawer(QWidget* anyWidgetInWindow)
-    : Overlay(anyWidgetInWindow)
-    , m_panel(new QWidget(this))
+    : SideDrawer(Edge::Start, anyWidgetInWindow)
     , m_headerSlot(new QVBoxLayout)
     , m_items(new QVBoxLayout)
     , m_footerSlot(new QVBoxLayout) {
     setObjectName(QStringLiteral("drawer"));
-    m_panel->setObjectName(QStringLiteral("drawerPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(m_panel);
+    auto* column = new QVBoxLayout(panel());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_headerSlot->setContentsMargins(0, 0, 0, 0);
@@ -29,12 +26,12 @@ Drawer::Drawer(QWidget* anyWidgetInWindow)
 }
 
 void Drawer::setHeader(QWidget* header) {
-    header->setParent(m_panel);
+    header->setParent(panel());
     m_headerSlot->addWidget(header);
 }
 
 QAbstractButton* Drawer::addItem(const QString& iconName, const QString& label, const QString& objectName) {
-    auto* item = new QPushButton(escapeMnemonic(label), m_panel);
+    auto* item = new QPushButton(escapeMnemonic(label), panel());
     item->setObjectName(objectName);
     item->setAccessibleName(label);
     item->setProperty("kind", QStringLiteral("drawerItem"));
@@ -46,20 +43,6 @@ QAbstractButton* Drawer::addItem(const QString& iconName, const QString& label, 
 }
 
 void Drawer::setFooter(QWidget* footer) {
-    footer->setParent(m_panel);
+    footer->setParent(panel());
     m_footerSlot->addWidget(footer);
-}
-
-void Drawer::layoutPanel() {
-    m_panel->resize(qMin(panelWidth, width() - 56), height());
-    setProgress(progress());
-}
-
-QRect Drawer::panelRect() const {
-    return m_panel->geometry();
-}
-
-void Drawer::setProgress(qreal progress) {
-    m_panel->move(-int(m_panel->width() * (1 - progress)), 0);
-    Overlay::setProgress(progress);
 }

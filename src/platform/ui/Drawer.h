@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Overlay.h"
+#include "platform/ui/SideDrawer.h"
 
 class QAbstractButton;
 class QVBoxLayout;
@@ -14,7 +14,7 @@ class QVBoxLayout;
 //   connect(faq, &QAbstractButton::clicked, this, [drawer] { drawer->close(); ... });
 //   drawer->setFooter(versionLabel);
 //   drawer->open();
-class Drawer final : public Overlay {
+class Drawer final : public SideDrawer {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Drawer)
 public:
@@ -27,15 +27,7 @@ public:
     // Bottom area, pinned to the foot of the drawer. Ownership passes to the drawer.
     void setFooter(QWidget* footer);
 
-    static constexpr int panelWidth = 304;
-
-protected:
-    void layoutPanel() override;
-    QRect panelRect() const override;
-    void setProgress(qreal progress) override;
-
 private:
-    QWidget* m_panel;
     QVBoxLayout* m_headerSlot;
     QVBoxLayout* m_items;
     QVBoxLayout* m_footerSlot;
