@@ -1,10 +1,13 @@
 #pragma once
 
 #include "materials/AdsService.h"
+#include "materials/EntryCard.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QStackedWidget>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <httplib.h>
@@ -79,3 +82,19 @@ public:
     int interstitialsReleased = 0;
     int bannersReleased = 0;
 };
+
+// The name of the page a screen's body shows now.
+inline QString shownView(QWidget* screen) {
+    auto* stack = screen->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
+}
+
+// Cards added to a shown list become visible on the next turn of the event loop.
+inline QStringList visibleCardTitles(QWidget* screen) {
+    QStringList titles;
+    for (EntryCard* card : screen->findChildren<EntryCard*>()) {
+        if (card->isVisible())
+            titles.append(QString::number(card->number()) + QLatin1Char(' ') + card->title());
+    }
+    return titles;
+}

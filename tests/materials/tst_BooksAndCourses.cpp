@@ -32,22 +32,6 @@ namespace {
 const QString kToken = QStringLiteral("987654:SECRET-token_x");
 const QString kChat = QStringLiteral("-1001234567890");
 
-// The name of the page a screen's body shows now.
-QString shownView(QWidget* screen) {
-    auto* stack = screen->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
-}
-
-// Cards added to a shown list become visible on the next turn of the event loop.
-QStringList visibleCardTitles(QWidget* screen) {
-    QStringList titles;
-    for (EntryCard* card : screen->findChildren<EntryCard*>()) {
-        if (card->isVisible())
-            titles.append(QString::number(card->number()) + QLatin1Char(' ') + card->title());
-    }
-    return titles;
-}
-
 QString messageBarText(QWidget* widget) {
     MessageBar* bar = MessageBar::current(widget);
     return bar ? bar->text() : QString();

@@ -42,21 +42,6 @@ Factory memberFactory(const QString& member) {
     return factory<TopicsScreen>();
 }
 
-QString shownView(QWidget* screen) {
-    auto* stack = screen->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
-}
-
-// Cards added to a shown list become visible on the next turn of the event loop.
-QStringList visibleCards(QWidget* screen) {
-    QStringList cards;
-    for (EntryCard* card : screen->findChildren<EntryCard*>()) {
-        if (card->isVisible())
-            cards.append(QString::number(card->number()) + QLatin1Char(' ') + card->title());
-    }
-    return cards;
-}
-
 } // namespace
 
 class TestRepositoryScreens : public QObject {
@@ -147,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<SearchField*>()->label(), label);
         QCOMPARE(shownView(screen), QStringLiteral("loadingView"));
         QTRY_VERIFY(!screen->isLoading());
-        QTRY_COMPARE(visibleCards(screen), cards);
+        QTRY_COMPARE(visibleCardTitles(screen), cards);
         const QList<EntryCard*> shown = screen->findChildren<EntryCard*>();
         QCOMPARE(shown.first()->color(), shade);
         // A refresh gesture only where the table says so.
@@ -275,7 +260,7 @@ private Q_SLOTS:
             response.set_content(page.toStdString(), "text/html");
         });
         RepositoryListScreen* screen = open(QStringLiteral("semesters"));
-        QTRY_COMPARE(visibleCards(screen).size(), 5);
+        QTRY_COMPARE(visibleCardTitles(screen).size(), 5);
         status->store(503);
         screen->findChild<PullToRefresh*>()->refresh();
         QCOMPARE(shownView(screen), QStringLiteral("loadingView"));
@@ -297,15 +282,15 @@ private Q_SLOTS:
         auto* search = screen->findChild<SearchField*>();
         search->setText(QStringLiteral("unit"));
         // Case-blind, numbered from 1 in the filtered list.
-        QTRY_COMPARE(visibleCards(screen), QStringList({QStringLiteral("1 Unit without address"),
-                                                        QStringLiteral("2 Semester-3 UNIT Review")}));
+        QTRY_COMPARE(visibleCardTitles(screen), QStringList({QStringLiteral("1 Unit without address"),
+                                                             QStringLiteral("2 Semester-3 UNIT Review")}));
         // A refresh shows everything although the field still holds text.
         screen->findChild<PullToRefresh*>()->refresh();
         QTRY_VERIFY(!screen->isLoading());
-        QTRY_COMPARE(visibleCards(screen).size(), 5);
+        QTRY_COMPARE(visibleCardTitles(screen).size(), 5);
         QCOMPARE(search->text(), QStringLiteral("unit"));
         search->setText(QStringLiteral("UNIT R"));
-        QTRY_COMPARE(visibleCards(screen), QStringList({QStringLiteral("1 Semester-3 UNIT Review")}));
+        QTRY_COMPARE(visibleCardTitles(screen), QStringList({QStringLiteral("1 Semester-3 UNIT Review")}));
         search->setText(QStringLiteral("zzz"));
         QCOMPARE(shownView(screen), QStringLiteral("emptyView"));
     }
