@@ -12,17 +12,12 @@
 #include "platform/ui/Navigator.h"
 
 namespace {
-QWidget* hostFor(QWidget* anyWidgetInWindow) {
-    if (Navigator* navigator = Navigator::of(anyWidgetInWindow))
-        return navigator;
-    return anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr;
-}
 constexpr int margin = 16;
 constexpr int maxWidth = 600;
 } // namespace
 
 MessageBar* MessageBar::show(QWidget* anyWidgetInWindow, const QString& text, const MessageBarOptions& options) {
-    QWidget* host = hostFor(anyWidgetInWindow);
+    QWidget* host = Navigator::hostFor(anyWidgetInWindow);
     if (!host)
         return nullptr;
     // One message at a time: the newest replaces the one showing.
@@ -36,7 +31,7 @@ MessageBar* MessageBar::show(QWidget* anyWidgetInWindow, const QString& text, co
 }
 
 MessageBar* MessageBar::current(QWidget* anyWidgetInWindow) {
-    QWidget* host = hostFor(anyWidgetInWindow);
+    QWidget* host = Navigator::hostFor(anyWidgetInWindow);
     if (!host)
         return nullptr;
     const auto bars = host->findChildren<MessageBar*>(Qt::FindDirectChildrenOnly);

@@ -29,6 +29,12 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
+QWidget* Navigator::hostFor(QWidget* anyWidgetInWindow) {
+    if (Navigator* navigator = of(anyWidgetInWindow))
+        return navigator;
+    return anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr;
+}
+
 void Navigator::push(Screen* screen) {
     if (!screen || indexOf(screen) >= 0)
         return;

@@ -18,6 +18,9 @@ public:
 
     // The navigator that holds `widget` (walks up the parents); null if none.
     static Navigator* of(const QWidget* widget);
+    // Where floating things (overlays, message bars) attach: the navigator that
+    // holds `anyWidgetInWindow`, else that widget's window; null for null.
+    static QWidget* hostFor(QWidget* anyWidgetInWindow);
 
     void push(Screen* screen);
     // Closes the top screen (never the bottom one). Deleted later.

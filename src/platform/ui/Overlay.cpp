@@ -7,16 +7,8 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Tokens.h"
 
-namespace {
-QWidget* hostFor(QWidget* anyWidgetInWindow) {
-    if (Navigator* navigator = Navigator::of(anyWidgetInWindow))
-        return navigator;
-    return anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr;
-}
-} // namespace
-
 Overlay::Overlay(QWidget* anyWidgetInWindow)
-    : QWidget(hostFor(anyWidgetInWindow))
+    : QWidget(Navigator::hostFor(anyWidgetInWindow))
     , m_host(parentWidget())
     , m_animation(new QVariantAnimation(this)) {
     hide();
