@@ -7,6 +7,7 @@
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
@@ -162,9 +163,5 @@ void IdCardScreen::resizeEvent(QResizeEvent* event) {
 
 void IdCardScreen::navigateToWebView() {
     const QString address = Settings::value(QStringLiteral("university.admission_portal"));
-    const QUrl url(address);
-    if (Platform::launcher().canLaunch(url))
-        Platform::launcher().launch(url);
-    else
-        MessageBar::show(this, QStringLiteral("Could not launch ") + address);
+    openAddressOrReport(this, address);
 }

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/Screen.h"
 
 #include <QUrl>
@@ -24,9 +25,5 @@ void navigateToWebView(QWidget* from, const QString& title, const QString& addre
             navigator->push(pdf(address, title));
         return;
     }
-    const QUrl url(address);
-    if (Platform::launcher().canLaunch(url))
-        Platform::launcher().launch(url);
-    else
-        MessageBar::show(from, QStringLiteral("Could not launch ") + address);
+    openAddressOrReport(from, address);
 }

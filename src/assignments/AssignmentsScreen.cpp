@@ -8,6 +8,7 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
@@ -147,8 +148,5 @@ void AssignmentsScreen::redraw() {
 
 void AssignmentsScreen::navigateToCourseScreen(const LinkEntry& entry) {
     const QUrl address = resolveAssignmentUrl(m_pageAddress, entry.url);
-    if (Platform::launcher().canLaunch(address))
-        Platform::launcher().launch(address);
-    else
-        MessageBar::show(this, QStringLiteral("Could not launch ") + address.toString());
+    openAddressOrReport(this, address);
 }

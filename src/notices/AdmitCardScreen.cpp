@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 

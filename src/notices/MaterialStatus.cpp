@@ -8,6 +8,7 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/ScrollPage.h"

@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
