@@ -368,8 +368,9 @@ void TestCloudBackend::queryErrorsCarryTheStatus() {
 
 namespace {
 
-// A Firestore stand-in that accepts every commit and delete.
-void acceptWrites(LoopbackServer& server) {
+// A Firestore stand-in that accepts every commit and delete, started, with the
+// backend pointed at it. Routes added before this stay ahead of its catch-alls.
+void serveWrites(LoopbackServer& server) {
     server.http().Post(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"writeResults":[{"updateTime":"2026-12-15T01:00:00Z"}],
                                  "commitTime":"2026-12-15T01:00:00Z"})",
@@ -378,6 +379,8 @@ void acceptWrites(LoopbackServer& server) {
     server.http().Delete(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("{}", "application/json");
     });
+    server.start();
+    configure(server);
 }
 
 QJsonObject onlyWrite(const LoopbackServer::Request& request) {
@@ -392,9 +395,7 @@ const QJsonArray ServerTimeTransform =
 
 void TestCloudBackend::addCreatesWithServerTime() {
     LoopbackServer server;
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
     CloudBackendTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("token-1"), 3600);
 
     Outcome outcome;
@@ -426,9 +427,7 @@ void TestCloudBackend::addCreatesWithServerTime() {
 
 void TestCloudBackend::reportWritesOnlyPostIdAndServerTime() {
     LoopbackServer server;
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
 
     // Anyone may report: nobody is signed in here.
     Outcome outcome;
@@ -452,9 +451,7 @@ void TestCloudBackend::reportWritesOnlyPostIdAndServerTime() {
 
 void TestCloudBackend::updateMasksExactlyThePassedFields() {
     LoopbackServer server;
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
     CloudBackendTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("token-1"), 3600);
 
     Outcome outcome;
@@ -493,9 +490,7 @@ void TestCloudBackend::updateMasksExactlyThePassedFields() {
 
 void TestCloudBackend::deleteAddressesTheDocument() {
     LoopbackServer server;
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
     CloudBackendTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("token-1"), 3600);
 
     Outcome outcome;
@@ -512,9 +507,7 @@ void TestCloudBackend::deleteAddressesTheDocument() {
 
 void TestCloudBackend::foreignIdsNeverReachThePath() {
     LoopbackServer server;
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
 
     QObject context;
     Outcome removed, updated;
@@ -534,9 +527,7 @@ void TestCloudBackend::tokenIsRenewedBeforeItRunsOut() {
                                  "refresh_token":"refresh-2","token_type":"Bearer","user_id":"uid-1"})",
                              "application/json");
     });
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
     // Four minutes left: inside the renewal margin.
     CloudBackendTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("token-1"), 240);
 
@@ -569,9 +560,7 @@ void TestCloudBackend::endedSessionSignsOut() {
         response.status = 400;
         response.set_content(R"({"error":{"code":400,"message":"TOKEN_EXPIRED"}})", "application/json");
     });
-    acceptWrites(server);
-    server.start();
-    configure(server);
+    serveWrites(server);
     CloudBackendTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("token-1"), -10);
 
     Outcome outcome;
