@@ -8,12 +8,12 @@
 //    millisecond per character and prints the longest stall of the UI thread
 //    (goal: no frame over 16 ms) and how many times the answer was painted.
 
-#include "app/core/EnvVariables.h"
 #include "assistant/ChatCrypto.h"
 #include "assistant/ChatRecord.h"
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
+#include "cloud/EnvVariables.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"

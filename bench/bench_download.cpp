@@ -4,7 +4,7 @@
 // throughputs, their ratio and the process's peak resident memory, which must
 // stay flat: the body is never held whole in memory.
 #include "documents/DownloadService.h"
-#include "platform/Facilities.h"
+#include "platform/Notifier.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>

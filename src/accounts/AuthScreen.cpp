@@ -1,13 +1,14 @@
 #include "accounts/AuthScreen.h"
 
+#include "accounts/AccountEvents.h"
+#include "accounts/AccountsLog.h"
 #include "accounts/ProfileScreen.h"
-#include "app/core/AppRestarter.h"
-#include "app/core/CloudBackend.h"
-#include "platform/Facilities.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClickableText.h"
 #include "platform/ui/Dialog.h"
@@ -217,7 +218,7 @@ void AuthScreen::paintEvent(QPaintEvent*) {
 void AuthScreen::loaduserData() {
     m_storedName = Preferences::getString(QStringLiteral("userName")).value_or(QString());
     m_storedEmail = Preferences::getString(QStringLiteral("userEmail")).value_or(QString());
-    const auto user = CloudBackend::instance().currentUser();
+    const auto user = FirebaseAuth::instance().currentUser();
     if (user && !m_storedName.isEmpty() && !m_storedEmail.isEmpty()) {
         qCDebug(lcAccounts).noquote() << QStringLiteral("User is logged in: ") + user->email.value_or(QString());
         // Replaced once it is on the stack, on the next turn.
@@ -235,7 +236,7 @@ void AuthScreen::loaduserData() {
 }
 
 void AuthScreen::saveuserData() {
-    const auto user = CloudBackend::instance().currentUser();
+    const auto user = FirebaseAuth::instance().currentUser();
     if (!user)
         return;
     m_storedName = user->displayName.value_or(QString());
@@ -285,12 +286,12 @@ void AuthScreen::handleAdminSignIn() {
     }
     m_loading = true;
     redraw();
-    CloudBackend::instance().signIn(
+    FirebaseAuth::instance().signIn(
         m_email->text(), m_password->text(), this, [this](const std::optional<CloudError>& error) {
             if (!error) {
                 saveuserData();
                 Preferences::setBool(QStringLiteral("isEmailLogin"), true);
-                AppRestarter::instance().restart();
+                Q_EMIT AccountEvents::instance().signedIn();
             } else if (error->code == QLatin1String("not-configured")) {
                 // Not an answer of the authentication service: logged only.
                 qCWarning(lcAccounts).noquote() << QStringLiteral("Sign-in failed: ") + error->toString();

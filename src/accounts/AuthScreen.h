@@ -10,7 +10,8 @@ class QTimer;
 class Spinner;
 
 // Where an administrator of the updates feed signs in with e-mail and password.
-// A successful sign-in restarts the application so every screen sees the user.
+// A successful sign-in is announced (AccountEvents::signedIn); the application
+// then starts over so that every screen sees the user.
 class AuthScreen final : public Screen {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuthScreen)

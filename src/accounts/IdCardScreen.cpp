@@ -1,6 +1,5 @@
 #include "accounts/IdCardScreen.h"
 
-#include "platform/Facilities.h"
 #include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"

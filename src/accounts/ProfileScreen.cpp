@@ -1,9 +1,9 @@
 #include "accounts/ProfileScreen.h"
 
+#include "accounts/AccountEvents.h"
 #include "accounts/AuthScreen.h"
-#include "accounts/IdInputFilter.h"
-#include "app/core/AppRestarter.h"
-#include "app/core/CloudBackend.h"
+#include "accounts/IdInputValidator.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
@@ -155,7 +155,7 @@ void ProfileScreen::paintEvent(QPaintEvent*) {
 }
 
 void ProfileScreen::checkLoginStatus() {
-    const auto user = CloudBackend::instance().currentUser();
+    const auto user = FirebaseAuth::instance().currentUser();
     m_signedIn = user.has_value();
     redraw();
     if (m_signedIn) {
@@ -196,14 +196,14 @@ void ProfileScreen::logout() {
         Dialog::question(this, QStringLiteral("Confirm Logout"),
                          QStringLiteral("Are you sure you want to log out? This will clear all your local data."),
                          QStringLiteral("Logout"), QStringLiteral("Cancel"), [this] {
-                             CloudBackend::instance().signOut(this, [](const std::optional<CloudError>& error) {
+                             FirebaseAuth::instance().signOut(this, [](const std::optional<CloudError>& error) {
                                  if (error) {
                                      // The logout ends here: the preferences stay and nothing restarts.
                                      reportUncaught(QStringLiteral("ProfileScreen.logout"), error->toString());
                                      return;
                                  }
                                  Preferences::clear();
-                                 AppRestarter::instance().restart();
+                                 Q_EMIT AccountEvents::instance().loggedOut();
                              });
                          });
     dialog->setObjectName(QStringLiteral("confirmLogoutDialog"));

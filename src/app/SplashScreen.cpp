@@ -2,7 +2,7 @@
 
 #include "app/HomePage.h"
 #include "app/IntroductionScreenWrapper.h"
-#include "app/core/EnvVariables.h"
+#include "cloud/KeyFile.h"
 #include "platform/Preferences.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"

@@ -1,6 +1,6 @@
 #include "app/TavrinApp.h"
 
-#include "app/core/AppRestarter.h"
+#include "app/AppRestarter.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Theme.h"

@@ -2,8 +2,8 @@
 
 #include "app/HomeModel.h"
 #include "app/HomeTargets.h"
-#include "platform/Facilities.h"
 #include "platform/Log.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/OpenAddress.h"

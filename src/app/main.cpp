@@ -1,7 +1,8 @@
 #include "app/HomeWiring.h"
+#include "app/RestartTriggers.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -16,9 +17,10 @@ int main(int argc, char* argv[]) {
     Settings::load();
     TavrinApp::configure(app);
     // The backend needs no start-up round trip: it reads its project from the settings.
-    CloudBackend::instance();
+    FirebaseAuth::instance();
 
     wireHomeTargets();
+    restartOnAccountChanges();
     TavrinApp window([] { return new SplashScreen; });
 
     // Start-up measurement: report the first painted frame and quit.

@@ -1,7 +1,6 @@
 #include "AssignmentsScreen.h"
 
 #include "AssignmentList.h"
-#include "platform/Facilities.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/ui/Card.h"

@@ -2,7 +2,7 @@
 
 #include "AddAssignmentForm.h"
 #include "CourseGrid.h"
-#include "platform/Log.h"
+#include "assignments/AssignmentsLog.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Dialog.h"

@@ -1,7 +1,7 @@
 #include "assistant/ChatScreen.h"
 
 #include "assistant/ChatWidgets.h"
-#include "platform/Facilities.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Icon.h"

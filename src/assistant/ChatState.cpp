@@ -1,8 +1,9 @@
 #include "assistant/ChatState.h"
 
-#include "app/core/CloudBackend.h"
-#include "app/core/EnvVariables.h"
+#include "assistant/AssistantLog.h"
 #include "assistant/ChatStore.h"
+#include "cloud/CloudStorage.h"
+#include "cloud/EnvVariables.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -24,7 +25,7 @@ std::optional<QString> defaultUserName() {
 }
 
 void defaultTrainingFetch(QObject* context, ChatState::TrainingDone done) {
-    CloudBackend::instance().downloadObject(
+    CloudStorage::instance().downloadObject(
         QStringLiteral("data/training.txt"), context,
         [done = std::move(done)](const std::optional<QByteArray>& bytes, const CloudError& error) {
             done(bytes, error.toString());

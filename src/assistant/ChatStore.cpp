@@ -1,7 +1,7 @@
 #include "assistant/ChatStore.h"
 
+#include "assistant/AssistantLog.h"
 #include "assistant/ChatCrypto.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
 
 #include <QDir>

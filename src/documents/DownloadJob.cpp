@@ -1,8 +1,8 @@
 #include "documents/DownloadJob.h"
 
-#include "platform/Facilities.h"
+#include "documents/DocumentsLog.h"
 #include "platform/HttpClient.h"
-#include "platform/Log.h"
+#include "platform/Notifier.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>

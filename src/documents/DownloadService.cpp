@@ -1,8 +1,8 @@
 #include "documents/DownloadService.h"
 
+#include "documents/DocumentsLog.h"
 #include "documents/DownloadJob.h"
-#include "platform/Facilities.h"
-#include "platform/Log.h"
+#include "platform/Notifier.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>

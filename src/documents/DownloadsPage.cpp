@@ -1,9 +1,9 @@
 #include "documents/DownloadsPage.h"
 
+#include "documents/DocumentsLog.h"
 #include "documents/DownloadService.h"
-#include "platform/Facilities.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/Icon.h"

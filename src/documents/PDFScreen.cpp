@@ -1,7 +1,7 @@
 #include "documents/PDFScreen.h"
 
 #include "documents/PdfViewer.h"
-#include "platform/Facilities.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"

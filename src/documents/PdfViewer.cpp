@@ -1,7 +1,7 @@
 #include "documents/PdfViewer.h"
 
+#include "documents/DocumentsLog.h"
 #include "platform/HttpClient.h"
-#include "platform/Log.h"
 #include "platform/ui/Tokens.h"
 
 #include <QGuiApplication>

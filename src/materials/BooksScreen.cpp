@@ -1,8 +1,8 @@
 #include "BooksScreen.h"
 
 #include "CourseListScreen.h"
+#include "materials/MaterialsLog.h"
 #include "platform/HttpClient.h"
-#include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"

@@ -4,7 +4,7 @@
 #include "CourseRequestForm.h"
 #include "EntryCard.h"
 #include "SemestersScreen.h"
-#include "app/core/EnvVariables.h"
+#include "cloud/EnvVariables.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"

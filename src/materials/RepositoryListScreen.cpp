@@ -2,7 +2,7 @@
 
 #include "EntryCard.h"
 #include "RepositoryPage.h"
-#include "platform/Log.h"
+#include "materials/MaterialsLog.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/Label.h"

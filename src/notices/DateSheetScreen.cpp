@@ -4,7 +4,7 @@
 #include "NoticePage.h"
 #include "NoticeUi.h"
 #include "documents/PDFScreen.h"
-#include "platform/Log.h"
+#include "notices/NoticesLog.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"

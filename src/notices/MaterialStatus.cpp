@@ -2,7 +2,7 @@
 
 #include "NoticePage.h"
 #include "NoticeUi.h"
-#include "platform/Log.h"
+#include "notices/NoticesLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"

@@ -1,6 +1,5 @@
 #include "NoticeUi.h"
 
-#include "platform/Facilities.h"
 #include "platform/ui/MessageBar.h"
 
 #include <QLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Facilities.h"
+#include "platform/Notifier.h"
 
 #include <QDBusConnection>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "updates/PostDetailScreen.h"
 
-#include "platform/Facilities.h"
 #include "platform/Log.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/ClickableText.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"

@@ -1,8 +1,8 @@
 #include "updates/UpdatesScreen.h"
 
-#include "app/core/CloudBackend.h"
-#include "platform/Facilities.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/Log.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
@@ -17,8 +17,8 @@
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 #include "updates/PostDetailScreen.h"
+#include "updates/UpdatesCollections.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -68,7 +68,7 @@ Card* optionRow(const QString& icon, const QString& text, const QString& objectN
 }
 
 bool isAuthor(const QVariantMap& fields) {
-    const auto user = CloudBackend::instance().currentUser();
+    const auto user = FirebaseAuth::instance().currentUser();
     return user && fields.value(QStringLiteral("authorId")).toString() == user->uid;
 }
 
@@ -125,21 +125,16 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
 }
 
 void UpdatesScreen::loadCachedPosts() {
-    CloudBackend::instance().fetchUpdates(
-        this, [this](const std::optional<QList<CloudDocument>>& documents, const CloudError& error) {
-            if (!documents) {
-                // Not caught here: the lists stay as they were.
-                reportUncaught(QStringLiteral("UpdatesScreen.loadCachedPosts"), error.toString());
-                return;
-            }
-            QList<Post> posts;
-            posts.reserve(documents->size());
-            for (const CloudDocument& document : *documents)
-                posts.append(Post{document.id, document.fields});
-            m_allPosts = posts;
-            m_shownPosts = posts;
-            redraw();
-        });
+    UpdatesCollections::fetchPosts(this, [this](const std::optional<QList<Post>>& posts, const CloudError& error) {
+        if (!posts) {
+            // Not caught here: the lists stay as they were.
+            reportUncaught(QStringLiteral("UpdatesScreen.loadCachedPosts"), error.toString());
+            return;
+        }
+        m_allPosts = *posts;
+        m_shownPosts = *posts;
+        redraw();
+    });
 }
 
 void UpdatesScreen::filterPosts(const QString& query) {
@@ -155,7 +150,7 @@ void UpdatesScreen::filterPosts(const QString& query) {
 
 void UpdatesScreen::redraw() {
     // The signed-in user is asked on every redraw; nothing listens for changes.
-    const bool signedIn = CloudBackend::instance().currentUser().has_value();
+    const bool signedIn = FirebaseAuth::instance().currentUser().has_value();
     m_createFab->setVisible(signedIn && !m_formVisible);
     m_cancelFab->setVisible(signedIn && m_formVisible);
     redrawList();
@@ -229,7 +224,7 @@ void UpdatesScreen::showOptions(const QString& id, const QString& copyText, cons
         auto* remove = optionRow(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("deleteOption"));
         connect(remove, &Card::clicked, this, [this, id] {
             // At once, with no confirmation.
-            CloudBackend::instance().deleteUpdate(id, this, [this](const std::optional<CloudError>& error) {
+            UpdatesCollections::deletePost(id, this, [this](const std::optional<CloudError>& error) {
                 if (error)
                     return reportUncaught(QStringLiteral("UpdatesScreen.delete"), error->toString());
                 if (m_sheet)
@@ -251,7 +246,7 @@ void UpdatesScreen::showOptions(const QString& id, const QString& copyText, cons
 
     auto* report = optionRow(QStringLiteral("flag"), QStringLiteral("Report"), QStringLiteral("reportOption"));
     connect(report, &Card::clicked, this, [this, id] {
-        CloudBackend::instance().reportUpdate(id, this, [this](const std::optional<CloudError>& error) {
+        UpdatesCollections::reportPost(id, this, [this](const std::optional<CloudError>& error) {
             if (error)
                 return reportUncaught(QStringLiteral("UpdatesScreen.report"), error->toString());
             if (m_sheet)
@@ -401,7 +396,7 @@ void UpdatesScreen::createOrUpdatePost() {
     const QString link = m_link->text().trimmed();
     const QString editingId = m_editingPostId;
     auto write = [this, title, description, link, editingId](const std::optional<QString>& imageUrl) {
-        const auto user = CloudBackend::instance().currentUser();
+        const auto user = FirebaseAuth::instance().currentUser();
         QVariantMap fields{{QStringLiteral("title"), title},
                            {QStringLiteral("description"), description},
                            {QStringLiteral("url"), link},
@@ -425,17 +420,16 @@ void UpdatesScreen::createOrUpdatePost() {
                              {.background = Tokens::success});
         };
         if (editingId.isEmpty())
-            CloudBackend::instance().addUpdate(fields, this, finished);
+            UpdatesCollections::addPost(fields, this, finished);
         else
-            CloudBackend::instance().updateUpdate(editingId, fields, this, finished);
+            UpdatesCollections::updatePost(editingId, fields, this, finished);
     };
 
     if (m_picture.isEmpty())
         return write(std::nullopt);
 
-    const QString objectPath = QStringLiteral("updates/") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    CloudBackend::instance().uploadFile(
-        objectPath, m_picture, this,
+    UpdatesCollections::uploadPicture(
+        m_picture, this,
         [this](qint64 sent, qint64 total) {
             if (total <= 0)
                 return;

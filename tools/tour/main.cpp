@@ -16,9 +16,10 @@
 #include "app/HomeTargets.h"
 #include "app/HomeWiring.h"
 #include "app/IntroductionScreenWrapper.h"
+#include "app/RestartTriggers.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/DownloadScreen.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/Screen.h"
 #include "updates/FullScreenImage.h"
 #include "updates/PostDetailScreen.h"
+#include "updates/UpdatesCollections.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -206,8 +208,9 @@ int main(int argc, char* argv[]) {
     previousHandler = qInstallMessageHandler(recordMessage);
     Settings::load();
     TavrinApp::configure(app);
-    CloudBackend::instance();
+    FirebaseAuth::instance();
     wireHomeTargets();
+    restartOnAccountChanges();
     writeSolvedCatalogue();
 
     TavrinApp window([] { return new SplashScreen; });
@@ -324,13 +327,12 @@ int main(int argc, char* argv[]) {
         });
         std::optional<Post> pictured;
         bool answered = false;
-        CloudBackend::instance().fetchUpdates(
-            &window, [&](const std::optional<QList<CloudDocument>>& docs, const CloudError&) {
-                answered = true;
-                for (const CloudDocument& doc : docs.value_or(QList<CloudDocument>()))
-                    if (!pictured && !doc.fields.value(QStringLiteral("imageUrl")).toString().isEmpty())
-                        pictured = Post{doc.id, doc.fields};
-            });
+        UpdatesCollections::fetchPosts(&window, [&](const std::optional<QList<Post>>& posts, const CloudError&) {
+            answered = true;
+            for (const Post& post : posts.value_or(QList<Post>()))
+                if (!pictured && !post.text(QStringLiteral("imageUrl")).isEmpty())
+                    pictured = post;
+        });
         (void)QTest::qWaitFor([&] { return answered; }, 15000);
         if (pictured) {
             const Post post = *pictured;

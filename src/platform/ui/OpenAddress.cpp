@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "platform/Facilities.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"
 
 namespace {

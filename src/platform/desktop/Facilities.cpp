@@ -1,9 +1,7 @@
-#include "platform/Facilities.h"
+#include "platform/desktop/Facilities.h"
 
-#include "platform/DesktopFacilities.h"
-#include "platform/DesktopNotifier.h"
-
-#include <QCoreApplication>
+#include "platform/Notifier.h"
+#include "platform/desktop/DesktopFacilities.h"
 
 namespace {
 
@@ -13,7 +11,6 @@ struct Registry {
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<FileDialogs> fileDialogs;
     std::unique_ptr<FileOpener> fileOpener;
-    std::unique_ptr<Notifier> notifier;
 };
 
 Registry& registry() {
@@ -21,25 +18,9 @@ Registry& registry() {
     return instance;
 }
 
-// The desktop facilities hold Qt objects (a D-Bus connection, watchers), which
-// must go before the application object rather than at static destruction.
-void dropAtExit() {
-    Platform::resetToDefaults();
-}
-
-void dropAtExitOnce() {
-    static bool registered = false;
-    if (!registered) {
-        qAddPostRoutine(dropAtExit);
-        registered = true;
-    }
-}
-
 template <typename Interface, typename Desktop> Interface& orDesktop(std::unique_ptr<Interface>& slot) {
-    if (!slot) {
-        dropAtExitOnce();
+    if (!slot)
         slot = std::make_unique<Desktop>();
-    }
     return *slot;
 }
 
@@ -65,10 +46,6 @@ FileOpener& Platform::fileOpener() {
     return orDesktop<FileOpener, DesktopFileOpener>(registry().fileOpener);
 }
 
-Notifier& Platform::notifier() {
-    return orDesktop<Notifier, DesktopNotifier>(registry().notifier);
-}
-
 void Platform::setLauncher(std::unique_ptr<UrlLauncher> launcher) {
     registry().launcher = std::move(launcher);
 }
@@ -89,10 +66,6 @@ void Platform::setFileOpener(std::unique_ptr<FileOpener> opener) {
     registry().fileOpener = std::move(opener);
 }
 
-void Platform::setNotifier(std::unique_ptr<Notifier> notifier) {
-    registry().notifier = std::move(notifier);
-}
-
 void Platform::resetToDefaults() {
     Registry& r = registry();
     r.launcher.reset();
@@ -100,5 +73,5 @@ void Platform::resetToDefaults() {
     r.clipboard.reset();
     r.fileDialogs.reset();
     r.fileOpener.reset();
-    r.notifier.reset();
+    Platform::resetNotifier();
 }

@@ -1,4 +1,4 @@
-#include "platform/DesktopFacilities.h"
+#include "platform/desktop/DesktopFacilities.h"
 
 #include "platform/Log.h"
 

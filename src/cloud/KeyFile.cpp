@@ -1,41 +1,11 @@
-#include "app/core/EnvVariables.h"
+#include "cloud/KeyFile.h"
 
-#include "app/core/CloudBackend.h"
-#include "platform/Log.h"
+#include "cloud/CloudLog.h"
+#include "cloud/CloudStorage.h"
+#include "cloud/EnvVariables.h"
 
 #include <QRegularExpression>
-
-namespace {
-
-QHash<QString, QString>& entries() {
-    static QHash<QString, QString> map;
-    return map;
-}
-
-} // namespace
-
-std::optional<QString> EnvVariables::value(const QString& key) {
-    const auto it = entries().constFind(key);
-    if (it == entries().cend())
-        return std::nullopt;
-    return it.value();
-}
-
-bool EnvVariables::contains(const QString& key) {
-    return entries().contains(key);
-}
-
-int EnvVariables::count() {
-    return int(entries().size());
-}
-
-void EnvVariables::insert(const QString& key, const QString& value) {
-    entries().insert(key, value);
-}
-
-void EnvVariables::clearForTesting() {
-    entries().clear();
-}
+#include <QStringList>
 
 QList<QPair<QString, QString>> parseEnvFile(const QByteArray& bytes) {
     // The key runs up to the first "=" of the match; the value is the rest of
@@ -63,17 +33,17 @@ int loadEnvFileBytes(const QByteArray& bytes) {
 }
 
 void downloadAndLoadEnvFile(QObject* context, std::function<void()> done) {
-    CloudBackend::instance().downloadObject(
+    CloudStorage::instance().downloadObject(
         QStringLiteral("data/keys.env"), context,
         [done = std::move(done)](const std::optional<QByteArray>& bytes, const CloudError& error) {
             if (bytes) {
                 loadEnvFileBytes(*bytes);
-                qCInfo(lcApp).noquote() << QStringLiteral("Env file loaded manually");
+                qCInfo(lcCloud).noquote() << QStringLiteral("Env file loaded manually");
             } else if (error.code == QLatin1String("not-configured")) {
                 // No project to make a reference into.
-                qCWarning(lcApp).noquote() << QStringLiteral("Error in downloadAndLoadEnvFile: ") + error.toString();
+                qCWarning(lcCloud).noquote() << QStringLiteral("Error in downloadAndLoadEnvFile: ") + error.toString();
             } else {
-                qCWarning(lcApp).noquote() << QStringLiteral("Error downloading file: ") + error.toString();
+                qCWarning(lcCloud).noquote() << QStringLiteral("Error downloading file: ") + error.toString();
             }
             done();
         });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Facilities.h"
+#include "platform/desktop/Facilities.h"
 
 // The facilities as the desktop provides them (QDesktopServices, xdg-open,
 // the system clipboard, Qt's file dialogs). Platform installs these by default.

@@ -1,4 +1,4 @@
-#include "app/core/AppRestarter.h"
+#include "app/AppRestarter.h"
 
 #include <QTimer>
 

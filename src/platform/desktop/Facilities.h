@@ -55,45 +55,21 @@ public:
     virtual bool openFile(const QString& path, QString* error) = 0;
 };
 
-struct NotificationRequest {
-    int id = 0;        // replaces the notification shown earlier with the same id
-    QString channelId; // e.g. "download_channel"
-    QString channelName;
-    QString title;
-    QString body;
-    enum class Urgency { Low, Normal, Critical } urgency = Urgency::Normal;
-    int progress = -1;      // 0..100 shows a progress bar; -1 none
-    bool alertOnce = false; // only the first showing alerts
-    QString payload;
-};
+// The registry of the desktop facilities (the notifier is in platform/Notifier.h).
+// Production implementations are installed by default; tests swap in recording fakes.
+namespace Platform {
+UrlLauncher& launcher();
+ShareService& share();
+Clipboard& clipboard();
+FileDialogs& fileDialogs();
+FileOpener& fileOpener();
 
-// Desktop notifications. Every failure is logged and swallowed.
-class Notifier {
-public:
-    virtual ~Notifier() = default;
-    virtual void show(const NotificationRequest& request) = 0;
-    // Called with the payload of a notification the user clicked.
-    virtual void setClickHandler(std::function<void(const QString& payload)> handler) = 0;
-};
+void setLauncher(std::unique_ptr<UrlLauncher> launcher);
+void setShare(std::unique_ptr<ShareService> share);
+void setClipboard(std::unique_ptr<Clipboard> clipboard);
+void setFileDialogs(std::unique_ptr<FileDialogs> dialogs);
+void setFileOpener(std::unique_ptr<FileOpener> opener);
 
-// The registry of the desktop facilities. Production implementations are
-// installed by default; tests swap in recording fakes.
-class Platform final {
-public:
-    static UrlLauncher& launcher();
-    static ShareService& share();
-    static Clipboard& clipboard();
-    static FileDialogs& fileDialogs();
-    static FileOpener& fileOpener();
-    static Notifier& notifier();
-
-    static void setLauncher(std::unique_ptr<UrlLauncher> launcher);
-    static void setShare(std::unique_ptr<ShareService> share);
-    static void setClipboard(std::unique_ptr<Clipboard> clipboard);
-    static void setFileDialogs(std::unique_ptr<FileDialogs> dialogs);
-    static void setFileOpener(std::unique_ptr<FileOpener> opener);
-    static void setNotifier(std::unique_ptr<Notifier> notifier);
-
-    // Drops every installed facility; the desktop ones are created again on next use.
-    static void resetToDefaults();
-};
+// Drops every installed facility, the notifier included; the desktop ones are created again on next use.
+void resetToDefaults();
+} // namespace Platform

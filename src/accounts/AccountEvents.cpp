@@ -1,0 +1,6 @@
+#include "accounts/AccountEvents.h"
+
+AccountEvents& AccountEvents::instance() {
+    static AccountEvents events;
+    return events;
+}

@@ -1,0 +1,3 @@
+#include "accounts/AccountsLog.h"
+
+Q_LOGGING_CATEGORY(lcAccounts, "tavrin.accounts")

@@ -1,0 +1,3 @@
+#include "assignments/AssignmentsLog.h"
+
+Q_LOGGING_CATEGORY(lcAssignments, "tavrin.assignments")

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cloud/CloudError.h"
+#include "platform/HttpClient.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct CloudUser {
+    QString uid;
+    std::optional<QString> email;
+    std::optional<QString> displayName;
+};
+
+// Firebase Authentication with e-mail and password, and the session of the
+// signed-in user for the life of the process. Callbacks run on the UI thread
+// and only while their context lives. With no project configured every
+// operation fails at once with code "not-configured".
+class FirebaseAuth final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FirebaseAuth)
+public:
+    using Done = std::function<void(const std::optional<CloudError>& error)>;
+
+    static FirebaseAuth& instance();
+
+    // The e-mail address and password are sent exactly as given.
+    void signIn(const QString& email, const QString& password, QObject* context, Done done);
+    std::optional<CloudUser> currentUser() const;
+    void signOut(QObject* context, Done done);
+
+    // Renews the ID token when it is about to run out, then calls `ready`.
+    // With nobody signed in `ready` runs at once and the request goes without a token.
+    void withFreshToken(QObject* context, Done ready);
+    // "Authorization: <scheme> <ID token>" while someone is signed in; no header otherwise.
+    HttpHeaders authorization(const QByteArray& scheme) const;
+
+private:
+    FirebaseAuth() = default;
+    // Tests set and read the session directly; the tokens are secrets and have no public accessor.
+    friend class FirebaseAuthTestAccess;
+
+    void adopt(const CloudUser& user, const QString& idToken, const QString& refreshToken, qint64 lifetimeSecs);
+    void clearSession();
+
+    // Held for the process only, never written anywhere.
+    std::optional<CloudUser> m_user;
+    QString m_idToken;
+    QString m_refreshToken;
+    QDateTime m_tokenExpiry;
+};

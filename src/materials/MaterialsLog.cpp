@@ -1,0 +1,3 @@
+#include "materials/MaterialsLog.h"
+
+Q_LOGGING_CATEGORY(lcMaterials, "tavrin.materials")
