@@ -1,16 +1,16 @@
+#include "accounts/AccountEvents.h"
 #include "accounts/AuthScreen.h"
 #include "accounts/ProfileScreen.h"
-#include "app/core/AppRestarter.h"
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
+#include "support/CloudStandIn.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
-#include "updates/CloudStandIn.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,8 +33,8 @@ private Q_SLOTS:
     void buttonFollowsTheFields();
     void untickedBoxStopsTheSignIn();
     void noNetworkStopsTheSignIn();
-    void signInSavesTheUserAndRestarts_data();
-    void signInSavesTheUserAndRestarts();
+    void signInSavesTheUserAndAnnouncesIt_data();
+    void signInSavesTheUserAndAnnouncesIt();
     void failuresShowUnderTheirField();
     void forgotPasswordExplains();
     void privacyLinkOpensOrLogs();
@@ -151,11 +151,11 @@ void TestAuthScreen::noNetworkStopsTheSignIn() {
     QTRY_VERIFY(MessageBar::current(m_navigator.get()));
     QCOMPARE(MessageBar::current(m_navigator.get())->text(),
              QStringLiteral("No internet connection. Please check your network and try again."));
-    QVERIFY(!CloudBackend::instance().currentUser());
+    QVERIFY(!FirebaseAuth::instance().currentUser());
     QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("passwordField"))->text(), QStringLiteral("secret1"));
 }
 
-void TestAuthScreen::signInSavesTheUserAndRestarts_data() {
+void TestAuthScreen::signInSavesTheUserAndAnnouncesIt_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("name");
@@ -167,21 +167,21 @@ void TestAuthScreen::signInSavesTheUserAndRestarts_data() {
                                  << "";
 }
 
-void TestAuthScreen::signInSavesTheUserAndRestarts() {
+void TestAuthScreen::signInSavesTheUserAndAnnouncesIt() {
     QFETCH(QString, email);
     QFETCH(QString, password);
     QFETCH(QString, name);
     AuthScreen* screen = open();
     QTRY_VERIFY(screen->isConnected());
     fill(screen, email, password);
-    QSignalSpy restarts(&AppRestarter::instance(), &AppRestarter::generationRequested);
+    QSignalSpy signedIn(&AccountEvents::instance(), &AccountEvents::signedIn);
     LogCapture log;
     press(screen);
-    QTRY_COMPARE(restarts.count(), 1);
+    QTRY_COMPARE(signedIn.count(), 1);
     QCOMPARE(Preferences::getString(QStringLiteral("userName")), std::optional<QString>(name));
     QCOMPARE(Preferences::getString(QStringLiteral("userEmail")), std::optional<QString>(email));
     QCOMPARE(Preferences::getBool(QStringLiteral("isEmailLogin")), std::optional<bool>(true));
-    QVERIFY(CloudBackend::instance().currentUser());
+    QVERIFY(FirebaseAuth::instance().currentUser());
     for (const QString& line : log.messages())
         QVERIFY2(!line.contains(password), "the password is never logged");
 }
@@ -237,7 +237,7 @@ void TestAuthScreen::privacyLinkOpensOrLogs() {
 void TestAuthScreen::signedInUserGoesToTheProfile() {
     bool finished = false;
     QObject context;
-    CloudBackend::instance().signIn(QStringLiteral("admin@example.com"), QStringLiteral("secret1"), &context,
+    FirebaseAuth::instance().signIn(QStringLiteral("admin@example.com"), QStringLiteral("secret1"), &context,
                                     [&](const auto&) { finished = true; });
     QTRY_VERIFY(finished);
 

@@ -1,8 +1,7 @@
+#include "accounts/AccountEvents.h"
 #include "accounts/AuthScreen.h"
-#include "accounts/IdInputFilter.h"
 #include "accounts/ProfileScreen.h"
-#include "app/core/AppRestarter.h"
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/ui/Button.h"
@@ -12,9 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
+#include "support/CloudStandIn.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
-#include "updates/CloudStandIn.h"
 
 #include <QApplication>
 #include <QImage>
@@ -32,15 +31,13 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void filters_data();
-    void filters();
     void typingGoesThroughTheFilters();
     void savedDetailsComeBack();
     void nameFollowsTheStoredUserName_data();
     void nameFollowsTheStoredUserName();
     void adminLoginOpensTheSignIn();
     void cancelledLogoutKeepsEverything();
-    void logoutClearsEveryKeyAndRestarts();
+    void logoutClearsEveryKeyAndAnnouncesIt();
 
 private:
     ProfileScreen* open();
@@ -85,52 +82,6 @@ ProfileScreen* TestProfileScreen::open() {
 
 void TestProfileScreen::signIn() {
     signInAndWait(QStringLiteral("admin@example.com"), QStringLiteral("secret1"));
-}
-
-void TestProfileScreen::filters_data() {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("limit");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("kept");
-    const int digits = int(IdInput::Digits);
-    const int letters = int(IdInput::Letters);
-    QTest::newRow("full stop dropped from a programme") << letters << 0 << ""
-                                                        << "B.Tech"
-                                                        << "BTech";
-    QTest::newRow("spaces kept in a name") << letters << 0 << ""
-                                           << "Asha  Rao"
-                                           << "Asha  Rao";
-    QTest::newRow("digits dropped from a name") << letters << 0 << ""
-                                                << "R2D2 Rao"
-                                                << "RD Rao";
-    QTest::newRow("non-ASCII letters dropped") << letters << 0 << ""
-                                               << "José"
-                                               << "Jos";
-    QTest::newRow("letters dropped from an enrolment number") << digits << 0 << ""
-                                                              << "12ab34"
-                                                              << "1234";
-    QTest::newRow("pasted pincode with a space") << digits << 6 << ""
-                                                 << "110 001"
-                                                 << "110001";
-    QTest::newRow("seventh pincode digit refused") << digits << 6 << "110001"
-                                                   << "1100012"
-                                                   << "110001";
-    QTest::newRow("letters in a pincode dropped") << digits << 6 << "11"
-                                                  << "11x"
-                                                  << "11";
-    QTest::newRow("long enrolment number kept") << digits << 0 << ""
-                                                << "1234567890123"
-                                                << "1234567890123";
-}
-
-void TestProfileScreen::filters() {
-    QFETCH(int, kind);
-    QFETCH(int, limit);
-    QFETCH(QString, before);
-    QFETCH(QString, typed);
-    QFETCH(QString, kept);
-    QCOMPARE(applyIdInput(IdInput(kind), limit, before, typed), kept);
 }
 
 void TestProfileScreen::typingGoesThroughTheFilters() {
@@ -211,16 +162,16 @@ void TestProfileScreen::cancelledLogoutKeepsEverything() {
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QStringLiteral("Confirm Logout"));
     QCOMPARE(dialog->text(), QStringLiteral("Are you sure you want to log out? This will clear all your local data."));
-    QSignalSpy restarts(&AppRestarter::instance(), &AppRestarter::generationRequested);
+    QSignalSpy loggedOut(&AccountEvents::instance(), &AccountEvents::loggedOut);
     // Back closes it: that counts as no.
     m_navigator->back();
     QTest::qWait(50);
-    QVERIFY(CloudBackend::instance().currentUser());
+    QVERIFY(FirebaseAuth::instance().currentUser());
     QCOMPARE(Preferences::getString(QStringLiteral("enrollment")), std::optional<QString>(QStringLiteral("42")));
-    QCOMPARE(restarts.count(), 0);
+    QCOMPARE(loggedOut.count(), 0);
 }
 
-void TestProfileScreen::logoutClearsEveryKeyAndRestarts() {
+void TestProfileScreen::logoutClearsEveryKeyAndAnnouncesIt() {
     signIn();
     const QStringList keys{QStringLiteral("enrollment"), QStringLiteral("name"),    QStringLiteral("fatherName"),
                            QStringLiteral("programme"),  QStringLiteral("pincode"), QStringLiteral("userName"),
@@ -234,7 +185,7 @@ void TestProfileScreen::logoutClearsEveryKeyAndRestarts() {
 
     ProfileScreen* screen = open();
     QVERIFY(screen->hasPicture());
-    QSignalSpy restarts(&AppRestarter::instance(), &AppRestarter::generationRequested);
+    QSignalSpy loggedOut(&AccountEvents::instance(), &AccountEvents::loggedOut);
     Q_EMIT screen->findChild<Card*>(QStringLiteral("logoutRow"))->clicked();
     auto* dialog = m_navigator->findChild<Dialog*>(QStringLiteral("confirmLogoutDialog"));
     QVERIFY(dialog);
@@ -244,8 +195,8 @@ void TestProfileScreen::logoutClearsEveryKeyAndRestarts() {
             logout = button;
     QVERIFY(logout);
     logout->click();
-    QTRY_COMPARE(restarts.count(), 1);
-    QVERIFY(!CloudBackend::instance().currentUser());
+    QTRY_COMPARE(loggedOut.count(), 1);
+    QVERIFY(!FirebaseAuth::instance().currentUser());
     for (const QString& key : keys)
         QVERIFY2(!Preferences::getString(key), qPrintable(key));
     QVERIFY(!Preferences::getBool(QStringLiteral("isEmailLogin")));

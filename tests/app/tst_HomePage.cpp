@@ -1,4 +1,3 @@
-#include "AppTestSupport.h"
 #include "accounts/IdCardScreen.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Screen.h"
+#include "support/AppTestSupport.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 

@@ -1,9 +1,9 @@
-#include "AppTestSupport.h"
 #include "app/HomePage.h"
 #include "app/IntroductionScreenWrapper.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppTestSupport.h"
 
 #include <QAbstractButton>
 #include <QTest>

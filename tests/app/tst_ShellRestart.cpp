@@ -1,13 +1,15 @@
-#include "AppTestSupport.h"
+#include "accounts/AccountEvents.h"
+#include "app/AppRestarter.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
+#include "app/RestartTriggers.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
-#include "app/core/AppRestarter.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
+#include "support/AppTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +50,19 @@ private Q_SLOTS:
         QCOMPARE(fresh->currentDestination()->objectName(), QStringLiteral("homeContent"));
         QCOMPARE(window.navigator()->depth(), 1);
         HomeTargets::instance() = HomeTargets();
+    }
+
+    void signInAndLogoutStartOver() {
+        restartOnAccountChanges();
+        restartOnAccountChanges(); // wired once however often it is asked
+        TavrinApp window([] { return new Screen; });
+        QSignalSpy started(&window, &TavrinApp::generationStarted);
+        Q_EMIT AccountEvents::instance().signedIn();
+        QVERIFY(started.wait(2000));
+        Q_EMIT AccountEvents::instance().loggedOut();
+        QVERIFY(started.wait(2000));
+        QTest::qWait(50);
+        QCOMPARE(started.count(), 2);
     }
 };
 

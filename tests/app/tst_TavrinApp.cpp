@@ -1,6 +1,6 @@
+#include "app/AppRestarter.h"
 #include "app/TavrinApp.h"
-#include "app/core/AppRestarter.h"
-#include "app/core/EnvVariables.h"
+#include "cloud/EnvVariables.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Navigator.h"

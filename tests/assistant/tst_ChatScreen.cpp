@@ -1,7 +1,7 @@
-#include "app/core/EnvVariables.h"
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
+#include "cloud/EnvVariables.h"
 #include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"

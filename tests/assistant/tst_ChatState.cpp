@@ -1,14 +1,13 @@
-#include "app/core/EnvVariables.h"
 #include "assistant/ChatCrypto.h"
 #include "assistant/ChatState.h"
 #include "assistant/ChatStore.h"
+#include "cloud/EnvVariables.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,12 +380,12 @@ private Q_SLOTS:
         auto state = makeState();
         startChat(*state);
         const QString imagePath = m_dir->filePath(QStringLiteral("diagram.png"));
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(imagePath, "PNG"));
+        // The bytes travel as they are: no need for a decodable picture.
+        const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("picture bytes");
         QFile imageFile(imagePath);
-        QVERIFY(imageFile.open(QIODevice::ReadOnly));
-        const QByteArray bytes = imageFile.readAll();
+        QVERIFY(imageFile.open(QIODevice::WriteOnly));
+        imageFile.write(bytes);
+        imageFile.close();
 
         state->setPickedImage(imagePath);
         send(*state, QString());

@@ -2,9 +2,9 @@
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/RecordingNotifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,7 @@ private:
     QList<NotificationRequest> progressNotifications() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<FakeNotifications> m_platform;
     std::unique_ptr<LoopbackServer> m_server;
 };
 
@@ -81,7 +81,7 @@ void DownloadServiceTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     Paths::setDocumentsDirForTesting(m_dir->path());
-    m_platform = std::make_unique<FakePlatform>();
+    m_platform = std::make_unique<FakeNotifications>();
     m_server = std::make_unique<LoopbackServer>();
     Settings::setForTesting(QStringLiteral("university.admission_portal"), QStringLiteral("https://portal.test"));
 }
@@ -542,5 +542,5 @@ void DownloadServiceTest::clickHandlerLogsPayload() {
              QStringList{QStringLiteral("Notification tapped with payload: file.pdf")});
 }
 
-QTEST_MAIN(DownloadServiceTest)
+QTEST_GUILESS_MAIN(DownloadServiceTest)
 #include "tst_DownloadService.moc"

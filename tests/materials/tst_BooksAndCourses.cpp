@@ -1,5 +1,4 @@
-#include "MaterialsTestSupport.h"
-#include "app/core/EnvVariables.h"
+#include "cloud/EnvVariables.h"
 #include "materials/BooksScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/CourseRequestForm.h"
@@ -18,6 +17,7 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/MaterialsTestSupport.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>

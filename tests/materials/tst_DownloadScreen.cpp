@@ -1,4 +1,3 @@
-#include "MaterialsTestSupport.h"
 #include "documents/DownloadService.h"
 #include "materials/DownloadScreen.h"
 #include "platform/Settings.h"
@@ -10,6 +9,7 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/MaterialsTestSupport.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,5 +1,4 @@
-#include "MaterialsTestSupport.h"
-#include "app/core/EnvVariables.h"
+#include "cloud/EnvVariables.h"
 #include "materials/BooksScreen.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/TitleBar.h"
 #include "support/Fakes.h"
 #include "support/LoopbackServer.h"
+#include "support/MaterialsTestSupport.h"
 
 #include <QDir>
 #include <QStandardPaths>

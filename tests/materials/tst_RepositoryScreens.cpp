@@ -1,4 +1,3 @@
-#include "MaterialsTestSupport.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/DownloadScreen.h"
 #include "materials/EntryCard.h"
@@ -15,6 +14,7 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/MaterialsTestSupport.h"
 
 #include <QStackedWidget>
 #include <QStandardPaths>

@@ -319,5 +319,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNoticeParsers)
+QTEST_GUILESS_MAIN(TestNoticeParsers)
 #include "tst_NoticeParsers.moc"

@@ -1,5 +1,5 @@
-#include "platform/DesktopFacilities.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/desktop/DesktopFacilities.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHtml)
+QTEST_GUILESS_MAIN(TestHtml)
 #include "tst_Html.moc"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 
 #include <optional>
 
-// What a CloudBackend call reported, for tests that wait on `finished` and then
+// What a cloud call reported, for tests that wait on `finished` and then
 // check `error`.
 struct Outcome {
     bool finished = false;
@@ -12,7 +12,7 @@ struct Outcome {
 };
 
 // A completion handler that fills `outcome`, which must outlive the call.
-inline CloudBackend::Done recordInto(Outcome& outcome) {
+inline FirebaseAuth::Done recordInto(Outcome& outcome) {
     return [&outcome](const std::optional<CloudError>& error) {
         outcome.finished = true;
         outcome.error = error;

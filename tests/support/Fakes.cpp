@@ -50,22 +50,6 @@ bool RecordingFileOpener::openFile(const QString& path, QString* error) {
     return openSucceeds;
 }
 
-void RecordingNotifier::show(const NotificationRequest& request) {
-    shown.append(request);
-}
-
-void RecordingNotifier::setClickHandler(std::function<void(const QString& payload)> handler) {
-    clickHandler = std::move(handler);
-    ++clickHandlerSets;
-}
-
-bool RecordingNotifier::click(const QString& payload) {
-    if (!clickHandler)
-        return false;
-    clickHandler(payload);
-    return true;
-}
-
 FakePlatform::FakePlatform() {
     auto launcher = std::make_unique<RecordingLauncher>();
     auto share = std::make_unique<RecordingShare>();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Facilities.h"
+#include "platform/desktop/Facilities.h"
+#include "support/RecordingNotifier.h"
 
 #include <QList>
 #include <QString>
@@ -64,19 +65,6 @@ public:
     bool openSucceeds = true;
     QString refusalText = QStringLiteral("no application");
     QStringList opened;
-};
-
-class RecordingNotifier final : public Notifier {
-public:
-    void show(const NotificationRequest& request) override;
-    void setClickHandler(std::function<void(const QString& payload)> handler) override;
-
-    // Simulates the user clicking a notification with this payload; false when no handler is set.
-    bool click(const QString& payload);
-
-    QList<NotificationRequest> shown; // every request, in order
-    std::function<void(const QString&)> clickHandler;
-    int clickHandlerSets = 0;
 };
 
 // Installs a fresh fake of every facility for its lifetime and puts the desktop

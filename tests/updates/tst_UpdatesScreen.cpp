@@ -1,4 +1,3 @@
-#include "app/core/CloudBackend.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
@@ -6,9 +5,9 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
+#include "support/CloudStandIn.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
-#include "updates/CloudStandIn.h"
 #include "updates/PostDetailScreen.h"
 #include "updates/UpdatesScreen.h"
 

@@ -7,7 +7,7 @@
 // refuses requests that are not shaped as the client must send them, so a
 // screen test sees the effect of what was really sent.
 
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/Settings.h"
 #include "support/LoopbackServer.h"
 
@@ -326,7 +326,7 @@ private:
 inline void signInAndWait(const QString& email, const QString& password) {
     bool finished = false;
     QObject context;
-    CloudBackend::instance().signIn(email, password, &context, [&](const auto& error) {
+    FirebaseAuth::instance().signIn(email, password, &context, [&](const auto& error) {
         QVERIFY(!error);
         finished = true;
     });
@@ -337,6 +337,6 @@ inline void signInAndWait(const QString& email, const QString& password) {
 inline void signOutAndWait() {
     bool finished = false;
     QObject context;
-    CloudBackend::instance().signOut(&context, [&](const auto&) { finished = true; });
+    FirebaseAuth::instance().signOut(&context, [&](const auto&) { finished = true; });
     QTRY_VERIFY(finished);
 }

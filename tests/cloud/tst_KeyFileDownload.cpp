@@ -1,4 +1,5 @@
-#include "app/core/EnvVariables.h"
+#include "cloud/EnvVariables.h"
+#include "cloud/KeyFile.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
 #include "support/LogCapture.h"

@@ -1,10 +1,11 @@
 // Sign-in against the official Firebase Authentication emulator, started by the
 // CTest fixture in extra.cmake (scripts/firebase-emulator). Skips when the
 // emulator could not be installed or started on this machine.
-#include "app/core/CloudBackend.h"
+#include "cloud/FirebaseAuth.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
 #include "support/CloudOutcome.h"
+#include "support/FirebaseTestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -13,19 +14,6 @@
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTest>
-
-class CloudBackendTestAccess {
-public:
-    static CloudBackend& backend() { return CloudBackend::instance(); }
-    static void reset() { backend().clearSession(); }
-    static QString idToken() { return backend().m_idToken; }
-    static QString refreshToken() { return backend().m_refreshToken; }
-    static void expireIn(qint64 secs) { backend().m_tokenExpiry = QDateTime::currentDateTimeUtc().addSecs(secs); }
-    static QDateTime expiry() { return backend().m_tokenExpiry; }
-    static void renewToken(QObject* context, CloudBackend::Done done) {
-        backend().withFreshToken(context, std::move(done));
-    }
-};
 
 namespace {
 
@@ -74,7 +62,7 @@ void TestAuthEmulator::initTestCase() {
 }
 
 void TestAuthEmulator::init() {
-    CloudBackendTestAccess::reset();
+    FirebaseAuthTestAccess::reset();
     // Every case starts from an empty project with e-mail enumeration protection off.
     call("DELETE", QStringLiteral("/emulator/v1/projects/%1/accounts").arg(Project));
     call("PATCH", QStringLiteral("/emulator/v1/projects/%1/config").arg(Project),
@@ -112,18 +100,18 @@ void TestAuthEmulator::signInReadsTheNameFromTheAccount() {
 
     Outcome outcome;
     QObject context;
-    CloudBackendTestAccess::backend().signIn(QStringLiteral("Asha@Example.com"), QStringLiteral("correct horse"),
-                                             &context, recordInto(outcome));
+    FirebaseAuth::instance().signIn(QStringLiteral("Asha@Example.com"), QStringLiteral("correct horse"), &context,
+                                    recordInto(outcome));
     QTRY_VERIFY_WITH_TIMEOUT(outcome.finished, 30000);
     QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->toString() : QString()));
 
-    const auto user = CloudBackendTestAccess::backend().currentUser();
+    const auto user = FirebaseAuth::instance().currentUser();
     QVERIFY(user);
     QVERIFY(!user->uid.isEmpty());
     QCOMPARE(user->email, std::optional<QString>(QStringLiteral("asha@example.com")));
     // The emulator leaves the name out of the sign-in answer: it comes from the account lookup.
     QCOMPARE(user->displayName, std::optional<QString>(QStringLiteral("Asha Rao")));
-    QVERIFY(!CloudBackendTestAccess::idToken().isEmpty());
+    QVERIFY(!FirebaseAuthTestAccess::idToken().isEmpty());
 }
 
 void TestAuthEmulator::accountWithoutNameHasNone() {
@@ -131,11 +119,11 @@ void TestAuthEmulator::accountWithoutNameHasNone() {
 
     Outcome outcome;
     QObject context;
-    CloudBackendTestAccess::backend().signIn(QStringLiteral("noname@example.com"), QStringLiteral("secret1"), &context,
-                                             recordInto(outcome));
+    FirebaseAuth::instance().signIn(QStringLiteral("noname@example.com"), QStringLiteral("secret1"), &context,
+                                    recordInto(outcome));
     QTRY_VERIFY_WITH_TIMEOUT(outcome.finished, 30000);
     QVERIFY(!outcome.error);
-    const auto user = CloudBackendTestAccess::backend().currentUser();
+    const auto user = FirebaseAuth::instance().currentUser();
     QVERIFY(user);
     QVERIFY(!user->displayName);
     QCOMPARE(user->email, std::optional<QString>(QStringLiteral("noname@example.com")));
@@ -173,11 +161,11 @@ void TestAuthEmulator::failedSignInsCarryTheirCode() {
 
     Outcome outcome;
     QObject context;
-    CloudBackendTestAccess::backend().signIn(email, password, &context, recordInto(outcome));
+    FirebaseAuth::instance().signIn(email, password, &context, recordInto(outcome));
     QTRY_VERIFY_WITH_TIMEOUT(outcome.finished, 30000);
     QVERIFY(outcome.error);
     QCOMPARE(outcome.error->code, code);
-    QVERIFY(!CloudBackendTestAccess::backend().currentUser());
+    QVERIFY(!FirebaseAuth::instance().currentUser());
     QVERIFY2(!outcome.error->toString().contains(password), "the password never reaches an error text");
 }
 
@@ -185,47 +173,47 @@ void TestAuthEmulator::tokenIsRenewedBeforeExpiry() {
     createAccount(QStringLiteral("renew@example.com"), QStringLiteral("secret1"));
     Outcome signedIn;
     QObject context;
-    CloudBackendTestAccess::backend().signIn(QStringLiteral("renew@example.com"), QStringLiteral("secret1"), &context,
-                                             recordInto(signedIn));
+    FirebaseAuth::instance().signIn(QStringLiteral("renew@example.com"), QStringLiteral("secret1"), &context,
+                                    recordInto(signedIn));
     QTRY_VERIFY_WITH_TIMEOUT(signedIn.finished, 30000);
     QVERIFY(!signedIn.error);
 
-    CloudBackendTestAccess::expireIn(60);
+    FirebaseAuthTestAccess::expireIn(60);
     Outcome renewed;
-    CloudBackendTestAccess::renewToken(&context, recordInto(renewed));
+    FirebaseAuth::instance().withFreshToken(&context, recordInto(renewed));
     QTRY_VERIFY_WITH_TIMEOUT(renewed.finished, 30000);
     QVERIFY2(!renewed.error, qPrintable(renewed.error ? renewed.error->toString() : QString()));
-    QVERIFY(QDateTime::currentDateTimeUtc().secsTo(CloudBackendTestAccess::expiry()) > 3000);
-    QVERIFY(!CloudBackendTestAccess::idToken().isEmpty());
-    QVERIFY(CloudBackendTestAccess::backend().currentUser());
+    QVERIFY(QDateTime::currentDateTimeUtc().secsTo(FirebaseAuthTestAccess::expiry()) > 3000);
+    QVERIFY(!FirebaseAuthTestAccess::idToken().isEmpty());
+    QVERIFY(FirebaseAuth::instance().currentUser());
 
     // A refresh token the service no longer accepts ends the session.
     call("DELETE", QStringLiteral("/emulator/v1/projects/%1/accounts").arg(Project));
-    CloudBackendTestAccess::expireIn(60);
+    FirebaseAuthTestAccess::expireIn(60);
     Outcome ended;
-    CloudBackendTestAccess::renewToken(&context, recordInto(ended));
+    FirebaseAuth::instance().withFreshToken(&context, recordInto(ended));
     QTRY_VERIFY_WITH_TIMEOUT(ended.finished, 30000);
     QVERIFY(ended.error);
-    QVERIFY(!CloudBackendTestAccess::backend().currentUser());
+    QVERIFY(!FirebaseAuth::instance().currentUser());
 }
 
 void TestAuthEmulator::signOutForgetsTheUser() {
     createAccount(QStringLiteral("out@example.com"), QStringLiteral("secret1"));
     Outcome signedIn;
     QObject context;
-    CloudBackendTestAccess::backend().signIn(QStringLiteral("out@example.com"), QStringLiteral("secret1"), &context,
-                                             recordInto(signedIn));
+    FirebaseAuth::instance().signIn(QStringLiteral("out@example.com"), QStringLiteral("secret1"), &context,
+                                    recordInto(signedIn));
     QTRY_VERIFY_WITH_TIMEOUT(signedIn.finished, 30000);
-    QVERIFY(CloudBackendTestAccess::backend().currentUser());
+    QVERIFY(FirebaseAuth::instance().currentUser());
 
     Outcome signedOut;
-    CloudBackendTestAccess::backend().signOut(&context, recordInto(signedOut));
+    FirebaseAuth::instance().signOut(&context, recordInto(signedOut));
     QTRY_VERIFY(signedOut.finished);
     QVERIFY(!signedOut.error);
-    QVERIFY(!CloudBackendTestAccess::backend().currentUser());
-    QVERIFY(CloudBackendTestAccess::idToken().isEmpty());
-    QVERIFY(CloudBackendTestAccess::refreshToken().isEmpty());
+    QVERIFY(!FirebaseAuth::instance().currentUser());
+    QVERIFY(FirebaseAuthTestAccess::idToken().isEmpty());
+    QVERIFY(FirebaseAuthTestAccess::refreshToken().isEmpty());
 }
 
-QTEST_MAIN(TestAuthEmulator)
+QTEST_GUILESS_MAIN(TestAuthEmulator)
 #include "tst_AuthEmulator.moc"

@@ -1,4 +1,5 @@
-#include "app/core/EnvVariables.h"
+#include "cloud/EnvVariables.h"
+#include "cloud/KeyFile.h"
 
 #include <QTest>
 
