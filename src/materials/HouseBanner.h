@@ -20,9 +20,6 @@ public:
 
     void load() override;
 
-    ImageButton* button() const { return m_button; }
-    std::optional<HouseAd> ad() const { return m_ad; }
-
 private:
     HouseAdsService& m_service;
     QString m_adUnit;

@@ -19,7 +19,6 @@ public:
     // Starts loading `url`; a load still running for an earlier address is dropped.
     void load(const QUrl& url);
     void cancel();
-    QUrl url() const { return m_url; }
 
     // Where the image of `url` is kept on disk.
     static QString cachePath(const QUrl& url);
