@@ -2,10 +2,10 @@
 
 #include "HouseBanner.h"
 #include "InterstitialView.h"
-#include "platform/Facilities.h"
+#include "materials/MaterialsLog.h"
 #include "platform/HttpClient.h"
-#include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/NetworkImageLoader.h"
 
 #include <QPointer>

@@ -1,4 +1,3 @@
-#include "MaterialsTestSupport.h"
 #include "materials/AdFeed.h"
 #include "materials/DownloadScreen.h"
 #include "materials/HouseAdsService.h"
@@ -13,6 +12,7 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/MaterialsTestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
