@@ -198,7 +198,7 @@ void ProfileScreen::logout() {
                          QStringLiteral("Logout"), QStringLiteral("Cancel"), [this] {
                              FirebaseAuth::instance().signOut(this, [](const std::optional<CloudError>& error) {
                                  if (error) {
-                                     // The logout ends here: the preferences stay and nothing restarts.
+                                     // The logout ends here: the preferences stay and nothing is announced.
                                      reportUncaught(QStringLiteral("ProfileScreen.logout"), error->toString());
                                      return;
                                  }
