@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/HomeWiring.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
@@ -11,6 +12,10 @@
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    if (commandLine.action() != CommandLine::Action::Start)
+        return commandLine.answer();
 
     QApplication app(argc, argv);
     Settings::load();
