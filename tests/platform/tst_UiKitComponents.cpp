@@ -98,10 +98,19 @@ private Q_SLOTS:
         QCOMPARE(grid.widgetAt(columns - 1)->geometry().right(), 16 + columns * cell + (columns - 1) * 16 - 1);
         const int rows = (6 + columns - 1) / columns;
         QCOMPARE(grid.heightForWidth(width), 32 + rows * qRound(cell / 1.5) + (rows - 1) * 16);
+    }
 
-        // A card deleted by its owner leaves the grid.
+    // The grid hears of a deleted card while the card is half destroyed (no
+    // longer a QWidget); under UBSan a cast to QWidget there is reported.
+    void gridForgetsADeletedCard() {
+        ResponsiveGrid grid;
+        grid.setColumnsFunction([](int) { return 2; });
+        for (int i = 0; i < 3; ++i)
+            grid.addWidget(new QWidget);
+        QWidget* last = grid.widgetAt(2);
         delete grid.widgetAt(0);
-        QCOMPARE(grid.count(), 5);
+        QCOMPARE(grid.count(), 2);
+        QCOMPARE(grid.widgetAt(1), last);
     }
 
     void ampersandShownLiterally() {
