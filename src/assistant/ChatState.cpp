@@ -3,6 +3,7 @@
 #include "app/core/CloudBackend.h"
 #include "app/core/EnvVariables.h"
 #include "assistant/ChatStore.h"
+#include "platform/BoundedJson.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -264,7 +265,7 @@ void ChatState::sendInitialMessage(const QString& primingText, std::function<voi
             }
             OrderedJson reply;
             try {
-                reply = OrderedJson::parse(response.body.constData(), response.body.constData() + response.body.size());
+                reply = parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size())));
             } catch (const std::exception& parseError) {
                 failed(QString::fromUtf8(parseError.what()));
                 return;
@@ -377,7 +378,7 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
     std::optional<QString> answer;
     try {
         answer =
-            answerText(OrderedJson::parse(response.body.constData(), response.body.constData() + response.body.size()));
+            answerText(parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size()))));
     } catch (const std::exception&) {
         answer.reset();
     }

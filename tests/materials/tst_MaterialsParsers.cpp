@@ -49,6 +49,13 @@ private Q_SLOTS:
         QTest::newRow("array") << QByteArray("[1, 2]") << false << false << 0;
         QTest::newRow("not json") << QByteArray("<html>404</html>") << false << false << 0;
         QTest::newRow("courseTypes not strings") << QByteArray(R"({"courseTypes": [1]})") << false << false << 0;
+        // Deep enough to run the parser out of stack if nesting were not bounded.
+        QTest::newRow("nested too deep") << R"({"courses":{},"x":)" + QByteArray(200000, '[') +
+                                                QByteArray(200000, ']') + R"(,"courseTypes":[]})"
+                                         << false << false << 0;
+        QTest::newRow("nested within bounds")
+            << R"({"courses":{},"x":)" + QByteArray(60, '[') + QByteArray(60, ']') + R"(,"courseTypes":["A"]})" << true
+            << false << 1;
     }
 
     void catalogueShapes() {
