@@ -2,6 +2,7 @@
 
 #include "documents/DownloadJob.h"
 #include "platform/Facilities.h"
+#include "platform/FileNames.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
@@ -62,8 +63,10 @@ DownloadName DownloadService::resolveName(const QString& url, const QString& fil
     }
     result.name = name;
     result.displayName = QString(name).replace(QStringLiteral("%20"), QStringLiteral("_"));
-    result.saveName = result.displayName;
-    result.saveName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    QString saveName = result.displayName;
+    saveName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    // The partial file's name is the longest of the names the download uses.
+    result.saveName = fittedFileName(saveName, kMaxFileNameBytes - 1 - int(kPartialPattern.size()));
     return result;
 }
 
