@@ -68,7 +68,7 @@ void AdmitCardScreen::fetchExamData() {
             MessageBar::show(this, QStringLiteral("Failed to load exam data"));
             return;
         }
-        m_allEntries = parseAnchorEntries(page.document, QStringLiteral(".middleconten2column ul li a"));
+        m_allEntries = parseExamEntries(page.document);
         m_shownEntries = m_allEntries;
         m_loading = false;
         // A query typed while loading still applies.

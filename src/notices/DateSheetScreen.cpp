@@ -45,7 +45,7 @@ void DateSheetScreen::fetchDatesheets() {
         Load load;
         if (page.isLoaded()) {
             load.state = Load::State::Finished;
-            for (const LinkEntry& entry : parseAnchorEntries(page.document, QStringLiteral(".innercol2 ol li a")))
+            for (const LinkEntry& entry : parseDateSheetEntries(page.document))
                 load.dateSheets.append({entry.title, entry.url});
         } else {
             load.state = Load::State::Failed;

@@ -104,7 +104,7 @@ void MaterialStatus::fetchData() {
     fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
         m_loading = false;
         if (page.isLoaded()) {
-            m_entries = parseAnchorEntries(page.document, QStringLiteral(".innercol2 ul li a"));
+            m_entries = parseMaterialStatusEntries(page.document);
         } else {
             const QString description = page.outcome == NoticePage::Outcome::BadStatus
                                             ? QStringLiteral("Exception: Failed to load data")

@@ -71,6 +71,18 @@ QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString&
     return entries;
 }
 
+QList<LinkEntry> parseDateSheetEntries(const HtmlDocument& document) {
+    return parseAnchorEntries(document, QStringLiteral(".innercol2 ol li a"));
+}
+
+QList<LinkEntry> parseExamEntries(const HtmlDocument& document) {
+    return parseAnchorEntries(document, QStringLiteral(".middleconten2column ul li a"));
+}
+
+QList<LinkEntry> parseMaterialStatusEntries(const HtmlDocument& document) {
+    return parseAnchorEntries(document, QStringLiteral(".innercol2 ul li a"));
+}
+
 bool isPdfNoticeAddress(const QString& address) {
     return address.toLower().endsWith(QLatin1String(".pdf"));
 }
