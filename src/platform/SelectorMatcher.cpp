@@ -447,18 +447,20 @@ public:
 
 private:
     // Whether `node` matches compounds[index] with everything left of it.
+    // Only the part left of a matching compound is worth remembering; the
+    // compound itself is cheaper to test again than to look up.
     bool matchesAt(size_t index, const GumboNode* node) {
+        if (!compoundMatches(m_complex.compounds[index], node))
+            return false;
+        if (index == 0)
+            return true;
         auto& known = m_matchesAt[index];
         if (const auto found = known.find(node); found != known.end())
             return found->second;
-        bool result = compoundMatches(m_complex.compounds[index], node);
-        if (result && index > 0) {
-            const GumboNode* parent = node->parent;
-            if (m_complex.combinators[index - 1] == SelectorMatcher::Combinator::Child)
-                result = isElement(parent) && matchesAt(index - 1, parent);
-            else
-                result = selfOrAncestorMatches(index - 1, parent);
-        }
+        const GumboNode* parent = node->parent;
+        const bool result = m_complex.combinators[index - 1] == SelectorMatcher::Combinator::Child
+                                ? isElement(parent) && matchesAt(index - 1, parent)
+                                : selfOrAncestorMatches(index - 1, parent);
         known.emplace(node, result);
         return result;
     }
