@@ -309,10 +309,8 @@ void AuthScreen::handleAdminSignIn() {
 }
 
 void AuthScreen::openPrivacyPolicy() {
-    QString base = Settings::value(QStringLiteral("product.maker_website"));
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QString address = base + QStringLiteral("/privacy-policies.html");
+    const QString address =
+        Settings::address(QStringLiteral("product.maker_website"), QStringLiteral("/privacy-policies.html"));
     const QUrl url(address);
     QString error;
     if (!Platform::launcher().canLaunch(url) || !Platform::launcher().launchExternal(url, &error))

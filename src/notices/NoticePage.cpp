@@ -41,7 +41,7 @@ void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, std::func
 }
 
 QUrl universityPage(const QString& path) {
-    return QUrl(Settings::value(QStringLiteral("university.website")) + path);
+    return QUrl(Settings::address(QStringLiteral("university.website"), path));
 }
 
 QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAddress) {

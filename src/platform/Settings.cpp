@@ -81,6 +81,10 @@ QString Settings::value(const QString& key) {
     return it.value();
 }
 
+QString Settings::address(const QString& key, const QString& path) {
+    return joinAddress(value(key), path);
+}
+
 void Settings::setForTesting(const QString& key, const QString& value) {
     if (table().isEmpty())
         load();
@@ -91,4 +95,15 @@ const QHash<QString, QString>& Settings::all() {
     if (table().isEmpty())
         load();
     return table();
+}
+
+QString joinAddress(const QString& base, const QString& path) {
+    if (path.isEmpty())
+        return base;
+    QString joined = base;
+    while (joined.endsWith(QLatin1Char('/')))
+        joined.chop(1);
+    if (!path.startsWith(QLatin1Char('/')))
+        joined += QLatin1Char('/');
+    return joined + path;
 }

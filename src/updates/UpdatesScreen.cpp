@@ -3,6 +3,7 @@
 #include "app/core/CloudBackend.h"
 #include "platform/Facilities.h"
 #include "platform/Log.h"
+#include "platform/TextFilter.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
@@ -143,11 +144,11 @@ void UpdatesScreen::loadCachedPosts() {
 }
 
 void UpdatesScreen::filterPosts(const QString& query) {
-    const QString needle = query.toLower();
+    const TextFilter filter(query);
     m_shownPosts.clear();
     for (const Post& post : std::as_const(m_allPosts)) {
-        if (post.text(QStringLiteral("title")).toLower().contains(needle) ||
-            post.text(QStringLiteral("description")).toLower().contains(needle))
+        if (filter.matches(post.text(QStringLiteral("title"))) ||
+            filter.matches(post.text(QStringLiteral("description"))))
             m_shownPosts.append(post);
     }
     redrawList();
