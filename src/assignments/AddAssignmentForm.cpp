@@ -1,11 +1,11 @@
 #include "AddAssignmentForm.h"
 
 #include "app/core/EnvVariables.h"
+#include "cloud/TelegramClient.h"
 #include "platform/Facilities.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/IconButton.h"
@@ -42,15 +42,6 @@ protected:
         painter.fillRect(rect(), QColor(0, 0, 0, 90));
     }
 };
-
-// The bot token is part of the request address, and transport errors quote
-// the address: keep it out of anything that is logged.
-QString withoutToken(QString text, const QString& token) {
-    if (token.isEmpty())
-        return text;
-    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("<token>"));
-    return text.replace(token, QStringLiteral("<token>"));
-}
 
 } // namespace
 
@@ -204,18 +195,10 @@ void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::functi
             kWhere, QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
         return;
     }
-    const QUrl url(Settings::value(QStringLiteral("services.telegram_api")) + QStringLiteral("/bot") + token +
-                   QStringLiteral("/sendDocument"));
-    const QList<MultipartField> fields{
-        {.name = "chat_id", .value = chatId.toUtf8()},
-        {.name = "document",
-         .fileName = QFileInfo(archivePath).fileName(),
-         .filePath = archivePath,
-         .contentType = "application/octet-stream"},
-    };
-    HttpClient::shared().postMultipart(url, fields, this, [token, accepted](const HttpResponse& response) {
+    const TelegramClient telegram(token, chatId);
+    telegram.sendDocument(archivePath, this, [telegram, accepted](const HttpResponse& response) {
         if (!response.hasAnswer()) {
-            reportUncaught(kWhere, withoutToken(response.errorText, token));
+            reportUncaught(kWhere, telegram.maskToken(response.errorText));
             return;
         }
         if (response.status == 200) {
