@@ -6,10 +6,8 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,8 +83,7 @@ MarkdownView::MarkdownView(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     // A message text, not an input field: no field frame or padding.
-    setStyleSheet(QStringLiteral(
-        "QTextBrowser, QTextBrowser:focus, QTextBrowser:hover { background: transparent; border: none; padding: 0; }"));
+    setProperty("frameless", true);
 }
 
 void MarkdownView::setMarkdownText(const QString& markdown) {
@@ -109,7 +106,7 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
             continue;
         QTextCursor cursor(block);
         QTextBlockFormat boxed = format;
-        boxed.setBackground(QColor(0xEC, 0xEF, 0xF1));
+        boxed.setBackground(Tokens::codeBackground);
         boxed.setLeftMargin(4);
         boxed.setRightMargin(4);
         cursor.setBlockFormat(boxed);
@@ -216,8 +213,7 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
         auto* attached = new Label(QStringLiteral("[Image attached]"), Label::Role::Body, m_bubble);
         attached->setObjectName(QStringLiteral("imageAttachedLabel"));
         attached->setOnColor(user);
-        // The theme sets label fonts through the style sheet, so the italic goes there too.
-        attached->setStyleSheet(QStringLiteral("font-style: italic;"));
+        attached->setItalic(true);
         inside->addWidget(attached);
     }
     if (message.type == QLatin1String("gemini")) {
@@ -251,14 +247,8 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(4, 0, 4, 0);
     footer->setSpacing(4);
-    auto* time = new QLabel(chatTimeText(message.timestamp), this);
+    auto* time = new Label(chatTimeText(message.timestamp), Label::Role::Caption, this);
     time->setObjectName(QStringLiteral("messageTime"));
-    QPalette secondary = time->palette();
-    secondary.setColor(QPalette::WindowText, Tokens::textSecondary);
-    time->setPalette(secondary);
-    QFont small = time->font();
-    small.setPixelSize(12);
-    time->setFont(small);
     auto* copy = new IconButton(QStringLiteral("content_copy"), QStringLiteral("Copy message"),
                                 QStringLiteral("copyButton"), this, Tokens::textSecondary);
     copy->setIconSize({16, 16});
@@ -283,27 +273,4 @@ void MessageBubble::setText(const QString& text) {
 
 QString MessageBubble::shownText() const {
     return m_markdown ? m_markdown->markdownText() : m_plain->text();
-}
-
-// ---- EndDrawer --------------------------------------------------------------------------------
-
-EndDrawer::EndDrawer(QWidget* anyWidgetInWindow)
-    : SideDrawer(Edge::End, anyWidgetInWindow)
-    , m_content(new QVBoxLayout)
-    , m_footer(new QVBoxLayout) {
-    setObjectName(QStringLiteral("historyDrawer"));
-    panel()->setProperty("surface", QStringLiteral("white"));
-    auto* column = new QVBoxLayout(panel());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(0);
-    column->addLayout(m_content, 1);
-    m_footer->setContentsMargins(16, 8, 16, 16);
-    column->addLayout(m_footer);
-}
-
-void EndDrawer::setFooter(QWidget* footer) {
-    footer->setParent(panel());
-    m_footer->addWidget(footer);
 }

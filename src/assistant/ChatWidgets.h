@@ -1,18 +1,13 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
-#include "platform/ui/SideDrawer.h"
 
 #include <QFrame>
 #include <QTextBrowser>
 #include <QWidget>
 
-class QLabel;
 class Label;
 class QVariantAnimation;
-class QVBoxLayout;
-class QScrollArea;
-class IconButton;
 
 // An endless loading animation: three dots moving along a triangle
 // (`Triangle`), or a row of dots rising and falling in a wave (`Wave`).
@@ -74,18 +69,4 @@ private:
     QFrame* m_bubble;
     Label* m_plain = nullptr;
     MarkdownView* m_markdown = nullptr;
-};
-
-// The history drawer: slides in from the trailing edge over a scrim.
-class EndDrawer final : public SideDrawer {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(EndDrawer)
-public:
-    explicit EndDrawer(QWidget* anyWidgetInWindow);
-    QVBoxLayout* contentLayout() const { return m_content; }
-    void setFooter(QWidget* footer);
-
-private:
-    QVBoxLayout* m_content;
-    QVBoxLayout* m_footer;
 };
