@@ -1,8 +1,5 @@
 #include "app/HomePage.h"
 
-#include "accounts/IdCardScreen.h"
-#include "app/AboutScreen.h"
-#include "app/FAQScreen.h"
 #include "app/HomeBanner.h"
 #include "app/HomeModel.h"
 #include "app/HomeTargets.h"
@@ -26,7 +23,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -36,25 +32,12 @@
 
 namespace {
 
-// An entry whose screen is not wired yet: visible, dimmed, explained on hover.
-void markUnavailable(QWidget* widget) {
-    widget->setEnabled(false);
-    widget->setToolTip(laterUpdateNote());
-    auto* dim = new QGraphicsOpacityEffect(widget);
-    dim->setOpacity(0.45);
-    widget->setGraphicsEffect(dim);
-}
-
-// Opens the wired screen when the card is clicked; dims the card where none is wired.
-void openOnClick(QWidget* page, Card* card, HomeTargets::ScreenFactory HomeTargets::*screen) {
-    if (HomeTargets::instance().*screen) {
-        QObject::connect(card, &Card::clicked, page, [page, screen] {
-            if (Navigator* navigator = Navigator::of(page))
-                navigator->push((HomeTargets::instance().*screen)());
-        });
-    } else {
-        markUnavailable(card);
-    }
+// Pushes the screen of `target` on top of the home screen.
+void openTarget(QWidget* page, HomeTargets::ScreenFactory HomeTargets::*target) {
+    const HomeTargets::ScreenFactory& make = HomeTargets::instance().*target;
+    Navigator* navigator = Navigator::of(page);
+    if (make && navigator)
+        navigator->push(make());
 }
 
 // The small white "2024" badge under a square card's label.
@@ -157,16 +140,9 @@ HomePage::HomePage(QWidget* parent)
     m_bottomBar->setObjectName(QStringLiteral("homeBottomBar"));
     const QList<HomeDestination> destinations = homeDestinations();
     for (const HomeDestination& destination : destinations) {
-        QAbstractButton* onRail = m_rail->addDestination(destination.icon, destination.label,
-                                                         QStringLiteral("rail_") + destination.objectName);
-        QAbstractButton* onBar = m_bottomBar->addDestination(destination.icon, destination.label,
-                                                             QStringLiteral("bar_") + destination.objectName);
-        if (destination.screen && !(HomeTargets::instance().*destination.screen)) {
-            for (QAbstractButton* button : {onRail, onBar}) {
-                button->setEnabled(false);
-                button->setToolTip(laterUpdateNote());
-            }
-        }
+        m_rail->addDestination(destination.icon, destination.label, QStringLiteral("rail_") + destination.objectName);
+        m_bottomBar->addDestination(destination.icon, destination.label,
+                                    QStringLiteral("bar_") + destination.objectName);
     }
     connect(m_rail, &NavigationRail::destinationSelected, this, &HomePage::setSelectedIndex);
     connect(m_bottomBar, &BottomNavigationBar::destinationSelected, this, &HomePage::setSelectedIndex);
@@ -266,8 +242,8 @@ QWidget* HomePage::buildHomeContent() {
 }
 
 QWidget* HomePage::buildBanner() {
-    auto* banner =
-        new HomeBanner(joinAddress(QStringLiteral("codehost.asset_store"), QStringLiteral("assets/tavrin_banner.png")));
+    auto* banner = new HomeBanner(
+        Settings::address(QStringLiteral("codehost.asset_store"), QStringLiteral("assets/tavrin_banner.png")));
     banner->setObjectName(QStringLiteral("homeBanner"));
     return banner;
 }
@@ -317,7 +293,7 @@ QWidget* HomePage::buildSquareCards() {
         inner->addWidget(badge, 0, Qt::AlignHCenter);
         layout->addWidget(card, 1);
 
-        openOnClick(this, card, square.screen);
+        connect(card, &Card::clicked, this, [this, target = square.screen] { openTarget(this, target); });
     }
     return row;
 }
@@ -340,7 +316,7 @@ QWidget* HomePage::buildAiCard() {
     text->setWordWrap(true);
     row->addWidget(text, 1);
     row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 24, Qt::white, card));
-    openOnClick(this, card, &HomeTargets::chat);
+    connect(card, &Card::clicked, this, [this] { openTarget(this, &HomeTargets::chat); });
     return card;
 }
 
@@ -377,9 +353,7 @@ QWidget* HomePage::buildSection(int sectionIndex) {
         grid->addWidget(card);
 
         if (option.kind == HomeOption::Kind::Screen) {
-            openOnClick(this, card, option.screen);
-        } else if (option.kind == HomeOption::Kind::Pdf && !HomeTargets::instance().pdf) {
-            markUnavailable(card);
+            connect(card, &Card::clicked, this, [this, target = option.screen] { openTarget(this, target); });
         } else {
             const QString title = option.title;
             const QString address = option.address;
@@ -405,12 +379,11 @@ void HomePage::openDrawer() {
     // Items that open a screen close the drawer first; items that hand an
     // address over ask for the hand-over, then close without waiting for it.
     auto addScreenItem = [this, drawer](const QString& icon, const QString& label, const QString& name,
-                                        std::function<Screen*()> make) {
+                                        HomeTargets::ScreenFactory HomeTargets::*target) {
         QAbstractButton* item = drawer->addItem(icon, label, name);
-        connect(item, &QAbstractButton::clicked, this, [this, drawer, make] {
+        connect(item, &QAbstractButton::clicked, this, [this, drawer, target] {
             drawer->close();
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->push(make());
+            openTarget(this, target);
         });
     };
     auto addLinkItem = [this, drawer](const QString& icon, const QString& label, const QString& name,
@@ -424,22 +397,20 @@ void HomePage::openDrawer() {
     auto setting = [](const char* key) { return Settings::value(QString::fromLatin1(key)); };
 
     addScreenItem(QStringLiteral("badge"), QStringLiteral("Get ID Card"), QStringLiteral("idCardItem"),
-                  [] { return new IdCardScreen; });
+                  &HomeTargets::idCard);
     addLinkItem(QStringLiteral("language"), QStringLiteral("Website"), QStringLiteral("websiteItem"),
                 [this, setting] { launchUrl(setting("product.website")); });
     addLinkItem(QStringLiteral("star_rate"), QStringLiteral("Rate Us"), QStringLiteral("rateItem"),
                 [this, setting] { launchUrl(setting("product.store_page")); });
     addLinkItem(QStringLiteral("privacy_tip"), QStringLiteral("Privacy Policy"), QStringLiteral("privacyItem"), [this] {
-        launchUrl(joinAddress(QStringLiteral("product.website"), QStringLiteral("/privacy-policy.html")));
+        launchUrl(Settings::address(QStringLiteral("product.website"), QStringLiteral("/privacy-policy.html")));
     });
-    addScreenItem(QStringLiteral("quiz"), QStringLiteral("FAQs"), QStringLiteral("faqItem"),
-                  [] { return new FAQScreen; });
+    addScreenItem(QStringLiteral("quiz"), QStringLiteral("FAQs"), QStringLiteral("faqItem"), &HomeTargets::faq);
     addLinkItem(QStringLiteral("apps"), QStringLiteral("More Apps"), QStringLiteral("moreAppsItem"),
                 [this, setting] { launchUrl(setting("product.maker_store_page")); });
     addLinkItem(QStringLiteral("share"), QStringLiteral("Share"), QStringLiteral("shareItem"),
                 [] { Platform::share().shareText(shareText()); });
-    addScreenItem(QStringLiteral("info"), QStringLiteral("About Us"), QStringLiteral("aboutItem"),
-                  [] { return new AboutScreen; });
+    addScreenItem(QStringLiteral("info"), QStringLiteral("About Us"), QStringLiteral("aboutItem"), &HomeTargets::about);
     addLinkItem(QStringLiteral("telegram"), QStringLiteral("Telegram Group"), QStringLiteral("telegramItem"),
                 [this] { launchTelegramURL(); });
 
