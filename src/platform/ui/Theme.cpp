@@ -16,10 +16,12 @@ QString hex(const QColor& color) {
 }
 
 // Placeholders in the stylesheet template name tokens, so the values live in one place.
+// A name that starts with another name comes before it.
 QString fillTokens(QString css) {
     const std::pair<const char*, QColor> colours[] = {
         {"@primaryDark", Tokens::primaryDark},
         {"@primaryTint", Tokens::primaryTint},
+        {"@primaryLight", Tokens::primaryLight},
         {"@primary", Tokens::primary},
         {"@lavender", Tokens::lavender},
         {"@divider", Tokens::divider},
@@ -28,10 +30,10 @@ QString fillTokens(QString css) {
         {"@error", Tokens::error},
         {"@indigo100", Tokens::indigo100},
         {"@messageBar", Tokens::messageBar},
-        {"@primaryLight", Tokens::primaryLight},
         {"@darkSurface", Tokens::darkSurface},
         {"@mediaBackground", Tokens::mediaBackground},
         {"@grey100", Tokens::grey100},
+        {"@pictureGround", Tokens::pictureGround},
     };
     for (const auto& [name, colour] : colours)
         css.replace(QLatin1String(name), hex(colour));
@@ -44,6 +46,13 @@ QFont Theme::font(int pixelSize, QFont::Weight weight) {
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+void Theme::setSurface(QWidget* widget, Surface surface) {
+    static const char* const names[] = {"white", "lavender", "tint", "primary", "grey", "dark", "media", "picture"};
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setProperty("surface", QString::fromLatin1(names[int(surface)]));
+    repolish(widget);
 }
 
 void Theme::repolish(QWidget* widget) {
@@ -92,6 +101,7 @@ QWidget[surface="primary"] { background: @primary; }
 QWidget[surface="grey"] { background: @grey100; }
 QWidget[surface="dark"] { background: @darkSurface; }
 QWidget[surface="media"] { background: @mediaBackground; }
+QWidget[surface="picture"] { background: @pictureGround; }
 
 QLabel { color: @textPrimary; background: transparent; }
 QLabel[role="headline"] { font-size: 22px; font-weight: 500; }
@@ -109,6 +119,7 @@ QLabel#messageBarText[light="true"] { color: @textPrimary; }
 QLabel[italic="true"] { font-style: italic; }
 QLabel#dialogTitle { color: #FFFFFF; font-size: 18px; font-weight: 500; }
 QLabel#textFieldError { color: @error; font-size: 12px; }
+QLabel#textFieldError[onColor="true"] { color: #FFFFFF; }
 
 QPushButton {
     min-height: 40px; padding: 0 20px; border-radius: 8px; border: none;
