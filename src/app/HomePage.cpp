@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationRail.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
@@ -42,6 +43,8 @@ void openTarget(QWidget* page, HomeTargets::ScreenFactory HomeTargets::*target) 
 
 // The small white "2024" badge under a square card's label.
 class YearBadge final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(YearBadge)
 public:
     YearBadge(const QString& text, const QColor& color, QWidget* parent = nullptr)
         : QWidget(parent)
@@ -57,7 +60,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(Tokens::surface);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.setFont(Theme::font(12, QFont::Bold));
         p.setPen(m_color);
@@ -71,6 +74,8 @@ private:
 
 // The drawer's header: the application icon in a white circle over an indigo gradient.
 class DrawerHeader final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrawerHeader)
 public:
     explicit DrawerHeader(QWidget* parent = nullptr)
         : QWidget(parent)
@@ -101,7 +106,7 @@ protected:
         p.fillRect(rect(), gradient);
         const QRectF circle(20, 20, 68, 68);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(Tokens::surface);
         p.drawEllipse(circle);
         QPainterPath clip;
         clip.addEllipse(circle.adjusted(6, 6, -6, -6));
@@ -116,26 +121,34 @@ private:
 } // namespace
 
 HomePage::HomePage(QWidget* parent)
-    : Screen(parent)
-    , m_titleBar(new TitleBar(QStringLiteral("Tavrin"), this))
-    , m_body(new QWidget(this))
-    , m_rail(new NavigationRail(m_body))
-    , m_bottomBar(new BottomNavigationBar(m_body))
-    , m_contentLayout(new QVBoxLayout) {
+    : Screen(parent) {
     setObjectName(QStringLiteral("homePage"));
     setAccessibleName(QStringLiteral("Home"));
-    setProperty("surface", QStringLiteral("white"));
-    setAttribute(Qt::WA_StyledBackground);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Tavrin"));
+    buildTitleBar(scaffold->titleBar());
+    scaffold->setBody(buildBody());
+    m_rail->setCurrentIndex(0);
+    m_bottomBar->setCurrentIndex(0);
+    updateLayoutMode();
+}
 
-    m_titleBar->setObjectName(QStringLiteral("homeTitleBar"));
-    m_titleBar->setTitleBold(true);
-    m_titleBar->setBack(TitleBar::Back::Hidden);
-    m_titleBar->setNavigationIcon(QStringLiteral("menu"), QStringLiteral("Open menu"));
-    connect(m_titleBar, &TitleBar::navigationClicked, this, &HomePage::openDrawer);
+void HomePage::buildTitleBar(TitleBar* bar) {
+    bar->setObjectName(QStringLiteral("homeTitleBar"));
+    bar->setTitleBold(true);
+    bar->setBack(TitleBar::Back::Hidden);
+    bar->setNavigationIcon(QStringLiteral("menu"), QStringLiteral("Open menu"));
+    connect(bar, &TitleBar::navigationClicked, this, &HomePage::openDrawer);
     auto* telegram = new TelegramBadge;
     connect(telegram, &TelegramBadge::clicked, this, &HomePage::launchTelegramURL);
-    m_titleBar->addTrailingWidget(telegram);
+    bar->addTrailingWidget(telegram);
+}
 
+QWidget* HomePage::buildBody() {
+    // The rail beside the destination on wide windows, the bottom bar under it on narrow ones.
+    m_body = new QWidget(this);
+    m_rail = new NavigationRail(m_body);
+    m_bottomBar = new BottomNavigationBar(m_body);
+    m_contentLayout = new QVBoxLayout;
     m_rail->setObjectName(QStringLiteral("homeRail"));
     m_bottomBar->setObjectName(QStringLiteral("homeBottomBar"));
     const QList<HomeDestination> destinations = homeDestinations();
@@ -159,16 +172,7 @@ HomePage::HomePage(QWidget* parent)
     bodyLayout->addWidget(m_rail);
     bodyLayout->addLayout(column, 1);
     m_body->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_titleBar);
-    layout->addWidget(m_body, 1);
-
-    m_rail->setCurrentIndex(0);
-    m_bottomBar->setCurrentIndex(0);
-    updateLayoutMode();
+    return m_body;
 }
 
 int HomePage::contentAreaWidth() const {
@@ -279,8 +283,8 @@ QWidget* HomePage::buildSquareCards() {
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(Card::padding, Card::padding + 4, Card::padding, Card::padding + 4);
         inner->setSpacing(8);
-        auto* icon = new IconLabel(square.icon, 30, Qt::white, card);
-        icon->setCircle(QColor(255, 255, 255, 56), 56);
+        auto* icon = new IconLabel(square.icon, 30, Tokens::textOnPrimary, card);
+        icon->setCircle(Tokens::withAlpha(Tokens::textOnPrimary, 56), 56);
         icon->setFixedSize(56, 56);
         inner->addWidget(icon, 0, Qt::AlignHCenter);
         auto* label = new Label(square.label, Label::Role::Title, card);
@@ -307,15 +311,15 @@ QWidget* HomePage::buildAiCard() {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(Card::padding + 4, Card::padding, Card::padding + 4, Card::padding);
     row->setSpacing(14);
-    auto* sparkle = new IconLabel(QStringLiteral("auto_awesome"), 28, Qt::white, card);
-    sparkle->setCircle(QColor(255, 255, 255, 48), 48);
+    auto* sparkle = new IconLabel(QStringLiteral("auto_awesome"), 28, Tokens::textOnPrimary, card);
+    sparkle->setCircle(Tokens::withAlpha(Tokens::textOnPrimary, 48), 48);
     sparkle->setFixedSize(48, 48);
     row->addWidget(sparkle);
     auto* text = new Label(QStringLiteral("Tavrin AI for Assignments, Projects etc."), Label::Role::BodyStrong, card);
     text->setOnColor(true);
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 24, Qt::white, card));
+    row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 24, Tokens::textOnPrimary, card));
     connect(card, &Card::clicked, this, [this] { openTarget(this, &HomeTargets::chat); });
     return card;
 }
@@ -437,3 +441,5 @@ void HomePage::launchUrl(const QString& address) {
 void HomePage::launchTelegramURL() {
     launchUrl(Settings::value(QStringLiteral("product.community_group")));
 }
+
+#include "HomePage.moc"

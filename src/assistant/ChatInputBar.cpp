@@ -44,12 +44,12 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     : QWidget(parent)
     , m_previewImage(new QLabel)
     , m_preview(buildPreview())
+    , m_attach(new IconButton(QStringLiteral("add_photo_alternate"), QStringLiteral("Attach image"),
+                              QStringLiteral("imageButton"), this, Tokens::primary))
     , m_input(new GrowingInput(this))
     , m_sendButton(new IconButton(QStringLiteral("send"), QStringLiteral("Send"), QStringLiteral("sendButton"), this,
                                   Tokens::textSecondary)) {
-    auto* attach = new IconButton(QStringLiteral("add_photo_alternate"), QStringLiteral("Attach image"),
-                                  QStringLiteral("imageButton"), this, Tokens::primary);
-    connect(attach, &QAbstractButton::clicked, this, &ChatInputBar::attachRequested);
+    connect(m_attach, &QAbstractButton::clicked, this, &ChatInputBar::attachRequested);
     m_input->setObjectName(QStringLiteral("messageInput"));
     m_input->setAccessibleName(QStringLiteral("Ask me anything"));
     m_input->setPlaceholderText(QStringLiteral("Ask me anything"));
@@ -67,7 +67,7 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    row->addWidget(attach, 0, Qt::AlignBottom);
+    row->addWidget(m_attach, 0, Qt::AlignBottom);
     row->addWidget(m_input, 1);
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     auto* column = new QVBoxLayout(this);

@@ -37,6 +37,7 @@ private:
     QString m_previewPath;
     bool m_hasPicture = false;
     bool m_isInputEmpty = true;
+    IconButton* m_attach;
     QPlainTextEdit* m_input;
     IconButton* m_sendButton;
 };

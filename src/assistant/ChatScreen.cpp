@@ -12,6 +12,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/Scrim.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
@@ -79,8 +80,7 @@ QWidget* ChatScreen::buildBody() {
     m_newChatOverlay->setObjectName(QStringLiteral("newChatOverlay"));
     m_startView = waitingLayer(new QWidget(body));
     m_startView->setObjectName(QStringLiteral("startAnimation"));
-    m_startView->setAttribute(Qt::WA_StyledBackground);
-    m_startView->setProperty("surface", QStringLiteral("dark"));
+    Theme::setSurface(m_startView, Theme::Surface::Dark);
     layers->addWidget(buildConversation(body));
     layers->addWidget(m_newChatOverlay);
     layers->addWidget(m_startView);
@@ -98,6 +98,7 @@ QWidget* ChatScreen::buildConversation(QWidget* body) {
     connect(m_inputBar, &ChatInputBar::attachRequested, this, &ChatScreen::showImageSourceOptions);
     connect(m_inputBar, &ChatInputBar::pictureRemoved, this, [this] { m_state->setPickedImage(std::nullopt); });
     connect(m_inputBar, &ChatInputBar::sendRequested, this, &ChatScreen::send);
+    m_messages->addJumpButtons();
 
     auto* column = new QVBoxLayout(m_conversation);
     column->setContentsMargins(0, 0, 0, 0);

@@ -155,6 +155,8 @@ namespace {
 
 // A bubble whose top corner on the sender's side is square.
 class BubbleFrame final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BubbleFrame)
 public:
     BubbleFrame(bool user, const QColor& colour, QWidget* parent)
         : QFrame(parent)
@@ -187,17 +189,31 @@ private:
 MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     : QWidget(parent)
     , m_message(message) {
-    const bool user = message.isUser();
-    const bool system = message.type == QLatin1String("system");
-    const QColor colour = user ? Tokens::primary : system ? Tokens::orange100 : Tokens::primaryTint;
-    const QColor textColour = user ? Tokens::textOnPrimary : Tokens::textPrimary;
     setObjectName(QStringLiteral("messageBubble"));
     setProperty("messageType", message.type);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(2);
+    column->addLayout(onSendersSide(buildBubble(), 4));
+    column->addLayout(buildFooter());
+}
 
+QHBoxLayout* MessageBubble::onSendersSide(QWidget* widget, int stretch) const {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (m_message.isUser())
+        row->addStretch(1);
+    row->addWidget(widget, stretch);
+    if (!m_message.isUser())
+        row->addStretch(1);
+    return row;
+}
+
+QWidget* MessageBubble::buildBubble() {
+    const bool user = m_message.isUser();
+    const bool system = m_message.type == QLatin1String("system");
+    const QColor colour = user ? Tokens::primary : system ? Tokens::orange100 : Tokens::primaryTint;
+    const QColor textColour = user ? Tokens::textOnPrimary : Tokens::textPrimary;
     m_bubble = new BubbleFrame(user, colour, this);
     m_bubble->setObjectName(QStringLiteral("bubble"));
     m_bubble->setMaximumWidth(640);
@@ -209,19 +225,19 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     palette.setColor(QPalette::Text, textColour);
     m_bubble->setPalette(palette);
 
-    if (message.hasImage.value_or(false)) {
+    if (m_message.hasImage.value_or(false)) {
         auto* attached = new Label(QStringLiteral("[Image attached]"), Label::Role::Body, m_bubble);
         attached->setObjectName(QStringLiteral("imageAttachedLabel"));
         attached->setOnColor(user);
         attached->setItalic(true);
         inside->addWidget(attached);
     }
-    if (message.type == QLatin1String("gemini")) {
+    if (m_message.type == QLatin1String("gemini")) {
         m_markdown = new MarkdownView(m_bubble);
         m_markdown->setObjectName(QStringLiteral("messageText"));
         m_markdown->setAccessibleName(QStringLiteral("Message"));
         m_markdown->setPalette(palette);
-        m_markdown->setMarkdownText(message.textOrEmpty());
+        m_markdown->setMarkdownText(m_message.textOrEmpty());
         inside->addWidget(m_markdown);
     } else {
         m_plain = new Label(QString(), Label::Role::Body, m_bubble);
@@ -231,36 +247,27 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
         m_plain->setTextFormat(Qt::PlainText);
         m_plain->setWordWrap(true);
         m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_plain->setText(message.textOrEmpty());
+        m_plain->setText(m_message.textOrEmpty());
         inside->addWidget(m_plain);
     }
+    return m_bubble;
+}
 
-    auto* bubbleRow = new QHBoxLayout;
-    bubbleRow->setContentsMargins(0, 0, 0, 0);
-    if (user)
-        bubbleRow->addStretch(1);
-    bubbleRow->addWidget(m_bubble, 4);
-    if (!user)
-        bubbleRow->addStretch(1);
-    column->addLayout(bubbleRow);
-
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(4, 0, 4, 0);
-    footer->setSpacing(4);
-    auto* time = new Label(chatTimeText(message.timestamp), Label::Role::Caption, this);
+QHBoxLayout* MessageBubble::buildFooter() {
+    auto* footer = new QWidget(this);
+    auto* line = new QHBoxLayout(footer);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(4);
+    auto* time = new Label(chatTimeText(m_message.timestamp), Label::Role::Caption, footer);
     time->setObjectName(QStringLiteral("messageTime"));
     auto* copy = new IconButton(QStringLiteral("content_copy"), QStringLiteral("Copy message"),
-                                QStringLiteral("copyButton"), this, Tokens::textSecondary);
+                                QStringLiteral("copyButton"), footer, Tokens::textSecondary);
     copy->setIconSize({16, 16});
     copy->setFixedSize(28, 28);
     connect(copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyRequested(m_message.textOrEmpty()); });
-    if (user)
-        footer->addStretch(1);
-    footer->addWidget(time);
-    footer->addWidget(copy);
-    if (!user)
-        footer->addStretch(1);
-    column->addLayout(footer);
+    line->addWidget(time);
+    line->addWidget(copy);
+    return onSendersSide(footer, 0);
 }
 
 void MessageBubble::setText(const QString& text) {
@@ -274,3 +281,5 @@ void MessageBubble::setText(const QString& text) {
 QString MessageBubble::shownText() const {
     return m_markdown ? m_markdown->markdownText() : m_plain->text();
 }
+
+#include "ChatWidgets.moc"

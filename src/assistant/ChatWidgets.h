@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class Label;
+class QHBoxLayout;
 class QVariantAnimation;
 
 // An endless loading animation: three dots moving along a triangle
@@ -65,8 +66,13 @@ Q_SIGNALS:
     void copyRequested(const QString& text);
 
 private:
+    QWidget* buildBubble();
+    QHBoxLayout* buildFooter();
+    // `widget` on the sender's side of a row: the right for the student, the left otherwise.
+    QHBoxLayout* onSendersSide(QWidget* widget, int stretch) const;
+
     ChatMessage m_message;
-    QFrame* m_bubble;
+    QFrame* m_bubble = nullptr;
     Label* m_plain = nullptr;
     MarkdownView* m_markdown = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ HistoryDrawer::HistoryDrawer(QWidget* anyWidgetInWindow)
     : SideDrawer(Edge::End, anyWidgetInWindow)
     , m_column(new QVBoxLayout(panel())) {
     setObjectName(QStringLiteral("historyDrawer"));
-    panel()->setProperty("surface", QStringLiteral("white"));
+    Theme::setSurface(panel(), Theme::Surface::White);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_column->addWidget(buildHeader());
@@ -51,8 +52,7 @@ void HistoryDrawer::setChats(const QList<ChatRecord>& chats) {
 QWidget* HistoryDrawer::buildHeader() {
     auto* header = new QWidget(panel());
     header->setObjectName(QStringLiteral("drawerHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setProperty("surface", QStringLiteral("primary"));
+    Theme::setSurface(header, Theme::Surface::Primary);
     header->setFixedHeight(120);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
@@ -69,7 +69,7 @@ QWidget* HistoryDrawer::buildList(const QList<ChatRecord>& chats) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
-    list->setProperty("surface", QStringLiteral("white"));
+    Theme::setSurface(list, Theme::Surface::White);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 8, 8, 8);
     rows->setSpacing(2);

@@ -2,6 +2,7 @@
 
 #include "assistant/ChatWidgets.h"
 #include "platform/ui/IconButton.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
 #include <QEvent>
@@ -30,12 +31,6 @@ IconButton* jumpButton(const QString& icon, const QString& name, const QString& 
 MessageList::MessageList(int scrollIdleMs, QWidget* parent)
     : QScrollArea(parent)
     , m_rows(new QVBoxLayout)
-    , m_jumpToNewest(jumpButton(QStringLiteral("arrow_downward"), QStringLiteral("Jump to newest message"),
-                                QStringLiteral("jumpToNewestButton"), parent))
-    , m_jumpToOldest(jumpButton(QStringLiteral("arrow_upward"), QStringLiteral("Jump to oldest message"),
-                                QStringLiteral("jumpToOldestButton"), parent))
-    , m_oldestOpacity(new QGraphicsOpacityEffect(m_jumpToOldest))
-    , m_oldestFade(new QPropertyAnimation(m_oldestOpacity, "opacity", this))
     , m_scrollAnimation(new QPropertyAnimation(verticalScrollBar(), "value", this))
     , m_scrollTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("messageList"));
@@ -43,18 +38,13 @@ MessageList::MessageList(int scrollIdleMs, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    content->setProperty("surface", QStringLiteral("white"));
+    Theme::setSurface(content, Theme::Surface::White);
     content->setLayout(m_rows);
     m_rows->setContentsMargins(8, 8, 8, 8);
     m_rows->setSpacing(4);
     m_rows->addStretch(1); // messages sit at the bottom, newest last
     setWidget(content);
 
-    m_jumpToOldest->setGraphicsEffect(m_oldestOpacity);
-    m_oldestFade->setDuration(Tokens::shortMotion);
-    connect(m_jumpToNewest, &QAbstractButton::clicked, this,
-            [this] { animateScrollTo(verticalScrollBar()->maximum()); });
-    connect(m_jumpToOldest, &QAbstractButton::clicked, this, [this] { animateScrollTo(0); });
     m_scrollAnimation->setDuration(500);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
 
@@ -75,7 +65,22 @@ MessageList::MessageList(int scrollIdleMs, QWidget* parent)
         if (bar->maximum() - value != m_lastOffset)
             scrollListener();
     });
-    parent->installEventFilter(this);
+}
+
+void MessageList::addJumpButtons() {
+    QWidget* host = parentWidget();
+    m_jumpToNewest = jumpButton(QStringLiteral("arrow_downward"), QStringLiteral("Jump to newest message"),
+                                QStringLiteral("jumpToNewestButton"), host);
+    m_jumpToOldest = jumpButton(QStringLiteral("arrow_upward"), QStringLiteral("Jump to oldest message"),
+                                QStringLiteral("jumpToOldestButton"), host);
+    m_oldestOpacity = new QGraphicsOpacityEffect(m_jumpToOldest);
+    m_jumpToOldest->setGraphicsEffect(m_oldestOpacity);
+    m_oldestFade = new QPropertyAnimation(m_oldestOpacity, "opacity", this);
+    m_oldestFade->setDuration(Tokens::shortMotion);
+    connect(m_jumpToNewest, &QAbstractButton::clicked, this,
+            [this] { animateScrollTo(verticalScrollBar()->maximum()); });
+    connect(m_jumpToOldest, &QAbstractButton::clicked, this, [this] { animateScrollTo(0); });
+    host->installEventFilter(this);
 }
 
 void MessageList::setMessages(const QList<ChatMessage>& history) {
@@ -137,6 +142,8 @@ void MessageList::animateScrollTo(int value) {
 }
 
 void MessageList::redrawJumpButtons() {
+    if (!m_jumpToNewest)
+        return;
     m_jumpToNewest->setVisible(m_showJumpToNewest && m_isScrolling);
     if (m_showJumpToOldest) {
         m_jumpToOldest->show();

@@ -21,6 +21,10 @@ public:
     // `scrollIdleMs`: the jump buttons hide this long after the last scroll.
     MessageList(int scrollIdleMs, QWidget* parent);
 
+    // Makes the jump buttons, once whatever sits under the list in the parent is made, so
+    // Tab reaches them after it.
+    void addJumpButtons();
+
     // Shows `history` (newest first, as the chat holds it), keeping the bubbles that still match.
     void setMessages(const QList<ChatMessage>& history);
     // Only the newest message's text changed (typing).
@@ -44,11 +48,11 @@ private:
 
     QVBoxLayout* m_rows;
     QList<MessageBubble*> m_bubbles; // oldest first, like the list on screen
-    IconButton* m_jumpToNewest;
-    IconButton* m_jumpToOldest;
-    QGraphicsOpacityEffect* m_oldestOpacity;
-    QPropertyAnimation* m_oldestFade;
     QPropertyAnimation* m_scrollAnimation;
+    IconButton* m_jumpToNewest = nullptr;
+    IconButton* m_jumpToOldest = nullptr;
+    QGraphicsOpacityEffect* m_oldestOpacity = nullptr;
+    QPropertyAnimation* m_oldestFade = nullptr;
     QTimer* m_scrollTimer;
     bool m_isScrolling = false;
     bool m_showJumpToNewest = false;

@@ -45,7 +45,13 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
     scaffold->addSearchBar(m_search);
     scaffold->setBody(m_stack);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { filterCourses(text); });
+    fillStack();
+    prepareRefreshTimer();
+    addRequestButton();
+    redraw();
+}
 
+void CourseListScreen::fillStack() {
     m_spinner->setObjectName(QStringLiteral("loadingView"));
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_list->setObjectName(QStringLiteral("courseList"));
@@ -56,7 +62,9 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_pull);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { refreshCourses(); });
+}
 
+void CourseListScreen::prepareRefreshTimer() {
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(2000);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
@@ -64,13 +72,13 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
         m_pull->finish();
         redraw();
     });
+}
 
+void CourseListScreen::addRequestButton() {
     auto* request = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Your course not listed?"),
                                              QStringLiteral("requestCourseButton"), this);
     request->setLabel(QStringLiteral("Your course not listed?"));
     connect(request, &QAbstractButton::clicked, this, [this] { showAddCourseBottomSheet(); });
-
-    redraw();
 }
 
 void CourseListScreen::setRefreshDelay(int ms) {

@@ -5,6 +5,8 @@
 namespace {
 
 class DesktopBannerAd final : public BannerAd {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DesktopBannerAd)
 public:
     DesktopBannerAd(const QString& adUnit, QWidget* parent)
         : BannerAd(parent)
@@ -39,3 +41,5 @@ QString DesktopAdsService::failureFor(const QString& adUnit, const QString& sett
         return QStringLiteral("No ad unit is configured (%1 is empty)").arg(settingKey);
     return QStringLiteral("No advertisement provider is available on this desktop");
 }
+
+#include "DesktopAdsService.moc"

@@ -13,8 +13,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,11 +30,8 @@ AlertsScreen::AlertsScreen(QWidget* parent)
     , m_stack(new QStackedWidget(this))
     , m_list(new ScrollPage(this)) {
     setObjectName(QStringLiteral("alertsScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("DARNU Alerts"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Alerts"));
+    scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_list);
     m_list->setObjectName(QStringLiteral("alertsList"));
