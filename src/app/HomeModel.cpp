@@ -1,5 +1,6 @@
 #include "app/HomeModel.h"
 
+#include "platform/Address.h"
 #include "platform/Settings.h"
 #include "platform/ui/Tokens.h"
 
@@ -9,10 +10,6 @@ bool homeUsesRail(int bodyWidth) {
 
 int homeGridColumns(int contentWidth) {
     return contentWidth > 600 ? 4 : 2;
-}
-
-bool isPdfAddress(const QString& address) {
-    return address.toLower().endsWith(QLatin1String(".pdf"));
 }
 
 namespace {

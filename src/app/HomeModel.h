@@ -13,8 +13,6 @@
 bool homeUsesRail(int bodyWidth);
 // Option-grid columns for the width of the content area (beside the rail when shown).
 int homeGridColumns(int contentWidth);
-// Whether an address is shown in the PDF viewer rather than handed to the browser.
-bool isPdfAddress(const QString& address);
 
 struct HomeOption {
     enum class Kind { Screen, WebPage, Pdf };

@@ -1,5 +1,6 @@
 #include "cloud/TelegramClient.h"
 
+#include "platform/Address.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 #include "NoticeUi.h"
 #include "NumberBadge.h"
 #include "documents/PDFScreen.h"
+#include "platform/Address.h"
 #include "platform/Log.h"
 #include "platform/TextFilter.h"
 #include "platform/ui/Card.h"
@@ -116,7 +117,7 @@ void AdmitCardScreen::redraw() {
 }
 
 void AdmitCardScreen::navigateToWebView(const QString& title, const QString& url) {
-    if (isPdfNoticeAddress(url)) {
+    if (isPdfAddress(url)) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->push(new PDFScreen(url, title));
         return;

@@ -3,6 +3,7 @@
 #include "NoticePage.h"
 #include "NoticeUi.h"
 #include "documents/DownloadService.h"
+#include "platform/Address.h"
 #include "platform/Facilities.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -87,7 +88,7 @@ void AlertsScreen::redraw() {
 }
 
 void AlertsScreen::handleAlertTap(const QString& url) {
-    if (isPdfNoticeAddress(url))
+    if (isPdfAddress(url))
         handleDownload(url);
     else
         navigateToWebView(url);

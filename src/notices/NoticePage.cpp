@@ -70,7 +70,3 @@ QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString&
         entries.append({anchor.text(), anchor.attributeOr(QStringLiteral("href"))});
     return entries;
 }
-
-bool isPdfNoticeAddress(const QString& address) {
-    return address.toLower().endsWith(QLatin1String(".pdf"));
-}

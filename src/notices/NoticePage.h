@@ -48,6 +48,3 @@ QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAd
 
 // Anchor rule: every anchor the selector picks, title unchanged, href as written.
 QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString& selector);
-
-// Whether an address names a PDF: the lower-cased address ends with ".pdf".
-bool isPdfNoticeAddress(const QString& address);

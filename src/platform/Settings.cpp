@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/Address.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -95,15 +96,4 @@ const QHash<QString, QString>& Settings::all() {
     if (table().isEmpty())
         load();
     return table();
-}
-
-QString joinAddress(const QString& base, const QString& path) {
-    if (path.isEmpty())
-        return base;
-    QString joined = base;
-    while (joined.endsWith(QLatin1Char('/')))
-        joined.chop(1);
-    if (!path.startsWith(QLatin1Char('/')))
-        joined += QLatin1Char('/');
-    return joined + path;
 }

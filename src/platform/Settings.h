@@ -14,7 +14,7 @@ public:
 
     // "section.key" → value; an unknown key is a programming error and reads as empty.
     static QString value(const QString& key);
-    // The address under `key` with `path` after it (joinAddress).
+    // The address under `key` with `path` after it (joinAddress in platform/Address.h).
     static QString address(const QString& key, const QString& path = {});
 
     // Tests point addresses at loopback servers.
@@ -26,8 +26,3 @@ public:
     // Reads one INI file into a key → value table ("section/key" becomes "section.key").
     static QHash<QString, QString> readIni(const QString& path, bool* ok);
 };
-
-// A settings address followed by a fixed path, with exactly one "/" between them whether or not
-// the address ends in "/" (a user's override may) and whether or not the path starts with one.
-// An empty path leaves the address as it is.
-QString joinAddress(const QString& base, const QString& path);
