@@ -1,6 +1,9 @@
+#include "app/CommandLine.h"
 #include "app/HomeWiring.h"
+#include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
+#include "app/WindowActivation.h"
 #include "app/core/CloudBackend.h"
 #include "platform/Settings.h"
 
@@ -12,9 +15,16 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
 
+    const CommandLine commandLine = CommandLine::parse(argc, argv);
+    if (commandLine.action() != CommandLine::Action::Start)
+        return commandLine.answer();
+
     QApplication app(argc, argv);
     Settings::load();
     TavrinApp::configure(app);
+    const auto instance = SingleInstance::forThisUser();
+    if (!instance->claim())
+        return instance->handOverToRunning();
     // The backend needs no start-up round trip: it reads its project from the settings.
     CloudBackend::instance();
 
@@ -29,6 +39,8 @@ int main(int argc, char* argv[]) {
             QTimer::singleShot(0, &app, &QApplication::quit);
         });
     }
+    QObject::connect(instance.get(), &SingleInstance::activationRequested, &window,
+                     [&window] { bringToFront(window); });
     window.show();
     return app.exec();
 }

@@ -21,7 +21,8 @@ QList<LinkEntry> parseAssignmentList(const HtmlDocument& document) {
 
 QString cleanAssignmentTitle(const QString& text) {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    // Unicode white space too: pages put no-break and other wide spaces between words.
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString title = text;
     title.remove(tags);
     title = title.trimmed();

@@ -10,7 +10,8 @@
 // cleaned title gives one entry; the href is kept as written.
 QList<LinkEntry> parseAssignmentList(const HtmlDocument& document);
 
-// Drops anything tag-like, trims, and folds every run of white space into one space.
+// Drops anything tag-like, trims, and folds every run of white space (Unicode's
+// too, such as the no-break space) into one space.
 QString cleanAssignmentTitle(const QString& text);
 
 // An entry's address resolved against the page address (RFC 3986).

@@ -59,37 +59,29 @@ SolvedCatalogue parseSolvedCatalogue(const QByteArray& bytes) {
 
     SolvedCatalogue catalogue;
     catalogue.state = SolvedCatalogue::State::Loaded;
-    for (qsizetype c = 0; c < courses->size(); ++c) {
-        const QJsonObject courseObject = courses->at(c).toObject();
+    for (const QJsonValue& courseValue : *courses) {
+        const QJsonObject courseObject = courseValue.toObject();
         const std::optional<QString> name = stringAt(courseObject, QStringLiteral("name"));
-        const std::optional<QJsonArray> years = arrayAt(courseObject, QStringLiteral("years"));
-        if (!name || !years)
-            return invalid(QStringLiteral("course %1 needs a \"name\" and a \"years\" array").arg(c + 1));
+        if (!name)
+            continue;
         SolvedCourse course{*name, {}};
-        for (qsizetype y = 0; y < years->size(); ++y) {
-            const QJsonObject yearObject = years->at(y).toObject();
+        for (const QJsonValue& yearValue : arrayAt(courseObject, QStringLiteral("years")).value_or(QJsonArray())) {
+            const QJsonObject yearObject = yearValue.toObject();
             const std::optional<QString> label = stringAt(yearObject, QStringLiteral("year"));
-            const std::optional<QJsonArray> semesters = arrayAt(yearObject, QStringLiteral("semesters"));
-            if (!label || !semesters)
-                return invalid(
-                    QStringLiteral("%1, year %2 needs a \"year\" and a \"semesters\" array").arg(*name).arg(y + 1));
+            if (!label)
+                continue;
             SolvedYear year{*label, {}};
-            for (qsizetype s = 0; s < semesters->size(); ++s) {
-                const std::optional<QJsonArray> pdfs = arrayAt(semesters->at(s).toObject(), QStringLiteral("pdfs"));
-                if (!pdfs)
-                    return invalid(
-                        QStringLiteral("%1, %2, semester %3 needs a \"pdfs\" array").arg(*name, *label).arg(s + 1));
+            // A semester is named by its position, so every element counts, whatever it holds.
+            for (const QJsonValue& semesterValue :
+                 arrayAt(yearObject, QStringLiteral("semesters")).value_or(QJsonArray())) {
                 SolvedSemester semester;
-                for (qsizetype p = 0; p < pdfs->size(); ++p) {
-                    const QJsonObject pdfObject = pdfs->at(p).toObject();
+                for (const QJsonValue& pdfValue :
+                     arrayAt(semesterValue.toObject(), QStringLiteral("pdfs")).value_or(QJsonArray())) {
+                    const QJsonObject pdfObject = pdfValue.toObject();
                     const std::optional<QString> pdfName = stringAt(pdfObject, QStringLiteral("name"));
                     const std::optional<QString> url = stringAt(pdfObject, QStringLiteral("url"));
-                    if (!pdfName || !url)
-                        return invalid(QStringLiteral("%1, %2, semester %3, PDF %4 needs a \"name\" and a \"url\"")
-                                           .arg(*name, *label)
-                                           .arg(s + 1)
-                                           .arg(p + 1));
-                    semester.pdfs.append(SolvedPdf{*pdfName, *url});
+                    if (pdfName && url)
+                        semester.pdfs.append(SolvedPdf{*pdfName, *url});
                 }
                 year.semesters.append(semester);
             }

@@ -29,7 +29,7 @@ struct SolvedCatalogue {
     enum class State {
         Missing, // no file
         Empty,   // an empty JSON object: nothing to show yet
-        Invalid, // present but not the shape below; `error` says where
+        Invalid, // present but not an object with a "courses" array; `error` says why
         Loaded,
     };
     State state = State::Missing;
@@ -40,9 +40,12 @@ struct SolvedCatalogue {
 // "SolvedAssignments.json" in the documents directory.
 QString solvedCataloguePath();
 
-// Parses the catalogue's bytes. Anything that is not an object with a
-// "courses" array of the expected nesting is Invalid as a whole, so a
-// half-broken file never opens screens that would show nonsense further down.
+// Parses the catalogue's bytes. Only a file that is not an object with a
+// "courses" array is Invalid. Below that, each level is read tolerantly, so one
+// odd entry never hides the rest: a course, year or PDF without the string that
+// names it (and a PDF without its "url") is left out; a missing or mistyped
+// "years", "semesters" or "pdfs" lists none; every semester element counts,
+// since semesters are named by position.
 SolvedCatalogue parseSolvedCatalogue(const QByteArray& bytes);
 
 // Reads and parses the catalogue file; Missing when it does not exist.

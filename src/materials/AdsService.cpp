@@ -1,6 +1,6 @@
 #include "AdsService.h"
 
-#include "DesktopAdsService.h"
+#include "HouseAdsService.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::unique_ptr<AdsService>& installed() {
 
 AdsService& AdsService::instance() {
     if (!installed())
-        installed() = std::make_unique<DesktopAdsService>();
+        installed() = std::make_unique<HouseAdsService>();
     return *installed();
 }
 

@@ -28,8 +28,8 @@ public:
     virtual void show(QWidget* anyWidgetInWindow) = 0;
 };
 
-// The advertisement provider. The desktop one is installed by default; tests
-// install fakes.
+// The advertisement provider. The desktop one (HouseAdsService) is installed
+// by default; tests install fakes.
 class AdsService {
 public:
     // Exactly one of `ad` (loaded) or `error` (failed) is set.

@@ -55,7 +55,8 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     m_bannerBox->setFixedSize(BannerAd::kWidth, BannerAd::kHeight);
     m_bannerBox->hide();
     auto* bannerRow = new QHBoxLayout;
-    bannerRow->setContentsMargins(0, 0, 0, 0);
+    // A little room around the banner, so it never sits on the window's edge (none while it is hidden).
+    bannerRow->setContentsMargins(0, Tokens::spacing / 2, 0, Tokens::spacing / 2);
     bannerRow->addStretch();
     bannerRow->addWidget(m_bannerBox);
     bannerRow->addStretch();

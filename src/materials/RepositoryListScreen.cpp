@@ -109,6 +109,8 @@ void RepositoryListScreen::fillStack() {
     m_spinner->setObjectName(QStringLiteral("loadingView"));
     m_stack->addWidget(m_spinner);
     m_empty->setObjectName(QStringLiteral("emptyView"));
+    // The topics say it in words alone; the other levels show the picture alone.
+    m_empty->setPictureShown(level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
     m_stack->addWidget(m_empty);
     if (m_level.errorView) {
         m_errorView = new NetworkErrorView(m_stack);

@@ -88,7 +88,7 @@ private:
     QStackedWidget* m_stack;
     QWidget* m_spinner;
     QWidget* m_errorView = nullptr;
-    QWidget* m_empty;
+    EmptyState* m_empty;
     ScrollPage* m_list;
     PullToRefresh* m_pull = nullptr;
 };

@@ -15,18 +15,22 @@ QHash<QString, QString>& table() {
     return values;
 }
 
-QString overridePath() {
-    const QString named = qEnvironmentVariable("TAVRIN_SETTINGS");
-    if (!named.isEmpty())
-        return named;
+} // namespace
+
+QString Settings::userFile() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (configHome.isEmpty())
         configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString candidate = configHome + QStringLiteral("/Tavrin/settings.ini");
-    return QFileInfo::exists(candidate) ? candidate : QString();
+    return configHome + QStringLiteral("/Tavrin/settings.ini");
 }
 
-} // namespace
+QString Settings::overrideFile() {
+    const QString named = qEnvironmentVariable("TAVRIN_SETTINGS");
+    if (!named.isEmpty())
+        return named;
+    const QString candidate = userFile();
+    return QFileInfo::exists(candidate) ? candidate : QString();
+}
 
 QHash<QString, QString> Settings::readIni(const QString& path, bool* ok) {
     QHash<QString, QString> values;
@@ -56,7 +60,7 @@ void Settings::load() {
     if (!ok)
         qCCritical(lcPlatform) << "Built-in settings could not be read";
 
-    const QString path = overridePath();
+    const QString path = overrideFile();
     if (path.isEmpty())
         return;
     const QHash<QString, QString> overrides = readIni(path, &ok);

@@ -23,6 +23,12 @@ public:
     // The key → value table, for the README check and diagnostics.
     static const QHash<QString, QString>& all();
 
+    // The user's settings file, $XDG_CONFIG_HOME/Tavrin/settings.ini, whether or not it exists.
+    static QString userFile();
+    // The file that overrides the defaults at start-up: TAVRIN_SETTINGS when set, else the
+    // user's settings file when it exists; empty when the defaults serve alone.
+    static QString overrideFile();
+
     // Reads one INI file into a key → value table ("section/key" becomes "section.key").
     static QHash<QString, QString> readIni(const QString& path, bool* ok);
 };

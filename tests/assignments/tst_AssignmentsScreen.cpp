@@ -81,6 +81,11 @@ private Q_SLOTS:
                                     << "";
         QTest::newRow("unchanged") << "MCA"
                                    << "MCA";
+        // White space beyond ASCII folds the same way.
+        QTest::newRow("no-break space beside a space") << QStringLiteral("MA\u00A0 (English)") << "MA (English)";
+        QTest::newRow("em and ideographic spaces") << QStringLiteral("Unit\u2003\u30001") << "Unit 1";
+        QTest::newRow("narrow no-break space") << QStringLiteral("BCA\u202FSem 1") << "BCA Sem 1";
+        QTest::newRow("line separator") << QStringLiteral("Part\u2028Two") << "Part Two";
     }
 
     void titleCleaning() {

@@ -182,13 +182,14 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("{courses") << int(S::Invalid) << 0;
         QTest::newRow("courses not an array") << QByteArray("{\"courses\": {}}") << int(S::Invalid) << 0;
         QTest::newRow("object without courses") << QByteArray("{\"other\": 1}") << int(S::Invalid) << 0;
+        // Below the top level an odd entry hides nothing else: the course is still listed.
         QTest::newRow("year without semesters")
-            << QByteArray("{\"courses\": [{\"name\": \"BCA\", \"years\": [{\"year\": \"2024\"}]}]}") << int(S::Invalid)
-            << 0;
+            << QByteArray("{\"courses\": [{\"name\": \"BCA\", \"years\": [{\"year\": \"2024\"}]}]}") << int(S::Loaded)
+            << 1;
         QTest::newRow("pdf url not a string")
             << QByteArray("{\"courses\": [{\"name\": \"BCA\", \"years\": [{\"year\": \"2024\", \"semesters\": "
                           "[{\"pdfs\": [{\"name\": \"a\", \"url\": 3}]}]}]}]}")
-            << int(S::Invalid) << 0;
+            << int(S::Loaded) << 1;
         QTest::newRow("full, extra keys ignored")
             << QByteArray("{\"v\": 2, \"courses\": [{\"name\": \"BCA\", \"x\": 1, \"years\": [{\"year\": \"2024\", "
                           "\"semesters\": [{\"pdfs\": [{\"name\": \"a\", \"url\": \"http://h/a.pdf\"}]}, {\"pdfs\": "

@@ -60,6 +60,26 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// "course{year{[pdf@url,…][…]},…};…" of a parsed catalogue, to compare whole catalogues in one line.
+QString describe(const SolvedCatalogue& catalogue) {
+    QStringList courses;
+    for (const SolvedCourse& course : catalogue.courses) {
+        QStringList years;
+        for (const SolvedYear& year : course.years) {
+            QString semesters;
+            for (const SolvedSemester& semester : year.semesters) {
+                QStringList pdfs;
+                for (const SolvedPdf& pdf : semester.pdfs)
+                    pdfs << pdf.name + QLatin1Char('@') + pdf.url;
+                semesters += QLatin1Char('[') + pdfs.join(QLatin1Char(',')) + QLatin1Char(']');
+            }
+            years << year.year + QLatin1Char('{') + semesters + QLatin1Char('}');
+        }
+        courses << course.name + QLatin1Char('{') + years.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    return courses.join(QLatin1Char(';'));
+}
+
 template <typename T> T* child(QWidget* parent, const QString& name = {}) {
     T* found = parent->findChild<T*>(name);
     if (!found)
@@ -203,7 +223,9 @@ private Q_SLOTS:
         QTest::newRow("empty object") << QByteArray("{}") << true << -1 << false;
         QTest::newRow("empty courses") << QByteArray("{\"courses\": []}") << false << 0 << false;
         QTest::newRow("two courses") << kCatalogue << false << 2 << false;
-        QTest::newRow("wrong shape") << QByteArray("{\"courses\": [{\"title\": \"BCA\"}]}") << false << -1 << true;
+        QTest::newRow("an odd course among good ones")
+            << QByteArray(R"({"courses": [{"title": "BCA"}, {"name": "MCA", "years": []}]})") << false << 1 << false;
+        QTest::newRow("wrong shape") << QByteArray(R"({"courses": {"name": "BCA"}})") << false << -1 << true;
         QTest::newRow("not JSON") << QByteArray("courses") << false << -1 << true;
     }
     void catalogueStates() {
@@ -222,6 +244,56 @@ private Q_SLOTS:
             QCOMPARE(screen->courseGrid()->grid()->count(), courses);
         QCOMPARE(shown(screen->findChild<EmptyState*>(QStringLiteral("catalogueError"))), errorShown);
         QVERIFY(shown(child<QAbstractButton>(screen, QStringLiteral("addAssignmentsButton"))));
+    }
+
+    void catalogueLevelsReadTolerantly_data() {
+        QTest::addColumn<QByteArray>("courses"); // the value of "courses"
+        QTest::addColumn<QString>("read");
+        const QByteArray pdf = R"({"name": "U1", "url": "u1"})";
+        QTest::newRow("semesters whatever they contain")
+            << R"([{"name": "BCA", "years": [{"year": "Y", "semesters": [{"pdfs": [)" + pdf +
+                   R"(]}, {}, {"pdfs": "none"}, null, 3, {"pdfs": {}}]}]}])"
+            << "BCA{Y{[U1@u1][][][][][]}}";
+        QTest::newRow("year without semesters")
+            << QByteArray(R"([{"name": "BCA", "years": [{"year": "Y"}, {"year": "Z", "semesters": 1}]}])")
+            << "BCA{Y{},Z{}}";
+        QTest::newRow("years that cannot be named are left out")
+            << R"([{"name": "BCA", "years": [{"semesters": []}, "2023", {"year": 2024}, {"year": "Y", "semesters": [{"pdfs": [)" +
+                   pdf + R"(]}]}]}])"
+            << "BCA{Y{[U1@u1]}}";
+        QTest::newRow("course without years")
+            << QByteArray(R"([{"name": "BCA"}, {"name": "MCA", "years": {"year": "Y"}}])") << "BCA{};MCA{}";
+        QTest::newRow("courses that cannot be named are left out")
+            << QByteArray(R"([{"years": []}, "BCA", {"name": ["MCA"]}, {"name": "MA", "years": []}])") << "MA{}";
+        QTest::newRow("PDFs without a name or an address are left out")
+            << R"([{"name": "BCA", "years": [{"year": "Y", "semesters": [{"pdfs": [{"name": "U0"}, {"url": "u"}, )"
+               R"({"name": 1, "url": "u"}, "U", null, )" +
+                   pdf + R"(, {"name": "U2", "url": "u2", "size": 3}]}]}]}])"
+            << "BCA{Y{[U1@u1,U2@u2]}}";
+    }
+    void catalogueLevelsReadTolerantly() {
+        QFETCH(QByteArray, courses);
+        QFETCH(QString, read);
+        const SolvedCatalogue catalogue = parseSolvedCatalogue("{\"courses\": " + courses + "}");
+        QCOMPARE(catalogue.state, SolvedCatalogue::State::Loaded);
+        QCOMPARE(describe(catalogue), read);
+    }
+
+    void catalogueTopLevel_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<SolvedCatalogue::State>("state");
+        QTest::newRow("empty object") << QByteArray("{}") << SolvedCatalogue::State::Empty;
+        QTest::newRow("empty courses") << QByteArray(R"({"courses": []})") << SolvedCatalogue::State::Loaded;
+        QTest::newRow("courses not an array")
+            << QByteArray(R"({"courses": {"name": "BCA"}})") << SolvedCatalogue::State::Invalid;
+        QTest::newRow("no courses") << QByteArray(R"({"course": []})") << SolvedCatalogue::State::Invalid;
+        QTest::newRow("an array") << QByteArray(R"([{"courses": []}])") << SolvedCatalogue::State::Invalid;
+        QTest::newRow("not JSON") << QByteArray("courses") << SolvedCatalogue::State::Invalid;
+    }
+    void catalogueTopLevel() {
+        QFETCH(QByteArray, file);
+        QFETCH(SolvedCatalogue::State, state);
+        QCOMPARE(parseSolvedCatalogue(file).state, state);
     }
 
     void gridColumnsFollowWidth_data() {

@@ -160,13 +160,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("opensTopics");
         QTest::addColumn<QString>("emptyText");
-        QTest::newRow("semesters") << QStringLiteral("semesters") << QStringLiteral("empty") << false << QString();
-        QTest::newRow("subjects") << QStringLiteral("subjects") << QStringLiteral("empty") << true << QString();
-        QTest::newRow("chapters") << QStringLiteral("chapters") << QStringLiteral("empty") << true << QString();
-        QTest::newRow("topics, no table")
-            << QStringLiteral("topics") << QStringLiteral("empty") << false << QStringLiteral("No topics found");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("semesters") << QStringLiteral("semesters") << QStringLiteral("empty") << false << QString()
+                                   << true;
+        QTest::newRow("subjects") << QStringLiteral("subjects") << QStringLiteral("empty") << true << QString() << true;
+        QTest::newRow("chapters") << QStringLiteral("chapters") << QStringLiteral("empty") << true << QString() << true;
+        QTest::newRow("topics, no table") << QStringLiteral("topics") << QStringLiteral("empty") << false
+                                          << QStringLiteral("No topics found") << false;
         QTest::newRow("topics, one row") << QStringLiteral("topics") << QStringLiteral("topics-single-row.html")
-                                         << false << QStringLiteral("No topics found");
+                                         << false << QStringLiteral("No topics found") << false;
     }
 
     void emptyPage() {
@@ -174,6 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(bool, opensTopics);
         QFETCH(QString, emptyText);
+        QFETCH(bool, picture);
         const QByteArray body = page == QLatin1String("empty") ? QByteArray("<html><body><p>Nothing</p></body></html>")
                                                                : materialsFixture(page);
         servePage(m_server->http(), "/page", 200, body);
@@ -181,6 +184,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(shownView(screen), QStringLiteral("emptyView"));
         QCOMPARE(screen->findChild<EmptyState*>()->text(), emptyText);
+        // The first three levels show the picture alone, the topics the text alone.
+        QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("emptyStateImage"))->isVisibleTo(screen), picture);
+        QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("emptyStateText"))->isVisibleTo(screen),
+                 !emptyText.isEmpty());
         if (opensTopics) {
             auto* topics = qobject_cast<TopicsScreen*>(m_navigator->top());
             QVERIFY(topics);

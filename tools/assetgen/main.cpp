@@ -407,6 +407,12 @@ int main(int argc, char* argv[]) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     bool ok = save(appIcon(512), out.filePath(QStringLiteral("app_icon.png")));
+    // The desktop's icon theme sizes, each drawn afresh rather than scaled down from 512 px.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString folder = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        out.mkpath(folder);
+        ok = save(appIcon(size), out.filePath(folder + QStringLiteral("/tavrin.png"))) && ok;
+    }
     ok = save(universityLogo(), out.filePath(QStringLiteral("darnu.png"))) && ok;
     ok = save(emptyIllustration(), out.filePath(QStringLiteral("empty.png"))) && ok;
     // Optional second folder: the asset store's files (uploaded by hand, not compiled in).

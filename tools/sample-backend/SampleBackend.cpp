@@ -126,6 +126,7 @@ SampleBackend::SampleBackend(Options options)
     addIndexRoutes();
     addRepositoryRoutes();
     addAssetRoutes();
+    addAdRoutes();
     addStorageRoutes();
     addFirestoreRoutes();
     addAuthRoutes();
@@ -188,6 +189,10 @@ std::string SampleBackend::settingsIni() const {
     entry("gemini_api", url("/gemini"));
     entry("telegram_api", url("/telegram"));
     entry("connectivity_probe", url("/probe"));
+    ini << "\n[ads]\n";
+    entry("feed", url("/ads/feed.json"));
+    entry("banner_unit", "sample-banner");
+    entry("interstitial_unit", "sample-interstitial");
     ini << "\n[firebase]\n";
     entry("api_key", m_firebaseApiKey);
     entry("app_id", "1:000000000000:web:sample");
@@ -234,6 +239,9 @@ void SampleBackend::addIndexRoutes() {
                               "</li>"
                               "<li>" +
                               anchor(url("/codehost/Books-Courses.json"), "Course catalogue") +
+                              "</li>"
+                              "<li>" +
+                              anchor(url("/ads/feed.json"), "Sample ad feed") +
                               "</li>"
                               "<li>" +
                               anchor(url("/telegram/"), "Requests received by the Telegram stand-in") +
@@ -493,6 +501,35 @@ void SampleBackend::addAssetRoutes() {
             courses[type] = list;
         }
         res.set_content(Json{{"courseTypes", typeNames}, {"courses", courses}}.dump(2), "text/plain; charset=utf-8");
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// House-ads feed: one banner and one interstitial, both made up and marked as sample ads
+
+void SampleBackend::addAdRoutes() {
+    m_server.Get("/ads/feed.json", [this](const httplib::Request&, httplib::Response& res) {
+        const auto ad = [this](const char* unit, const char* image, const char* text) {
+            return Json{{"unit", unit}, {"image", url(image)}, {"target", url("/ads/sample-target")}, {"text", text}};
+        };
+        const Json feed{{"sample", "Made up by tavrin-sample-backend: these ads sell nothing."},
+                        {"banners", Json::array({ad("sample-banner", "/ads/sample-banner.png",
+                                                    "Sample ad: Tavrin study planner")})},
+                        {"interstitials", Json::array({ad("sample-interstitial", "/ads/sample-interstitial.png",
+                                                          "Sample ad: revision week with Tavrin")})}};
+        res.set_content(feed.dump(2), "application/json");
+    });
+    m_server.Get("/ads/sample-banner.png", [](const httplib::Request&, httplib::Response& res) {
+        static const std::string picture = SampleContent::adBannerPng();
+        res.set_content(picture, "image/png");
+    });
+    m_server.Get("/ads/sample-interstitial.png", [](const httplib::Request&, httplib::Response& res) {
+        static const std::string picture = SampleContent::adInterstitialPng();
+        res.set_content(picture, "image/png");
+    });
+    m_server.Get("/ads/sample-target", [](const httplib::Request&, httplib::Response& res) {
+        sendHtml(res, SampleContent::page("Sample ad", "<p>This page stands in for an advertiser's page. The sample "
+                                                       "ads are made up and sell nothing.</p>"));
     });
 }
 

@@ -50,6 +50,7 @@ private:
     void addUniversityRoutes();
     void addRepositoryRoutes();
     void addAssetRoutes();
+    void addAdRoutes();
     void addStorageRoutes();
     void addFirestoreRoutes();
     void addAuthRoutes();

@@ -181,6 +181,71 @@ std::string SampleContent::postPicturePng() {
     return bytes(data);
 }
 
+namespace {
+
+std::string png(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes(data);
+}
+
+// The amber "SAMPLE AD" tag both ads carry.
+void drawSampleTag(QPainter& painter, const QRect& box, int pointSize) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xff, 0xc1, 0x07));
+    painter.drawRoundedRect(box, box.height() / 2.0, box.height() / 2.0);
+    painter.setPen(QColor(0x1a, 0x23, 0x7e));
+    painter.setFont(QFont(QStringLiteral("Sans Serif"), pointSize, QFont::Bold));
+    painter.drawText(box, Qt::AlignCenter, QStringLiteral("SAMPLE AD"));
+}
+
+} // namespace
+
+std::string SampleContent::adBannerPng() {
+    QImage image(640, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 640, 0);
+    gradient.setColorAt(0, QColor(0x00, 0x89, 0x7b));
+    gradient.setColorAt(1, QColor(0x28, 0x35, 0x93));
+    painter.fillRect(image.rect(), gradient);
+    drawSampleTag(painter, QRect(16, 26, 170, 48), 15);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("Sans Serif"), 19, QFont::Bold));
+    painter.drawText(QRect(204, 10, 420, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tavrin study planner"));
+    painter.setFont(QFont(QStringLiteral("Sans Serif"), 13));
+    painter.drawText(QRect(204, 52, 420, 36), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Made up for the sample backend"));
+    painter.end();
+    return png(image);
+}
+
+std::string SampleContent::adInterstitialPng() {
+    QImage image(480, 640, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 640);
+    gradient.setColorAt(0, QColor(0x3f, 0x51, 0xb5));
+    gradient.setColorAt(1, QColor(0x1a, 0x23, 0x7e));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 36));
+    painter.drawEllipse(QPoint(400, 110), 170, 170);
+    painter.drawEllipse(QPoint(60, 600), 140, 140);
+    drawSampleTag(painter, QRect(140, 60, 200, 56), 18);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("Sans Serif"), 30, QFont::Bold));
+    painter.drawText(QRect(30, 200, 420, 160), Qt::AlignCenter | Qt::TextWordWrap,
+                     QStringLiteral("Revision week with Tavrin"));
+    painter.setFont(QFont(QStringLiteral("Sans Serif"), 16));
+    painter.drawText(QRect(40, 380, 400, 120), Qt::AlignCenter | Qt::TextWordWrap,
+                     QStringLiteral("A made-up advertisement from the sample backend. Nothing is sold here."));
+    painter.end();
+    return png(image);
+}
+
 const std::vector<RepoNode>& SampleContent::repository() {
     static const std::vector<RepoNode> programmes = {
         {"bca",

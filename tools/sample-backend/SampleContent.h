@@ -23,6 +23,10 @@ struct SampleContent final {
     // PNG pictures drawn with QPainter.
     static std::string bannerPng();
     static std::string postPicturePng();
+    // The sample house ads: a 320 × 50 banner drawn at twice that for sharp HiDPI screens, and a
+    // portrait interstitial. Both say "Sample ad" in large letters.
+    static std::string adBannerPng();
+    static std::string adInterstitialPng();
 
     // The programmes of the repository; a programme's page is "/programme/<id>".
     static const std::vector<RepoNode>& repository();

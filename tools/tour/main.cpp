@@ -22,6 +22,7 @@
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/DownloadScreen.h"
+#include "materials/InterstitialView.h"
 #include "materials/SemestersScreen.h"
 #include "materials/SubjectsScreen.h"
 #include "materials/TopicsScreen.h"
@@ -317,11 +318,29 @@ int main(int argc, char* argv[]) {
             return new TopicsScreen(QStringLiteral("Block 1"),
                                     programme + QStringLiteral("/semester-1/SCS-011/block-1"));
         });
-        tour.visit(QStringLiteral("download"), [&] {
-            return new DownloadScreen(
-                QStringLiteral("Unit 1: Introduction to Computer Basics"),
-                base + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1"));
-        });
+        tour.visit(
+            QStringLiteral("download"),
+            [&] {
+                return new DownloadScreen(
+                    QStringLiteral("Unit 1: Introduction to Computer Basics"),
+                    base + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1"));
+            },
+            8000,
+            [&tour](Screen* screen) {
+                // The sample feed's interstitial covers the screen at once; the banner waits below it.
+                auto* download = static_cast<DownloadScreen*>(screen);
+                if (!QTest::qWaitFor([&] { return tour.navigator()->findChild<InterstitialView*>(); }, 8000)) {
+                    tour.m_failures << QStringLiteral("download: the sample interstitial did not show");
+                    return;
+                }
+                QTest::qWait(400); // let it finish growing in
+                tour.shoot(QStringLiteral("download-interstitial"));
+                QTest::keyClick(tour.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
+                if (!QTest::qWaitFor([&] { return !tour.navigator()->findChild<InterstitialView*>(); }, 3000))
+                    tour.m_failures << QStringLiteral("download: Escape did not close the interstitial");
+                if (!QTest::qWaitFor([&] { return download->isBannerReady(); }, 8000))
+                    tour.m_failures << QStringLiteral("download: the sample banner did not show");
+            });
         std::optional<Post> pictured;
         bool answered = false;
         CloudBackend::instance().fetchUpdates(

@@ -41,6 +41,11 @@ QString EmptyState::text() const {
     return m_text->text();
 }
 
+void EmptyState::setPictureShown(bool shown) {
+    m_pictureShown = shown;
+    updateImage();
+}
+
 void EmptyState::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateImage();
@@ -53,7 +58,7 @@ void EmptyState::showEvent(QShowEvent* event) {
 
 void EmptyState::updateImage() {
     const QPixmap picture = emptyPicture();
-    if (picture.isNull()) {
+    if (!m_pictureShown || picture.isNull()) {
         m_image->hide();
         return;
     }

@@ -7,7 +7,8 @@ class Label;
 
 // The empty state, centred in the free space: the picture ":/assets/empty.png"
 // (40 % of the window's width by 20 % of its height, aspect kept; nothing drawn
-// when the asset is missing) and an optional text under it.
+// when the asset is missing, or when the state is told to go without it) and an
+// optional text under it.
 class EmptyState final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EmptyState)
@@ -16,6 +17,8 @@ public:
 
     void setText(const QString& text);
     QString text() const;
+    // Shown by default; some screens say their empty state in words alone.
+    void setPictureShown(bool shown);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -26,4 +29,5 @@ private:
 
     QLabel* m_image;
     Label* m_text;
+    bool m_pictureShown = true;
 };

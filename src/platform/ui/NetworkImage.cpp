@@ -1,48 +1,35 @@
 #include "platform/ui/NetworkImage.h"
 
-#include "platform/HttpClient.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/ui/NetworkImageLoader.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
-#include <QTimer>
-
-namespace {
-QString imagesDir() {
-    return Paths::cacheDir() + QStringLiteral("/images");
-}
-} // namespace
 
 NetworkImage::NetworkImage(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_loader(new NetworkImageLoader(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    connect(m_loader, &NetworkImageLoader::loaded, this, [this](const QImage& image) {
+        m_image = image;
+        setState(State::Ready);
+        Q_EMIT loaded();
+    });
+    connect(m_loader, &NetworkImageLoader::failed, this, &NetworkImage::fail);
 }
 
 NetworkImage::~NetworkImage() = default;
 
 QString NetworkImage::cachePath(const QUrl& url) {
-    const QByteArray key = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
-    return imagesDir() + QLatin1Char('/') + QString::fromLatin1(key);
-}
-
-void NetworkImage::dropRequest() {
-    // Deferred: this may run inside a callback of the very request.
-    if (m_request)
-        m_request->deleteLater();
-    m_request = nullptr;
+    return NetworkImageLoader::cachePath(url);
 }
 
 void NetworkImage::setUrl(const QUrl& url) {
-    dropRequest();
+    m_loader->cancel();
     m_url = url;
     m_image = QImage();
     m_scaled = QImage();
@@ -51,62 +38,7 @@ void NetworkImage::setUrl(const QUrl& url) {
         return;
     }
     setState(State::Loading);
-    auto* request = new QObject(this);
-    m_request = request;
-    // The cache is read after the current event, so that building a screen never waits for the disk.
-    QTimer::singleShot(0, request, [this, request] {
-        if (m_request == request)
-            loadFromCacheOrNetwork();
-    });
-}
-
-void NetworkImage::loadFromCacheOrNetwork() {
-    QFile file(cachePath(m_url));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QImage cached = QImage::fromData(file.readAll());
-        if (!cached.isNull()) {
-            dropRequest();
-            m_image = cached;
-            setState(State::Ready);
-            Q_EMIT loaded();
-            return;
-        }
-        // A damaged cache entry is fetched again.
-        file.close();
-        file.remove();
-    }
-    fetch();
-}
-
-void NetworkImage::fetch() {
-    const QUrl url = m_url;
-    QObject* request = m_request;
-    HttpClient::shared().get(url, request, [this, url, request](const HttpResponse& response) {
-        if (m_request != request)
-            return;
-        dropRequest();
-        if (!response.errorText.isEmpty()) {
-            fail(response.errorText);
-            return;
-        }
-        if (!response.isSuccess()) {
-            fail(QStringLiteral("HTTP status %1").arg(response.status));
-            return;
-        }
-        const QImage image = QImage::fromData(response.body);
-        if (image.isNull()) {
-            fail(QStringLiteral("not an image"));
-            return;
-        }
-        QDir().mkpath(imagesDir());
-        QSaveFile save(cachePath(url));
-        if (!save.open(QIODevice::WriteOnly) || save.write(response.body) != response.body.size() || !save.commit())
-            qCWarning(lcPlatform).noquote() << QStringLiteral("Could not cache image ") + url.toDisplayString() +
-                                                   QStringLiteral(": ") + save.errorString();
-        m_image = image;
-        setState(State::Ready);
-        Q_EMIT loaded();
-    });
+    m_loader->load(url);
 }
 
 void NetworkImage::fail(const QString& error) {

@@ -9,6 +9,8 @@
 // An image fetched from an address and kept in a disk cache that outlives the
 // program, so the second showing costs no request. Shows a placeholder while
 // loading and a replacement when the image cannot be had.
+class NetworkImageLoader;
+
 class NetworkImage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NetworkImage)
@@ -59,9 +61,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void loadFromCacheOrNetwork();
-    void fetch();
-    void dropRequest();
     void setState(State state);
     void fail(const QString& error);
     void placeOverlays();
@@ -76,8 +75,7 @@ private:
     QPointer<QWidget> m_errorWidget;
     QPixmap m_placeholderPixmap;
     QPixmap m_errorPixmap;
-    // Owns the running request; deleting it cancels the request and its callback.
-    QPointer<QObject> m_request;
+    NetworkImageLoader* m_loader;
     // The image scaled for the current size and pixel ratio.
     QImage m_scaled;
 };

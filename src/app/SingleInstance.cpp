@@ -1,0 +1,118 @@
+#include "app/SingleInstance.h"
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+constexpr char kActivate[] = "activate\n";
+constexpr char kActivated[] = "activated\n";
+// Longer than any line of ours: whatever sends more without a line end is not a Tavrin start.
+constexpr qint64 kLongestRequest = 64;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& folder, const QString& key, QObject* parent)
+    : QObject(parent)
+    , m_socketPath(folder + QStringLiteral("/tavrin-") + key)
+    , m_lock(m_socketPath + QStringLiteral(".lock")) {
+    // Only a lock whose process has died is stale, however long the program has run.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+std::unique_ptr<SingleInstance> SingleInstance::forThisUser() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QByteArray data = (Paths::documentsDir() + QLatin1Char('\n') + Preferences::filePath()).toUtf8();
+    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16);
+    return std::make_unique<SingleInstance>(folder, QString::fromLatin1(key));
+}
+
+bool SingleInstance::claim() {
+    if (!m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            return false;
+        qCWarning(lcApp).noquote() << "Could not write the instance lock, a second start will not be caught:"
+                                   << m_lock.fileName();
+        return true;
+    }
+    // A socket file left by a process that died would keep the server from listening.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        qCWarning(lcApp).noquote() << "A second start will not reach this window:" << m_server->errorString();
+        return true;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
+    return true;
+}
+
+void SingleInstance::serve() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kLongestRequest)
+                    socket->abort();
+                return;
+            }
+            if (socket->readLine() == kActivate) {
+                qCInfo(lcApp) << "A second start asked for the window";
+                Q_EMIT activationRequested();
+                socket->write(kActivated);
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool SingleInstance::askRunningToActivate(std::chrono::milliseconds wait) {
+    const QDeadlineTimer deadline(wait);
+    QLocalSocket socket;
+    // The running instance takes the lock a moment before it listens.
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    socket.write(kActivate);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    return socket.readLine() == kActivated;
+}
+
+int SingleInstance::handOverToRunning() {
+    if (askRunningToActivate(std::chrono::seconds(10)))
+        return 0;
+    qint64 pid = 0;
+    QString hostName, appName;
+    const QString who =
+        m_lock.getLockInfo(&pid, &hostName, &appName) ? QStringLiteral(" (process %1)").arg(pid) : QString();
+    const QByteArray message =
+        QStringLiteral("tavrin: Tavrin is already running%1 but did not answer; not starting a second copy.\n")
+            .arg(who)
+            .toLocal8Bit();
+    std::fputs(message.constData(), stderr);
+    return 1;
+}

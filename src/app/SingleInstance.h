@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+class QLocalServer;
+
+// One running Tavrin per set of user data: the chat store and the downloads are
+// not safe with two writers. The running process holds a lock file and listens
+// on a local socket beside it, both in the user's runtime folder; a later start
+// finds the lock taken and asks the running one, over the socket, to show its
+// window. A lock left by a process that died is taken over.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+public:
+    // `folder` holds the lock and the socket; `key` names the data they guard.
+    SingleInstance(const QString& folder, const QString& key, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The user's runtime folder, and a key made from the documents and preferences
+    // folders: starts with other data (a test's own XDG folders) run side by side.
+    static std::unique_ptr<SingleInstance> forThisUser();
+
+    // True when this process is now the running instance and serves activation requests.
+    // A lock that cannot be written at all does not keep the program from starting.
+    bool claim();
+
+    // For a start that found the lock taken: asks the running instance to show its
+    // window; true once it has confirmed within `wait`.
+    bool askRunningToActivate(std::chrono::milliseconds wait);
+
+    // The whole of a second start: asks, and on failure says why on stderr. Returns the exit code.
+    int handOverToRunning();
+
+    QString socketPath() const { return m_socketPath; }
+
+Q_SIGNALS:
+    // A later start asked for the window.
+    void activationRequested();
+
+private:
+    void serve();
+
+    QString m_socketPath;
+    QLockFile m_lock;
+    QLocalServer* m_server = nullptr;
+};

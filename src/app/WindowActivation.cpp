@@ -1,0 +1,10 @@
+#include "app/WindowActivation.h"
+
+#include <QWidget>
+
+void bringToFront(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}

@@ -1,0 +1,77 @@
+#include "AdFeed.h"
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The feed is three levels deep; anything much deeper is not a feed, and
+// refusing it early keeps a hostile document from nesting without end.
+constexpr int kMaxDepth = 8;
+
+struct TooDeep {};
+
+QString text(const Json& entry, const char* key) {
+    const auto found = entry.find(key);
+    return found != entry.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()).trimmed()
+                                                      : QString();
+}
+
+std::optional<QUrl> webAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return url;
+}
+
+QList<HouseAd> readAds(const Json& feed, const char* key) {
+    QList<HouseAd> ads;
+    const auto list = feed.find(key);
+    if (list == feed.end() || !list->is_array())
+        return ads;
+    for (const Json& entry : *list) {
+        if (!entry.is_object())
+            continue;
+        const std::optional<QUrl> image = webAddress(text(entry, "image"));
+        const std::optional<QUrl> target = webAddress(text(entry, "target"));
+        HouseAd ad{text(entry, "unit"), image.value_or(QUrl()), target.value_or(QUrl()), text(entry, "text")};
+        if (!ad.unit.isEmpty() && !ad.text.isEmpty() && image && target)
+            ads.append(ad);
+    }
+    return ads;
+}
+
+} // namespace
+
+std::optional<AdFeed> parseAdFeed(const QByteArray& json, QString* error) {
+    Json feed;
+    try {
+        feed = Json::parse(json.constBegin(), json.constEnd(), [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxDepth)
+                throw TooDeep{};
+            return true;
+        });
+    } catch (const Json::exception& failure) {
+        *error = QString::fromUtf8(failure.what());
+        return std::nullopt;
+    } catch (const TooDeep&) {
+        *error = QStringLiteral("The feed is nested too deeply");
+        return std::nullopt;
+    }
+    if (!feed.is_object()) {
+        *error = QStringLiteral("The feed is not a JSON object");
+        return std::nullopt;
+    }
+    return AdFeed{readAds(feed, "banners"), readAds(feed, "interstitials")};
+}
+
+QList<HouseAd> adsServing(const QList<HouseAd>& ads, const QString& unit) {
+    QList<HouseAd> serving;
+    for (const HouseAd& ad : ads) {
+        if (ad.unit == unit)
+            serving.append(ad);
+    }
+    return serving;
+}

@@ -1,0 +1,8 @@
+# The command-line test also runs the real program; the single-instance check starts it twice.
+if(TEST app/tst_CommandLine)
+    target_compile_definitions(app_tst_CommandLine PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>")
+    add_dependencies(app_tst_CommandLine tavrin)
+endif()
+
+add_test(NAME app/single-instance COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/single-instance $<TARGET_FILE:tavrin>)
+set_tests_properties(app/single-instance PROPERTIES TIMEOUT 180)

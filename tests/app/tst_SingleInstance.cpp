@@ -1,0 +1,125 @@
+#include "app/SingleInstance.h"
+#include "app/WindowActivation.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A later start runs in a process of its own; a thread of its own stands in for it here,
+// so that this thread's event loop can serve the running instance meanwhile.
+struct LaterStart {
+    bool claimed = true;
+    bool activated = false;
+};
+
+std::unique_ptr<QThread> startLater(const QString& folder, const QString& key, std::chrono::milliseconds wait,
+                                    LaterStart* outcome) {
+    std::unique_ptr<QThread> thread(QThread::create([=] {
+        SingleInstance later(folder, key);
+        outcome->claimed = later.claim();
+        if (!outcome->claimed)
+            outcome->activated = later.askRunningToActivate(wait);
+    }));
+    thread->start();
+    return thread;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void laterStartActivatesTheRunningOne() {
+        QTemporaryDir folder;
+        SingleInstance running(folder.path(), QStringLiteral("data"));
+        QVERIFY(running.claim());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+        LaterStart outcome;
+        const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
+        QVERIFY(!outcome.claimed);
+        QVERIFY(outcome.activated);
+        QCOMPARE(activations.count(), 1);
+    }
+
+    void otherDataRunsSideBySide() {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path(), QStringLiteral("one-home"));
+        SingleInstance second(folder.path(), QStringLiteral("another-home"));
+        QVERIFY(first.claim());
+        QVERIFY(second.claim());
+    }
+
+    void theLockGoesWithTheRunningInstance() {
+        QTemporaryDir folder;
+        {
+            SingleInstance running(folder.path(), QStringLiteral("data"));
+            QVERIFY(running.claim());
+        }
+        SingleInstance next(folder.path(), QStringLiteral("data"));
+        QVERIFY(next.claim());
+    }
+
+    void aSocketFileLeftBehindDoesNotBlockTheNextStart() {
+        QTemporaryDir folder;
+        QString socketPath;
+        {
+            SingleInstance probe(folder.path(), QStringLiteral("data"));
+            socketPath = probe.socketPath();
+        }
+        QFile leftover(socketPath);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        SingleInstance running(folder.path(), QStringLiteral("data"));
+        QVERIFY(running.claim());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+        LaterStart outcome;
+        const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
+        QVERIFY(outcome.activated);
+        QCOMPARE(activations.count(), 1);
+    }
+
+    void aRunningInstanceThatDoesNotAnswerIsNotWaitedForForever() {
+        QTemporaryDir folder;
+        SingleInstance running(folder.path(), QStringLiteral("data"));
+        QVERIFY(running.claim());
+
+        // This thread does not turn its event loop: the running instance never answers.
+        LaterStart outcome;
+        const auto later = startLater(folder.path(), QStringLiteral("data"), 300ms, &outcome);
+        QVERIFY(later->wait(10000));
+        QVERIFY(!outcome.claimed);
+        QVERIFY(!outcome.activated);
+    }
+
+    void bringToFrontShowsTheWindow_data() {
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("minimised") << true;
+        QTest::newRow("hidden") << false;
+    }
+
+    void bringToFrontShowsTheWindow() {
+        QFETCH(bool, minimized);
+        QWidget window;
+        if (minimized)
+            window.showMinimized();
+        QVERIFY(minimized == window.isMinimized());
+
+        bringToFront(window);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_SingleInstance.moc"
