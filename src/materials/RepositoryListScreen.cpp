@@ -110,7 +110,7 @@ void RepositoryListScreen::fillStack() {
     m_stack->addWidget(m_spinner);
     m_empty->setObjectName(QStringLiteral("emptyView"));
     // The topics say it in words alone; the other levels show the picture alone.
-    m_empty->setPictureShown(level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
+    m_empty->setPictureShown(m_level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
     m_stack->addWidget(m_empty);
     if (m_level.errorView) {
         m_errorView = new NetworkErrorView(m_stack);
