@@ -5,6 +5,7 @@
 #include "assignments/AssignmentList.h"
 #include "materials/RepositoryPage.h"
 #include "notices/NoticePage.h"
+#include "platform/Address.h"
 #include "notices/RegionalCentre.h"
 #include "platform/HttpClient.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 void scrapeNotices(const HtmlDocument& document) {
     for (const LinkEntry& entry : parseAlerts(document, QStringLiteral("https://www.darnu.example")))
-        isPdfNoticeAddress(entry.url);
+        isPdfAddress(entry.url);
     parseDateSheetEntries(document);
     parseExamEntries(document);
     parseMaterialStatusEntries(document);

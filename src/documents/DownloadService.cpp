@@ -29,7 +29,7 @@ void DownloadService::downloadFile(const QString& url, const QString& fileName, 
 }
 
 QString DownloadService::idCardPrefix() {
-    return Settings::value(QStringLiteral("university.admission_portal")) + QStringLiteral("/index.php/darnu/id?id=");
+    return Settings::address(QStringLiteral("university.admission_portal"), QStringLiteral("/index.php/darnu/id?id="));
 }
 
 namespace {

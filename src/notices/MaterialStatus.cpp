@@ -11,8 +11,8 @@
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QEvent>
@@ -28,11 +28,8 @@ MaterialStatus::MaterialStatus(QWidget* parent)
     , m_grid(new ResponsiveGrid)
     , m_pull(nullptr) {
     setObjectName(QStringLiteral("materialStatusScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Material Status"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Material Status"));
+    scaffold->setBody(m_stack);
     buildContent();
 
     redraw();

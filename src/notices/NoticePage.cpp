@@ -41,7 +41,7 @@ void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, std::func
 }
 
 QUrl universityPage(const QString& path) {
-    return QUrl(Settings::value(QStringLiteral("university.website")) + path);
+    return QUrl(Settings::address(QStringLiteral("university.website"), path));
 }
 
 QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAddress) {
@@ -81,8 +81,4 @@ QList<LinkEntry> parseExamEntries(const HtmlDocument& document) {
 
 QList<LinkEntry> parseMaterialStatusEntries(const HtmlDocument& document) {
     return parseAnchorEntries(document, QStringLiteral(".innercol2 ul li a"));
-}
-
-bool isPdfNoticeAddress(const QString& address) {
-    return address.toLower().endsWith(QLatin1String(".pdf"));
 }

@@ -52,6 +52,3 @@ QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString&
 QList<LinkEntry> parseDateSheetEntries(const HtmlDocument& document);      // ".innercol2 ol li a"
 QList<LinkEntry> parseExamEntries(const HtmlDocument& document);           // ".middleconten2column ul li a"
 QList<LinkEntry> parseMaterialStatusEntries(const HtmlDocument& document); // ".innercol2 ul li a"
-
-// Whether an address names a PDF: the lower-cased address ends with ".pdf".
-bool isPdfNoticeAddress(const QString& address);

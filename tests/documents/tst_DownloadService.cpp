@@ -46,6 +46,7 @@ private Q_SLOTS:
 
     void naming_data();
     void naming();
+    void idCardMatchedWhateverThePortalSlash();
 
     void savesUnderDownloadNameWithSuffix_data();
     void savesUnderDownloadNameWithSuffix();
@@ -195,6 +196,14 @@ void DownloadServiceTest::naming() {
     QVERIFY(!result.saveName.contains(QLatin1Char('/')));
     QVERIFY(!result.saveName.contains(QLatin1Char('\\')));
     QVERIFY(result.saveName.toUtf8().size() <= 242);
+}
+
+void DownloadServiceTest::idCardMatchedWhateverThePortalSlash() {
+    // A user's portal address may end in "/"; the card's link on the portal never doubles it.
+    Settings::setForTesting(QStringLiteral("university.admission_portal"), QStringLiteral("https://portal.test/"));
+    const DownloadName result = DownloadService::resolveName(
+        QStringLiteral("https://portal.test/index.php/darnu/id?id=1234567890123"), QStringLiteral("ignored.pdf"));
+    QCOMPARE(result.saveName, QStringLiteral("DARNU_ID_1234567890.pdf"));
 }
 
 void DownloadServiceTest::savesUnderDownloadNameWithSuffix_data() {

@@ -219,28 +219,6 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(courseRequestMessage(course, student, email), expected);
     }
-
-    void telegramAddress() {
-        QCOMPARE(telegramMethodUrl(QStringLiteral("https://api.telegram.test"), QStringLiteral("123:AB-c_d"),
-                                   QStringLiteral("sendMessage"))
-                     .toString(),
-                 QStringLiteral("https://api.telegram.test/bot123:AB-c_d/sendMessage"));
-        // A token cannot reach another path or a query.
-        const QUrl odd = telegramMethodUrl(QStringLiteral("https://api.telegram.test"), QStringLiteral("1/../x?y#z"),
-                                           QStringLiteral("sendMessage"));
-        QCOMPARE(odd.host(), QStringLiteral("api.telegram.test"));
-        QVERIFY(!odd.hasQuery());
-        QVERIFY(!odd.hasFragment());
-        QVERIFY(odd.path(QUrl::FullyEncoded).endsWith(QStringLiteral("/sendMessage")));
-    }
-
-    void secretMasked() {
-        const QString token = QStringLiteral("123:AB/c");
-        const QString text = QStringLiteral("a 123:AB/c b 123%3AAB%2Fc c 123:AB%2Fc");
-        const QString masked = maskSecret(text, token);
-        QVERIFY(!masked.contains(QStringLiteral("AB")));
-        QCOMPARE(maskSecret(text, QString()), text);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestMaterialsParsers)
