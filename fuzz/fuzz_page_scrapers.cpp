@@ -5,8 +5,8 @@
 #include "assignments/AssignmentList.h"
 #include "materials/RepositoryPage.h"
 #include "notices/NoticePage.h"
-#include "platform/Address.h"
 #include "notices/RegionalCentre.h"
+#include "platform/Address.h"
 #include "platform/HttpClient.h"
 
 namespace {
