@@ -2,6 +2,11 @@
 // notice, topic and assignment screens run (parse, select, read text and
 // attributes), beside two references on the same page in the same run: gumbo's
 // bare parse plus a full tree walk, and Python's lxml with the equivalent XPath.
+// Then two hostile pages: 20,000 unclosed nested <div>s (100 KB) parsed, beside
+// gumbo with its default options (which record a parse error, with a copy of
+// every open element, for each of them), and ".innercol2 ol li a" over 800
+// nested lists holding 40 links (7 KB), where a matcher that retries every
+// combination of ancestors needs tens of seconds.
 #include "platform/Html.h"
 
 #include <QByteArray>
@@ -161,6 +166,33 @@ double measureLxml(const QByteArray& page, qint64& items) {
     return fields.at(0).toDouble();
 }
 
+double msToRun(const std::function<void()>& run) {
+    QElapsedTimer clock;
+    clock.start();
+    run();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void measureHostilePages() {
+    const QByteArray divs = QByteArray("<div>").repeated(20000);
+    const double ours = msToRun([&] { HtmlDocument::parse(divs); });
+    const double recorded = msToRun([&] {
+        GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, divs.constData(), size_t(divs.size()));
+        gumbo_destroy_output(&kGumboDefaultOptions, output);
+    });
+    std::printf("nested divs parse: %.0f ms; gumbo recording parse errors: %.0f ms; ratio %.3f (goal <= 0.1)\n", ours,
+                recorded, ours / recorded);
+
+    QByteArray lists = "<div>";
+    for (int level = 0; level < 800; ++level)
+        lists += level % 20 == 0 ? "<ol><li><a href=x>x</a>" : "<ol><li>";
+    const HtmlDocument document = HtmlDocument::parse(lists);
+    qsizetype found = -1;
+    const double select = msToRun([&] { found = document.select(QStringLiteral(".innercol2 ol li a")).size(); });
+    std::printf("nested lists select: %.1f ms for %lld matches (goal <= 50 ms)\n", select,
+                static_cast<long long>(found));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,5 +216,6 @@ int main(int argc, char** argv) {
     std::printf("ratio tavrin/gumbo: %.2f (goal >= 0.8)\n", oursRate / gumboRate);
     if (lxmlRate > 0)
         std::printf("ratio tavrin/lxml: %.2f (goal >= 2)\n", oursRate / lxmlRate);
+    measureHostilePages();
     return ours.items == lxmlItems || lxmlRate == 0 ? 0 : 1;
 }

@@ -16,8 +16,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Spinner.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
@@ -35,8 +37,6 @@ namespace {
 
 constexpr int ProbeIntervalMs = 3000;
 constexpr int ProbeTimeoutMs = 3000;
-const QColor GradientTop(0x1A, 0x23, 0x7E);
-const QColor GradientBottom(0x0D, 0x14, 0x4F);
 
 const QString PrivacyMessage = QStringLiteral("Please accept the Terms, Conditions & the privacy policy to continue.");
 const QString NoInternetMessage = QStringLiteral("No internet connection. Please check your network and try again.");
@@ -44,6 +44,8 @@ const QString NoInternetMessage = QStringLiteral("No internet connection. Please
 // White text on the gradient that acts on click, Enter or Space: the "Forgot Password?"
 // button and the underlined acceptance text.
 class TextAction final : public ClickableText {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextAction)
 public:
     TextAction(const QString& text, bool underlined, std::function<void()> onClick, QWidget* parent)
         : ClickableText(text, Tokens::textOnPrimary, Tokens::textOnPrimary, std::move(onClick), parent) {
@@ -56,23 +58,15 @@ public:
     QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(8, 12); }
 };
 
-QLineEdit* inputField(const QString& hint, const QString& icon, const QString& objectName, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setAccessibleName(hint);
-    edit->setPlaceholderText(hint);
-    edit->addAction(Icon::icon(icon, Tokens::textSecondary), QLineEdit::LeadingPosition);
-    edit->setMinimumHeight(44);
-    return edit;
-}
-
-Label* errorLine(const QString& objectName, QWidget* parent) {
-    auto* label = new Label({}, Label::Role::Caption, parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setOnColor(true);
-    label->hide();
-    return label;
+// A field with its hint inside and an icon before the text; its error line shows white on the gradient.
+TextField* inputField(const QString& hint, const QString& icon, const QString& objectName, QWidget* parent) {
+    auto* field = new TextField(QString(), objectName, parent);
+    field->edit()->setAccessibleName(hint);
+    field->edit()->setPlaceholderText(hint);
+    field->edit()->setMinimumHeight(44);
+    field->setLeadingIcon(icon);
+    field->setOnColor(true);
+    return field;
 }
 
 } // namespace
@@ -82,20 +76,21 @@ AuthScreen::AuthScreen(QWidget* parent)
     , m_probeTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("authScreen"));
     setAccessibleName(QStringLiteral("Admin Login"));
+    auto* scaffold = new Scaffold(this);
+    scaffold->setBody(buildPage());
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    loaduserData();
+    connect(m_email->edit(), &QLineEdit::textChanged, this, &AuthScreen::validateInput);
+    connect(m_password->edit(), &QLineEdit::textChanged, this, &AuthScreen::validateInput);
+    startConnectionProbe();
+    redraw();
+}
+
+QWidget* AuthScreen::buildPage() {
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("authPage"));
     // The gradient of the screen shows through the scrolling column.
-    page->viewport()->setAutoFillBackground(false);
-    page->content()->setAutoFillBackground(false);
-    page->setStyleSheet(QString());
-    page->setAttribute(Qt::WA_TranslucentBackground);
-    page->viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    page->content()->setAttribute(Qt::WA_TranslucentBackground);
-    page->content()->setProperty("surface", QVariant());
-    outer->addWidget(page);
+    page->showScreenBackground();
 
     auto* form = new QWidget(page->content());
     form->setObjectName(QStringLiteral("authForm"));
@@ -103,7 +98,24 @@ AuthScreen::AuthScreen(QWidget* parent)
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(24, 32, 24, 32);
     column->setSpacing(12);
+    addGreeting(column, form);
+    addFields(column, form);
+    addLinks(column, form);
+    column->addSpacing(8);
+    addLoginButton(column, form);
 
+    page->contentLayout()->addStretch();
+    // Full width up to its maximum, centred beyond.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(form, 100);
+    centred->addStretch(1);
+    page->contentLayout()->addLayout(centred);
+    page->contentLayout()->addStretch();
+    return page;
+}
+
+void AuthScreen::addGreeting(QVBoxLayout* column, QWidget* form) {
     auto* icon = new QLabel(form);
     icon->setObjectName(QStringLiteral("authAppIcon"));
     icon->setAccessibleName(QStringLiteral("Tavrin"));
@@ -124,25 +136,26 @@ AuthScreen::AuthScreen(QWidget* parent)
     glad->setOnColor(true);
     column->addWidget(glad);
     column->addSpacing(12);
+}
 
+void AuthScreen::addFields(QVBoxLayout* column, QWidget* form) {
+    // Made in reading order, which is also the Tab order.
     m_email = inputField(QStringLiteral("Email Address"), QStringLiteral("email"), QStringLiteral("emailField"), form);
-    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     column->addWidget(m_email);
-    m_emailErrorLabel = errorLine(QStringLiteral("emailError"), form);
-    column->addWidget(m_emailErrorLabel);
 
     m_password = inputField(QStringLiteral("Password"), QStringLiteral("lock"), QStringLiteral("passwordField"), form);
-    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_reveal = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_password->edit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_reveal = m_password->edit()->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_reveal->setObjectName(QStringLiteral("revealPasswordAction"));
     connect(m_reveal, &QAction::triggered, this, [this] {
         m_passwordHidden = !m_passwordHidden;
         redraw();
     });
     column->addWidget(m_password);
-    m_passwordErrorLabel = errorLine(QStringLiteral("passwordError"), form);
-    column->addWidget(m_passwordErrorLabel);
+}
 
+void AuthScreen::addLinks(QVBoxLayout* column, QWidget* form) {
     auto* forgot = new TextAction(
         QStringLiteral("Forgot Password?"), false,
         [this] {
@@ -168,8 +181,9 @@ AuthScreen::AuthScreen(QWidget* parent)
     privacyRow->addWidget(policy);
     privacyRow->addStretch();
     column->addLayout(privacyRow);
-    column->addSpacing(8);
+}
 
+void AuthScreen::addLoginButton(QVBoxLayout* column, QWidget* form) {
     m_login = new Button(QStringLiteral("Admin Login"), Button::Kind::Filled, QStringLiteral("adminLoginButton"), form);
     m_login->setMinimumHeight(48);
     connect(m_login, &QAbstractButton::clicked, this, &AuthScreen::onLoginPressed);
@@ -177,25 +191,13 @@ AuthScreen::AuthScreen(QWidget* parent)
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     m_loginSpinner = new Spinner(m_login, 24);
     m_loginSpinner->setObjectName(QStringLiteral("loginSpinner"));
-    m_loginSpinner->setColor(Qt::white);
+    m_loginSpinner->setColor(Tokens::textOnPrimary);
     spinnerLayout->addWidget(m_loginSpinner, 0, Qt::AlignCenter);
     m_loginSpinner->hide();
     column->addWidget(m_login);
+}
 
-    page->contentLayout()->addStretch();
-    // Full width up to its maximum, centred beyond.
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(form, 100);
-    centred->addStretch(1);
-    page->contentLayout()->addLayout(centred);
-    page->contentLayout()->addStretch();
-
-    loaduserData();
-
-    connect(m_email, &QLineEdit::textChanged, this, &AuthScreen::validateInput);
-    connect(m_password, &QLineEdit::textChanged, this, &AuthScreen::validateInput);
-
+void AuthScreen::startConnectionProbe() {
     checkInternetConnection([this](bool connected) { m_connected = connected; });
     m_probeTimer->setObjectName(QStringLiteral("probeTimer"));
     m_probeTimer->setInterval(ProbeIntervalMs);
@@ -203,15 +205,13 @@ AuthScreen::AuthScreen(QWidget* parent)
     connect(m_probeTimer, &QTimer::timeout, this,
             [this] { checkInternetConnection([this](bool connected) { m_connected = connected; }); });
     m_probeTimer->start();
-
-    redraw();
 }
 
 void AuthScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, GradientTop);
-    gradient.setColorAt(1, GradientBottom);
+    gradient.setColorAt(0, Tokens::primaryNight);
+    gradient.setColorAt(1, Tokens::primaryBlack);
     painter.fillRect(rect(), gradient);
 }
 
@@ -310,10 +310,8 @@ void AuthScreen::handleAdminSignIn() {
 }
 
 void AuthScreen::openPrivacyPolicy() {
-    QString base = Settings::value(QStringLiteral("product.maker_website"));
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QString address = base + QStringLiteral("/privacy-policies.html");
+    const QString address =
+        Settings::address(QStringLiteral("product.maker_website"), QStringLiteral("/privacy-policies.html"));
     const QUrl url(address);
     QString error;
     if (!Platform::launcher().canLaunch(url) || !Platform::launcher().launchExternal(url, &error))
@@ -322,28 +320,24 @@ void AuthScreen::openPrivacyPolicy() {
 
 void AuthScreen::showNotice(const QString& text) {
     // Dark text on white, unlike the usual dark bar.
-    MessageBar* bar = MessageBar::show(this, text, {.background = Qt::white});
-    if (!bar)
-        return;
-    if (auto* label = bar->findChild<QLabel*>(QStringLiteral("messageBarText")))
-        label->setStyleSheet(QStringLiteral("color: #212121;"));
+    MessageBar::show(this, text, {.light = true});
 }
 
 void AuthScreen::redraw() {
-    m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_password->edit()->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     // An open eye while the password is hidden, a crossed-out eye while it shows.
     m_reveal->setIcon(Icon::icon(m_passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
                                  Tokens::textSecondary));
     m_reveal->setText(m_passwordHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
     m_reveal->setToolTip(m_reveal->text());
 
-    m_emailErrorLabel->setText(m_emailError);
-    m_emailErrorLabel->setVisible(!m_emailError.isEmpty());
-    m_passwordErrorLabel->setText(m_passwordError);
-    m_passwordErrorLabel->setVisible(!m_passwordError.isEmpty());
+    m_email->setError(m_emailError);
+    m_password->setError(m_passwordError);
 
     m_login->setEnabled(m_inputValid && !m_loading);
     m_login->setLabel(m_loading ? QString() : QStringLiteral("Admin Login"));
     m_login->setAccessibleName(QStringLiteral("Admin Login"));
     m_loginSpinner->setVisible(m_loading);
 }
+
+#include "AuthScreen.moc"

@@ -3,11 +3,12 @@
 #include "platform/ui/Screen.h"
 
 class Button;
-class Label;
+class QAction;
 class QCheckBox;
-class QLineEdit;
 class QTimer;
+class QVBoxLayout;
 class Spinner;
+class TextField;
 
 // Where an administrator of the updates feed signs in with e-mail and password.
 // A successful sign-in is announced (AccountEvents::signedIn); the application
@@ -22,7 +23,6 @@ public:
     bool isLoading() const { return m_loading; }
     bool isConnected() const { return m_connected; }
     bool isPrivacyAccepted() const { return m_privacyAccepted; }
-    bool isPasswordHidden() const { return m_passwordHidden; }
     QString emailError() const { return m_emailError; }
     QString passwordError() const { return m_passwordError; }
 
@@ -30,6 +30,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* buildPage();
+    void addGreeting(QVBoxLayout* column, QWidget* form);
+    void addFields(QVBoxLayout* column, QWidget* form);
+    void addLinks(QVBoxLayout* column, QWidget* form);
+    void addLoginButton(QVBoxLayout* column, QWidget* form);
+    void startConnectionProbe();
     void loaduserData();
     void saveuserData();
     void validateInput();
@@ -51,13 +57,11 @@ private:
     QString m_passwordError;
     bool m_connected = false;
 
-    QLineEdit* m_email;
-    QLineEdit* m_password;
-    QAction* m_reveal;
-    Label* m_emailErrorLabel;
-    Label* m_passwordErrorLabel;
-    QCheckBox* m_privacy;
-    Button* m_login;
-    Spinner* m_loginSpinner;
+    TextField* m_email = nullptr;
+    TextField* m_password = nullptr;
+    QAction* m_reveal = nullptr;
+    QCheckBox* m_privacy = nullptr;
+    Button* m_login = nullptr;
+    Spinner* m_loginSpinner = nullptr;
     QTimer* m_probeTimer;
 };

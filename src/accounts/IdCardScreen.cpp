@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
@@ -38,6 +39,8 @@ constexpr Step steps[] = {
 
 // The step number in a filled indigo circle.
 class StepNumber final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StepNumber)
 public:
     explicit StepNumber(const QString& number, QWidget* parent = nullptr)
         : QWidget(parent)
@@ -98,18 +101,19 @@ IdCardScreen::IdCardScreen(QWidget* parent)
     : Screen(parent) {
     setObjectName(QStringLiteral("idCardScreen"));
     setAccessibleName(QStringLiteral("DARNU ID Card Download"));
+    auto* scaffold = new Scaffold(this, QStringLiteral("DARNU ID Card Download"));
+    scaffold->titleBar()->setObjectName(QStringLiteral("idCardTitleBar"));
+    scaffold->setBody(buildPage());
+}
 
-    auto* bar = new TitleBar(QStringLiteral("DARNU ID Card Download"), this);
-    bar->setObjectName(QStringLiteral("idCardTitleBar"));
-    auto* page = new ScrollPage(this);
-    page->setObjectName(QStringLiteral("idCardPage"));
+QWidget* IdCardScreen::buildPage() {
+    m_page = new ScrollPage(this);
+    m_page->setObjectName(QStringLiteral("idCardPage"));
     // The screen paints its own fading background behind the page.
-    page->viewport()->setAutoFillBackground(false);
-    page->content()->setAutoFillBackground(false);
-    page->setContentMargins(Tokens::spacing + 8);
-    m_page = page;
-    page->setContentSpacing(Tokens::spacing);
-    QVBoxLayout* column = page->contentLayout();
+    m_page->showScreenBackground();
+    m_page->setContentMargins(Tokens::spacing + 8);
+    m_page->setContentSpacing(Tokens::spacing);
+    QVBoxLayout* column = m_page->contentLayout();
 
     column->addSpacing(8);
     auto* cardIcon = new IconLabel(QStringLiteral("credit_card"), 72, Tokens::primary);
@@ -134,19 +138,14 @@ IdCardScreen::IdCardScreen(QWidget* parent)
     connect(download, &QAbstractButton::clicked, this, &IdCardScreen::navigateToWebView);
     column->addWidget(download, 0, Qt::AlignHCenter);
     column->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(page, 1);
+    return m_page;
 }
 
 void IdCardScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient fade(0, 0, 0, height());
     fade.setColorAt(0, Tokens::primaryTint);
-    fade.setColorAt(1, Qt::white);
+    fade.setColorAt(1, Tokens::background);
     p.fillRect(rect(), fade);
 }
 
@@ -164,3 +163,5 @@ void IdCardScreen::navigateToWebView() {
     const QString address = Settings::value(QStringLiteral("university.admission_portal"));
     openAddressOrReport(this, address);
 }
+
+#include "IdCardScreen.moc"

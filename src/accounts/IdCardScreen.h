@@ -17,6 +17,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* buildPage();
     void navigateToWebView();
 
     ScrollPage* m_page = nullptr;

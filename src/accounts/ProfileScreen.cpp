@@ -14,6 +14,7 @@
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TitleBar.h"
@@ -52,6 +53,8 @@ QPixmap appIcon() {
 
 // A circular picture.
 class Avatar final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Avatar)
 public:
     Avatar(const QPixmap& picture, QWidget* parent)
         : QWidget(parent)
@@ -104,22 +107,13 @@ ProfileScreen::ProfileScreen(QWidget* parent)
     setObjectName(QStringLiteral("profileScreen"));
     setAccessibleName(QStringLiteral("Profile"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new TitleBar(QStringLiteral("Profile"), this);
-    bar->setObjectName(QStringLiteral("profileTitleBar"));
-    outer->addWidget(bar);
-
+    auto* scaffold = new Scaffold(this, QStringLiteral("Profile"));
+    scaffold->titleBar()->setObjectName(QStringLiteral("profileTitleBar"));
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("profilePage"));
     // The faint icon painted by the screen shows through the column.
-    page->viewport()->setAutoFillBackground(false);
-    page->content()->setAutoFillBackground(false);
-    page->setAttribute(Qt::WA_TranslucentBackground);
-    page->viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    page->content()->setAttribute(Qt::WA_TranslucentBackground);
-    outer->addWidget(page, 1);
+    page->showScreenBackground();
+    scaffold->setBody(page);
 
     auto* holder = new QWidget(page->content());
     holder->setObjectName(QStringLiteral("profileColumn"));
@@ -355,3 +349,5 @@ QWidget* ProfileScreen::buildAccountRow() {
     });
     return row;
 }
+
+#include "ProfileScreen.moc"

@@ -20,7 +20,6 @@ public:
 
     explicit ProfileScreen(QWidget* parent = nullptr);
 
-    bool isSignedIn() const { return m_signedIn; }
     QString userName() const { return m_userName; }
     bool hasPicture() const { return !m_picture.isNull(); }
     bool isEditing() const { return m_editing; }

@@ -7,6 +7,7 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
@@ -44,18 +45,27 @@ AboutScreen::AboutScreen(QWidget* parent)
     , m_version(new Label(QString(), Label::Role::Secondary)) {
     setObjectName(QStringLiteral("aboutScreen"));
     setAccessibleName(QStringLiteral("About Tavrin"));
-    setProperty("surface", QStringLiteral("white"));
-    setAttribute(Qt::WA_StyledBackground);
+    auto* scaffold = new Scaffold(this, QStringLiteral("About Tavrin"));
+    scaffold->titleBar()->setObjectName(QStringLiteral("aboutTitleBar"));
+    scaffold->setBody(buildPage());
+    loadAppVersion();
+}
 
-    auto* bar = new TitleBar(QStringLiteral("About Tavrin"), this);
-    bar->setObjectName(QStringLiteral("aboutTitleBar"));
+QWidget* AboutScreen::buildPage() {
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("aboutPage"));
     page->setContentMargins(Tokens::spacing + 8);
     keepReadableWidth(page, 760, Tokens::spacing + 8);
     page->setContentSpacing(Tokens::spacing);
     QVBoxLayout* column = page->contentLayout();
+    addHeader(column);
+    addSections(column);
+    addJoinUs(column);
+    column->addStretch();
+    return page;
+}
 
+void AboutScreen::addHeader(QVBoxLayout* column) {
     // Header: icon, name, version.
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("aboutIcon"));
@@ -77,7 +87,9 @@ AboutScreen::AboutScreen(QWidget* parent)
     m_version->setText(QStringLiteral("Version ") + m_versionText);
     column->addWidget(m_version);
     column->addSpacing(8);
+}
 
+void AboutScreen::addSections(QVBoxLayout* column) {
     const QString university = Settings::value(QStringLiteral("university.website"));
     column->addWidget(section(QStringLiteral("Our Mission"),
                               QStringLiteral("Tavrin aims to simplify and enhance the learning experience for DARNU "
@@ -101,7 +113,9 @@ AboutScreen::AboutScreen(QWidget* parent)
                               QStringLiteral("This app is managed by DARNU community students. All contents are from "
                                              "public sources and free of cost."),
                               QStringLiteral("noteSection")));
+}
 
+void AboutScreen::addJoinUs(QVBoxLayout* column) {
     column->addSpacing(8);
     auto* join = new Label(QStringLiteral("Join Us"), Label::Role::Heading);
     join->setObjectName(QStringLiteral("joinUsHeading"));
@@ -113,15 +127,6 @@ AboutScreen::AboutScreen(QWidget* parent)
     telegram->setFixedSize(72, 72);
     connect(telegram, &QAbstractButton::clicked, this, &AboutScreen::launchUrl);
     column->addWidget(telegram, 0, Qt::AlignHCenter);
-    column->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(page, 1);
-
-    loadAppVersion();
 }
 
 void AboutScreen::loadAppVersion() {

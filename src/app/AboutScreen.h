@@ -3,6 +3,7 @@
 #include "platform/ui/Screen.h"
 
 class Label;
+class QVBoxLayout;
 
 // The program's name and version, what it is for, who makes it, and the way
 // to the community's Telegram group.
@@ -12,9 +13,11 @@ class AboutScreen final : public Screen {
 public:
     explicit AboutScreen(QWidget* parent = nullptr);
 
-    QString versionText() const { return m_versionText; }
-
 private:
+    QWidget* buildPage();
+    void addHeader(QVBoxLayout* column);
+    void addSections(QVBoxLayout* column);
+    void addJoinUs(QVBoxLayout* column);
     void loadAppVersion();
     void launchUrl();
 

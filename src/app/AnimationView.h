@@ -14,7 +14,6 @@ public:
     AnimationView(const QString& resource, int height, QWidget* parent = nullptr);
 
     bool isLoaded() const;
-    LottieView* player() const { return m_player; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

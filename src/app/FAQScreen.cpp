@@ -4,7 +4,9 @@
 #include "app/ReadableWidth.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
@@ -35,8 +37,7 @@ FAQCard::FAQCard(const QString& question, const QString& answer, QWidget* parent
 
     // The answer sits on a tinted band under the question.
     m_answer->setObjectName(QStringLiteral("answerBand"));
-    m_answer->setProperty("surface", QStringLiteral("tint"));
-    m_answer->setAttribute(Qt::WA_StyledBackground);
+    Theme::setSurface(m_answer, Theme::Surface::Tint);
     auto* band = new QVBoxLayout(m_answer);
     band->setContentsMargins(Card::padding + 38, 12, Card::padding, 16);
     auto* answerLabel = new Label(answer, Label::Role::Body, m_answer);
@@ -60,11 +61,10 @@ FAQScreen::FAQScreen(QWidget* parent)
     : Screen(parent) {
     setObjectName(QStringLiteral("faqScreen"));
     setAccessibleName(QStringLiteral("FAQs"));
-    setProperty("surface", QStringLiteral("lavender"));
-    setAttribute(Qt::WA_StyledBackground);
+    setBackground(Background::Lavender);
 
-    auto* bar = new TitleBar(QStringLiteral("FAQs"), this);
-    bar->setObjectName(QStringLiteral("faqTitleBar"));
+    auto* scaffold = new Scaffold(this, QStringLiteral("FAQs"));
+    scaffold->titleBar()->setObjectName(QStringLiteral("faqTitleBar"));
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("faqList"));
     page->setContentMargins(Tokens::spacing);
@@ -78,10 +78,5 @@ FAQScreen::FAQScreen(QWidget* parent)
         m_cards.append(card);
     }
     page->contentLayout()->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(page, 1);
+    scaffold->setBody(page);
 }

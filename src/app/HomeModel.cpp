@@ -1,5 +1,6 @@
 #include "app/HomeModel.h"
 
+#include "platform/Address.h"
 #include "platform/Settings.h"
 #include "platform/ui/Tokens.h"
 
@@ -9,19 +10,6 @@ bool homeUsesRail(int bodyWidth) {
 
 int homeGridColumns(int contentWidth) {
     return contentWidth > 600 ? 4 : 2;
-}
-
-bool isPdfAddress(const QString& address) {
-    return address.toLower().endsWith(QLatin1String(".pdf"));
-}
-
-QString joinAddress(const QString& settingKey, const QString& path) {
-    QString base = Settings::value(settingKey);
-    if (path.isEmpty())
-        return base;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return path.startsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path;
 }
 
 namespace {
@@ -52,8 +40,8 @@ HomeOption webOption(const QString& label, const QString& icon, const QString& o
 } // namespace
 
 QList<HomeSection> homeSections() {
-    const QString statusAssignment = joinAddress(QStringLiteral("university.student_management"),
-                                                 QStringLiteral("/changeadmdata/StatusAssignment.asp"));
+    const QString statusAssignment = Settings::address(QStringLiteral("university.student_management"),
+                                                       QStringLiteral("/changeadmdata/StatusAssignment.asp"));
     return {
         {QStringLiteral("Information"),
          Tokens::sectionInformation,
@@ -72,12 +60,12 @@ QList<HomeSection> homeSections() {
                           QStringLiteral("materialStatusOption"), &HomeTargets::materialStatus),
              webOption(QStringLiteral("Previous Year Papers"), QStringLiteral("hourglass_empty"),
                        QStringLiteral("previousPapersOption"),
-                       joinAddress(QStringLiteral("university.webservices"), QStringLiteral("/Pre-Question/")),
+                       Settings::address(QStringLiteral("university.webservices"), QStringLiteral("/Pre-Question/")),
                        QStringLiteral("Previous Year Papers")),
              webOption(QStringLiteral("Prospectus 2024"), QStringLiteral("library_books"),
                        QStringLiteral("prospectusOption"),
-                       joinAddress(QStringLiteral("university.website"),
-                                   QStringLiteral("/userfiles/Common-Prospectus-English.pdf")),
+                       Settings::address(QStringLiteral("university.website"),
+                                         QStringLiteral("/userfiles/Common-Prospectus-English.pdf")),
                        QStringLiteral("Prospectus 2024")),
          }},
         {QStringLiteral("Administrative"),
@@ -87,21 +75,21 @@ QList<HomeSection> homeSections() {
                           &HomeTargets::dateSheet),
              screenOption(QStringLiteral("TEE Admit Card"), QStringLiteral("add_card"),
                           QStringLiteral("admitCardOption"), &HomeTargets::admitCard),
-             webOption(
-                 QStringLiteral("Results"), QStringLiteral("insert_chart"), QStringLiteral("resultsOption"),
-                 joinAddress(QStringLiteral("university.website"), QStringLiteral("/darnu/studentzone/results/1")),
-                 QStringLiteral("Results")),
+             webOption(QStringLiteral("Results"), QStringLiteral("insert_chart"), QStringLiteral("resultsOption"),
+                       Settings::address(QStringLiteral("university.website"),
+                                         QStringLiteral("/darnu/studentzone/results/1")),
+                       QStringLiteral("Results")),
              webOption(QStringLiteral("Exam form"), QStringLiteral("edit"), QStringLiteral("examFormOption"),
-                       joinAddress(QStringLiteral("university.exam_portal")), QStringLiteral("Exam form")),
+                       Settings::address(QStringLiteral("university.exam_portal")), QStringLiteral("Exam form")),
              webOption(QStringLiteral("Admission"), QStringLiteral("school"), QStringLiteral("admissionOption"),
-                       joinAddress(QStringLiteral("university.admission_portal")), QStringLiteral("Admission")),
+                       Settings::address(QStringLiteral("university.admission_portal")), QStringLiteral("Admission")),
              webOption(QStringLiteral("Grade Card"), QStringLiteral("star"), QStringLiteral("gradeCardOption"),
-                       joinAddress(QStringLiteral("university.gradecard"), QStringLiteral("/gradecard/")),
+                       Settings::address(QStringLiteral("university.gradecard"), QStringLiteral("/gradecard/")),
                        QStringLiteral("Grade Card")),
              webOption(QStringLiteral("Student Status"), QStringLiteral("person"),
                        QStringLiteral("studentStatusOption"),
-                       joinAddress(QStringLiteral("university.student_management"),
-                                   QStringLiteral("/changeadmdata/AdmissionStatusNew.ASP")),
+                       Settings::address(QStringLiteral("university.student_management"),
+                                         QStringLiteral("/changeadmdata/AdmissionStatusNew.ASP")),
                        QStringLiteral("Student Status")),
          }},
         {QStringLiteral("Practical & Projects"),
@@ -115,8 +103,8 @@ QList<HomeSection> homeSections() {
                        QStringLiteral("practicalStatusOption"), statusAssignment, QStringLiteral("Practical Status")),
              webOption(QStringLiteral("Front page"), QStringLiteral("keyboard_return"),
                        QStringLiteral("frontPageOption"),
-                       joinAddress(QStringLiteral("codehost.asset_store"),
-                                   QStringLiteral("assets/front-page-assignment.pdf")),
+                       Settings::address(QStringLiteral("codehost.asset_store"),
+                                         QStringLiteral("assets/front-page-assignment.pdf")),
                        QStringLiteral("Assignment Front page")),
          }},
     };

@@ -13,10 +13,6 @@
 bool homeUsesRail(int bodyWidth);
 // Option-grid columns for the width of the content area (beside the rail when shown).
 int homeGridColumns(int contentWidth);
-// Whether an address is shown in the PDF viewer rather than handed to the browser.
-bool isPdfAddress(const QString& address);
-// A settings address followed by a fixed path ("" keeps the address as it is).
-QString joinAddress(const QString& settingKey, const QString& path = {});
 
 struct HomeOption {
     enum class Kind { Screen, WebPage, Pdf };

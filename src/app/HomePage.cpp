@@ -1,8 +1,5 @@
 #include "app/HomePage.h"
 
-#include "accounts/IdCardScreen.h"
-#include "app/AboutScreen.h"
-#include "app/FAQScreen.h"
 #include "app/HomeBanner.h"
 #include "app/HomeModel.h"
 #include "app/HomeTargets.h"
@@ -19,6 +16,7 @@
 #include "platform/ui/NavigationRail.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
@@ -26,7 +24,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -36,29 +33,18 @@
 
 namespace {
 
-// An entry whose screen is not wired yet: visible, dimmed, explained on hover.
-void markUnavailable(QWidget* widget) {
-    widget->setEnabled(false);
-    widget->setToolTip(laterUpdateNote());
-    auto* dim = new QGraphicsOpacityEffect(widget);
-    dim->setOpacity(0.45);
-    widget->setGraphicsEffect(dim);
-}
-
-// Opens the wired screen when the card is clicked; dims the card where none is wired.
-void openOnClick(QWidget* page, Card* card, HomeTargets::ScreenFactory HomeTargets::*screen) {
-    if (HomeTargets::instance().*screen) {
-        QObject::connect(card, &Card::clicked, page, [page, screen] {
-            if (Navigator* navigator = Navigator::of(page))
-                navigator->push((HomeTargets::instance().*screen)());
-        });
-    } else {
-        markUnavailable(card);
-    }
+// Pushes the screen of `target` on top of the home screen.
+void openTarget(QWidget* page, HomeTargets::ScreenFactory HomeTargets::*target) {
+    const HomeTargets::ScreenFactory& make = HomeTargets::instance().*target;
+    Navigator* navigator = Navigator::of(page);
+    if (make && navigator)
+        navigator->push(make());
 }
 
 // The small white "2024" badge under a square card's label.
 class YearBadge final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(YearBadge)
 public:
     YearBadge(const QString& text, const QColor& color, QWidget* parent = nullptr)
         : QWidget(parent)
@@ -74,7 +60,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(Tokens::surface);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.setFont(Theme::font(12, QFont::Bold));
         p.setPen(m_color);
@@ -88,6 +74,8 @@ private:
 
 // The drawer's header: the application icon in a white circle over an indigo gradient.
 class DrawerHeader final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DrawerHeader)
 public:
     explicit DrawerHeader(QWidget* parent = nullptr)
         : QWidget(parent)
@@ -118,7 +106,7 @@ protected:
         p.fillRect(rect(), gradient);
         const QRectF circle(20, 20, 68, 68);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(Tokens::surface);
         p.drawEllipse(circle);
         QPainterPath clip;
         clip.addEllipse(circle.adjusted(6, 6, -6, -6));
@@ -133,40 +121,41 @@ private:
 } // namespace
 
 HomePage::HomePage(QWidget* parent)
-    : Screen(parent)
-    , m_titleBar(new TitleBar(QStringLiteral("Tavrin"), this))
-    , m_body(new QWidget(this))
-    , m_rail(new NavigationRail(m_body))
-    , m_bottomBar(new BottomNavigationBar(m_body))
-    , m_contentLayout(new QVBoxLayout) {
+    : Screen(parent) {
     setObjectName(QStringLiteral("homePage"));
     setAccessibleName(QStringLiteral("Home"));
-    setProperty("surface", QStringLiteral("white"));
-    setAttribute(Qt::WA_StyledBackground);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Tavrin"));
+    buildTitleBar(scaffold->titleBar());
+    scaffold->setBody(buildBody());
+    m_rail->setCurrentIndex(0);
+    m_bottomBar->setCurrentIndex(0);
+    updateLayoutMode();
+}
 
-    m_titleBar->setObjectName(QStringLiteral("homeTitleBar"));
-    m_titleBar->setTitleBold(true);
-    m_titleBar->setBack(TitleBar::Back::Hidden);
-    m_titleBar->setNavigationIcon(QStringLiteral("menu"), QStringLiteral("Open menu"));
-    connect(m_titleBar, &TitleBar::navigationClicked, this, &HomePage::openDrawer);
+void HomePage::buildTitleBar(TitleBar* bar) {
+    bar->setObjectName(QStringLiteral("homeTitleBar"));
+    bar->setTitleBold(true);
+    bar->setBack(TitleBar::Back::Hidden);
+    bar->setNavigationIcon(QStringLiteral("menu"), QStringLiteral("Open menu"));
+    connect(bar, &TitleBar::navigationClicked, this, &HomePage::openDrawer);
     auto* telegram = new TelegramBadge;
     connect(telegram, &TelegramBadge::clicked, this, &HomePage::launchTelegramURL);
-    m_titleBar->addTrailingWidget(telegram);
+    bar->addTrailingWidget(telegram);
+}
 
+QWidget* HomePage::buildBody() {
+    // The rail beside the destination on wide windows, the bottom bar under it on narrow ones.
+    m_body = new QWidget(this);
+    m_rail = new NavigationRail(m_body);
+    m_bottomBar = new BottomNavigationBar(m_body);
+    m_contentLayout = new QVBoxLayout;
     m_rail->setObjectName(QStringLiteral("homeRail"));
     m_bottomBar->setObjectName(QStringLiteral("homeBottomBar"));
     const QList<HomeDestination> destinations = homeDestinations();
     for (const HomeDestination& destination : destinations) {
-        QAbstractButton* onRail = m_rail->addDestination(destination.icon, destination.label,
-                                                         QStringLiteral("rail_") + destination.objectName);
-        QAbstractButton* onBar = m_bottomBar->addDestination(destination.icon, destination.label,
-                                                             QStringLiteral("bar_") + destination.objectName);
-        if (destination.screen && !(HomeTargets::instance().*destination.screen)) {
-            for (QAbstractButton* button : {onRail, onBar}) {
-                button->setEnabled(false);
-                button->setToolTip(laterUpdateNote());
-            }
-        }
+        m_rail->addDestination(destination.icon, destination.label, QStringLiteral("rail_") + destination.objectName);
+        m_bottomBar->addDestination(destination.icon, destination.label,
+                                    QStringLiteral("bar_") + destination.objectName);
     }
     connect(m_rail, &NavigationRail::destinationSelected, this, &HomePage::setSelectedIndex);
     connect(m_bottomBar, &BottomNavigationBar::destinationSelected, this, &HomePage::setSelectedIndex);
@@ -183,16 +172,7 @@ HomePage::HomePage(QWidget* parent)
     bodyLayout->addWidget(m_rail);
     bodyLayout->addLayout(column, 1);
     m_body->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_titleBar);
-    layout->addWidget(m_body, 1);
-
-    m_rail->setCurrentIndex(0);
-    m_bottomBar->setCurrentIndex(0);
-    updateLayoutMode();
+    return m_body;
 }
 
 int HomePage::contentAreaWidth() const {
@@ -266,8 +246,8 @@ QWidget* HomePage::buildHomeContent() {
 }
 
 QWidget* HomePage::buildBanner() {
-    auto* banner =
-        new HomeBanner(joinAddress(QStringLiteral("codehost.asset_store"), QStringLiteral("assets/tavrin_banner.png")));
+    auto* banner = new HomeBanner(
+        Settings::address(QStringLiteral("codehost.asset_store"), QStringLiteral("assets/tavrin_banner.png")));
     banner->setObjectName(QStringLiteral("homeBanner"));
     return banner;
 }
@@ -303,8 +283,8 @@ QWidget* HomePage::buildSquareCards() {
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(Card::padding, Card::padding + 4, Card::padding, Card::padding + 4);
         inner->setSpacing(8);
-        auto* icon = new IconLabel(square.icon, 30, Qt::white, card);
-        icon->setCircle(QColor(255, 255, 255, 56), 56);
+        auto* icon = new IconLabel(square.icon, 30, Tokens::textOnPrimary, card);
+        icon->setCircle(Tokens::withAlpha(Tokens::textOnPrimary, 56), 56);
         icon->setFixedSize(56, 56);
         inner->addWidget(icon, 0, Qt::AlignHCenter);
         auto* label = new Label(square.label, Label::Role::Title, card);
@@ -317,7 +297,7 @@ QWidget* HomePage::buildSquareCards() {
         inner->addWidget(badge, 0, Qt::AlignHCenter);
         layout->addWidget(card, 1);
 
-        openOnClick(this, card, square.screen);
+        connect(card, &Card::clicked, this, [this, target = square.screen] { openTarget(this, target); });
     }
     return row;
 }
@@ -331,16 +311,16 @@ QWidget* HomePage::buildAiCard() {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(Card::padding + 4, Card::padding, Card::padding + 4, Card::padding);
     row->setSpacing(14);
-    auto* sparkle = new IconLabel(QStringLiteral("auto_awesome"), 28, Qt::white, card);
-    sparkle->setCircle(QColor(255, 255, 255, 48), 48);
+    auto* sparkle = new IconLabel(QStringLiteral("auto_awesome"), 28, Tokens::textOnPrimary, card);
+    sparkle->setCircle(Tokens::withAlpha(Tokens::textOnPrimary, 48), 48);
     sparkle->setFixedSize(48, 48);
     row->addWidget(sparkle);
     auto* text = new Label(QStringLiteral("Tavrin AI for Assignments, Projects etc."), Label::Role::BodyStrong, card);
     text->setOnColor(true);
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 24, Qt::white, card));
-    openOnClick(this, card, &HomeTargets::chat);
+    row->addWidget(new IconLabel(QStringLiteral("arrow_forward"), 24, Tokens::textOnPrimary, card));
+    connect(card, &Card::clicked, this, [this] { openTarget(this, &HomeTargets::chat); });
     return card;
 }
 
@@ -377,9 +357,7 @@ QWidget* HomePage::buildSection(int sectionIndex) {
         grid->addWidget(card);
 
         if (option.kind == HomeOption::Kind::Screen) {
-            openOnClick(this, card, option.screen);
-        } else if (option.kind == HomeOption::Kind::Pdf && !HomeTargets::instance().pdf) {
-            markUnavailable(card);
+            connect(card, &Card::clicked, this, [this, target = option.screen] { openTarget(this, target); });
         } else {
             const QString title = option.title;
             const QString address = option.address;
@@ -405,12 +383,11 @@ void HomePage::openDrawer() {
     // Items that open a screen close the drawer first; items that hand an
     // address over ask for the hand-over, then close without waiting for it.
     auto addScreenItem = [this, drawer](const QString& icon, const QString& label, const QString& name,
-                                        std::function<Screen*()> make) {
+                                        HomeTargets::ScreenFactory HomeTargets::*target) {
         QAbstractButton* item = drawer->addItem(icon, label, name);
-        connect(item, &QAbstractButton::clicked, this, [this, drawer, make] {
+        connect(item, &QAbstractButton::clicked, this, [this, drawer, target] {
             drawer->close();
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->push(make());
+            openTarget(this, target);
         });
     };
     auto addLinkItem = [this, drawer](const QString& icon, const QString& label, const QString& name,
@@ -424,22 +401,20 @@ void HomePage::openDrawer() {
     auto setting = [](const char* key) { return Settings::value(QString::fromLatin1(key)); };
 
     addScreenItem(QStringLiteral("badge"), QStringLiteral("Get ID Card"), QStringLiteral("idCardItem"),
-                  [] { return new IdCardScreen; });
+                  &HomeTargets::idCard);
     addLinkItem(QStringLiteral("language"), QStringLiteral("Website"), QStringLiteral("websiteItem"),
                 [this, setting] { launchUrl(setting("product.website")); });
     addLinkItem(QStringLiteral("star_rate"), QStringLiteral("Rate Us"), QStringLiteral("rateItem"),
                 [this, setting] { launchUrl(setting("product.store_page")); });
     addLinkItem(QStringLiteral("privacy_tip"), QStringLiteral("Privacy Policy"), QStringLiteral("privacyItem"), [this] {
-        launchUrl(joinAddress(QStringLiteral("product.website"), QStringLiteral("/privacy-policy.html")));
+        launchUrl(Settings::address(QStringLiteral("product.website"), QStringLiteral("/privacy-policy.html")));
     });
-    addScreenItem(QStringLiteral("quiz"), QStringLiteral("FAQs"), QStringLiteral("faqItem"),
-                  [] { return new FAQScreen; });
+    addScreenItem(QStringLiteral("quiz"), QStringLiteral("FAQs"), QStringLiteral("faqItem"), &HomeTargets::faq);
     addLinkItem(QStringLiteral("apps"), QStringLiteral("More Apps"), QStringLiteral("moreAppsItem"),
                 [this, setting] { launchUrl(setting("product.maker_store_page")); });
     addLinkItem(QStringLiteral("share"), QStringLiteral("Share"), QStringLiteral("shareItem"),
                 [] { Platform::share().shareText(shareText()); });
-    addScreenItem(QStringLiteral("info"), QStringLiteral("About Us"), QStringLiteral("aboutItem"),
-                  [] { return new AboutScreen; });
+    addScreenItem(QStringLiteral("info"), QStringLiteral("About Us"), QStringLiteral("aboutItem"), &HomeTargets::about);
     addLinkItem(QStringLiteral("telegram"), QStringLiteral("Telegram Group"), QStringLiteral("telegramItem"),
                 [this] { launchTelegramURL(); });
 
@@ -466,3 +441,5 @@ void HomePage::launchUrl(const QString& address) {
 void HomePage::launchTelegramURL() {
     launchUrl(Settings::value(QStringLiteral("product.community_group")));
 }
+
+#include "HomePage.moc"

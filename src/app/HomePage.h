@@ -34,6 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildTitleBar(TitleBar* bar);
+    QWidget* buildBody();
     void updateLayoutMode();
     void showDestination();
     QWidget* buildHomeContent();
@@ -47,11 +49,10 @@ private:
     void launchUrl(const QString& address);
     void launchTelegramURL();
 
-    TitleBar* m_titleBar;
-    QWidget* m_body;
-    NavigationRail* m_rail;
-    BottomNavigationBar* m_bottomBar;
-    QVBoxLayout* m_contentLayout;
+    QWidget* m_body = nullptr;
+    NavigationRail* m_rail = nullptr;
+    BottomNavigationBar* m_bottomBar = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
     QPointer<QWidget> m_destination;
     QPointer<Drawer> m_drawer;
     int m_selectedIndex = 0;

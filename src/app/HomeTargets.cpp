@@ -4,7 +4,3 @@ HomeTargets& HomeTargets::instance() {
     static HomeTargets targets;
     return targets;
 }
-
-QString laterUpdateNote() {
-    return QStringLiteral("Arrives in a later update");
-}

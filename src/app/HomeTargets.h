@@ -5,9 +5,9 @@
 
 class Screen;
 
-// The screens of other subsystems that the home screen opens. Each factory is
-// set once at start-up (main.cpp); while one is empty its option, card or
-// destination shows disabled with a note that it arrives in a later update.
+// Every screen the home screen opens, from its options, cards, destinations and
+// drawer. The factories are set once at start-up (wireHomeTargets), so the home
+// screen depends on none of those screens; a test sets only the ones it needs.
 struct HomeTargets final {
     using ScreenFactory = std::function<Screen*()>;
     using PdfFactory = std::function<Screen*(const QString& url, const QString& title)>;
@@ -27,12 +27,12 @@ struct HomeTargets final {
     ScreenFactory assignments;       // AssignmentsScreen
     ScreenFactory solvedAssignments; // SolvedAssignmentsScreen
     ScreenFactory chat;              // ChatScreen
+    ScreenFactory idCard;            // IdCardScreen
+    ScreenFactory faq;               // FAQScreen
+    ScreenFactory about;             // AboutScreen
     // PDFScreen for a remote PDF shown from the network.
     PdfFactory pdf;
 
     // The process-wide set the home screen reads.
     static HomeTargets& instance();
 };
-
-// Shown as the tooltip of an entry whose screen is not wired yet.
-QString laterUpdateNote();

@@ -1,6 +1,9 @@
 #include "app/HomeWiring.h"
 
+#include "accounts/IdCardScreen.h"
 #include "accounts/ProfileScreen.h"
+#include "app/AboutScreen.h"
+#include "app/FAQScreen.h"
 #include "app/HomeTargets.h"
 #include "assignments/AssignmentsScreen.h"
 #include "assignments/SolvedAssignmentsScreen.h"
@@ -29,5 +32,8 @@ void wireHomeTargets() {
     targets.assignments = [] { return new AssignmentsScreen; };
     targets.solvedAssignments = [] { return new SolvedAssignmentsScreen; };
     targets.chat = [] { return new ChatScreen; };
+    targets.idCard = [] { return new IdCardScreen; };
+    targets.faq = [] { return new FAQScreen; };
+    targets.about = [] { return new AboutScreen; };
     targets.pdf = [](const QString& url, const QString& title) { return new PDFScreen(url, title); };
 }

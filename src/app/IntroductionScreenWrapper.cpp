@@ -9,6 +9,7 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
@@ -37,8 +38,7 @@ constexpr IntroPage introPages[] = {
 QWidget* makePage(const IntroPage& page, int index) {
     auto* widget = new QWidget;
     widget->setObjectName(QStringLiteral("introPage%1").arg(index + 1));
-    widget->setProperty("surface", QStringLiteral("white"));
-    widget->setAttribute(Qt::WA_StyledBackground);
+    Theme::setSurface(widget, Theme::Surface::White);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(32, 24, 32, 16);
     layout->setSpacing(12);
@@ -78,12 +78,24 @@ IntroductionScreenWrapper::IntroductionScreenWrapper(QWidget* parent)
           new Button(QStringLiteral("Get Started"), Button::Kind::Filled, QStringLiteral("getStartedButton"), this)) {
     setObjectName(QStringLiteral("introductionScreen"));
     setAccessibleName(QStringLiteral("Introduction"));
-    setProperty("surface", QStringLiteral("white"));
-    setAttribute(Qt::WA_StyledBackground);
 
     for (int i = 0; i < pageCount; ++i)
         m_pager->addPage(makePage(introPages[i], i));
+    auto* scaffold = new Scaffold(this);
+    scaffold->setBody(m_pager);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, Tokens::spacing);
+    foot->addWidget(buildControls());
+    scaffold->addLayout(foot);
 
+    connect(m_skip, &QAbstractButton::clicked, this, &IntroductionScreenWrapper::skip);
+    connect(m_next, &QAbstractButton::clicked, this, &IntroductionScreenWrapper::next);
+    connect(m_getStarted, &QAbstractButton::clicked, this, &IntroductionScreenWrapper::getStarted);
+    connect(m_pager, &IntroPager::currentChanged, this, &IntroductionScreenWrapper::updateControls);
+    updateControls(0);
+}
+
+QWidget* IntroductionScreenWrapper::buildControls() {
     auto* panel = new Card(this);
     panel->setObjectName(QStringLiteral("introControls"));
     panel->setColor(Tokens::primaryTint);
@@ -117,21 +129,7 @@ IntroductionScreenWrapper::IntroductionScreenWrapper(QWidget* parent)
     row->addWidget(leftSlot, 1);
     row->addWidget(m_dots, 0, Qt::AlignCenter);
     row->addWidget(rightSlot, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_pager, 1);
-    auto* foot = new QHBoxLayout;
-    foot->setContentsMargins(16, 8, 16, 16);
-    foot->addWidget(panel);
-    layout->addLayout(foot);
-
-    connect(m_skip, &QAbstractButton::clicked, this, &IntroductionScreenWrapper::skip);
-    connect(m_next, &QAbstractButton::clicked, this, &IntroductionScreenWrapper::next);
-    connect(m_getStarted, &QAbstractButton::clicked, this, &IntroductionScreenWrapper::getStarted);
-    connect(m_pager, &IntroPager::currentChanged, this, &IntroductionScreenWrapper::updateControls);
-    updateControls(0);
+    return panel;
 }
 
 int IntroductionScreenWrapper::currentPage() const {

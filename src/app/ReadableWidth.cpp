@@ -8,6 +8,8 @@
 namespace {
 
 class WidthKeeper final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WidthKeeper)
 public:
     WidthKeeper(ScrollPage* page, int maxWidth, int margin)
         : QObject(page)
@@ -46,3 +48,5 @@ private:
 void keepReadableWidth(ScrollPage* page, int maxWidth, int margin) {
     new WidthKeeper(page, maxWidth, margin);
 }
+
+#include "ReadableWidth.moc"

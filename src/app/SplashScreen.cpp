@@ -128,7 +128,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor(0x79, 0x86, 0xCB)); // light indigo
+    gradient.setColorAt(0, Tokens::primaryPale);
     gradient.setColorAt(0.45, Tokens::primary);
     gradient.setColorAt(1, Tokens::primaryDark);
     p.fillRect(rect(), gradient);

@@ -38,11 +38,11 @@ void TelegramBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (m_hovered || isDown() || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, isDown() ? 64 : 36));
+        p.setBrush(Tokens::withAlpha(Tokens::textOnPrimary, isDown() ? 64 : 36));
         p.drawEllipse(rect().adjusted(2, 2, -2, -2));
     }
     if (!m_animation->isLoaded()) {
-        const QPixmap icon = Icon::pixmap(QStringLiteral("telegram"), 28, Qt::white);
+        const QPixmap icon = Icon::pixmap(QStringLiteral("telegram"), 28, Tokens::textOnPrimary);
         p.drawPixmap((width() - 28) / 2, (height() - 28) / 2, icon);
     }
 }

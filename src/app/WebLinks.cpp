@@ -2,6 +2,7 @@
 
 #include "app/HomeModel.h"
 #include "app/HomeTargets.h"
+#include "platform/Address.h"
 #include "platform/Log.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"

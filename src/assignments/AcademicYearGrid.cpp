@@ -5,14 +5,18 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
+#include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 
 AcademicYearGrid::AcademicYearGrid(const QList<SolvedYear>& years, const QString& courseName, QWidget* parent)
     : Screen(parent)
     , m_courseName(courseName)
-    , m_titleBar(new TitleBar(courseName + QStringLiteral(" - Academic Years"), this)) {
+    , m_grid(createSolvedGrid(1.5)) {
     setObjectName(QStringLiteral("academicYearGrid"));
-    m_grid = createSolvedGridPage(this, m_titleBar, 1.5);
+    auto* scaffold = new Scaffold(this, courseName + QStringLiteral(" - Academic Years"));
+    scaffold->setBody(createSolvedGridPage(m_grid));
+    m_titleBar = scaffold->titleBar();
     for (qsizetype i = 0; i < years.size(); ++i) {
         const SolvedYear year = years.at(i);
         Card* card =

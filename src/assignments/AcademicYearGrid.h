@@ -20,6 +20,6 @@ private:
     void openYear(const SolvedYear& year);
 
     QString m_courseName;
-    TitleBar* m_titleBar;
     ResponsiveGrid* m_grid;
+    TitleBar* m_titleBar;
 };

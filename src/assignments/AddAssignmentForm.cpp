@@ -2,6 +2,7 @@
 
 #include "assignments/AssignmentsLog.h"
 #include "cloud/EnvVariables.h"
+#include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/Scrim.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Spinner.h"
 #include "platform/ui/TextField.h"
@@ -24,34 +26,12 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString kWhere = QStringLiteral("AddAssignmentForm.uploadFiles");
-
-// Dims the form under the progress card.
-class DimLayer final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 90));
-    }
-};
-
-// The bot token is part of the request address, and transport errors quote
-// the address: keep it out of anything that is logged.
-QString withoutToken(QString text, const QString& token) {
-    if (token.isEmpty())
-        return text;
-    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("<token>"));
-    return text.replace(token, QStringLiteral("<token>"));
-}
 
 } // namespace
 
@@ -65,13 +45,18 @@ AddAssignmentForm::AddAssignmentForm(QWidget* parent)
     , m_description(new TextField(QStringLiteral("Description (Optional)"), QStringLiteral("descriptionField")))
     , m_fileRows(new QVBoxLayout)
     , m_upload(new Button(QStringLiteral("Upload"), Button::Kind::Filled, QStringLiteral("uploadButton")))
-    , m_overlay(new DimLayer(this))
+    , m_overlay(new Scrim(this))
     , m_overlayText(new Label(QString(), Label::Role::BodyStrong)) {
     setObjectName(QStringLiteral("addAssignmentForm"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_page);
+    fillPage();
+    buildProgressOverlay();
+    redraw();
+}
 
+void AddAssignmentForm::fillPage() {
     QVBoxLayout* column = m_page->contentLayout();
     column->setSpacing(12);
     auto* heading = new Label(QStringLiteral("Add Solved Assignment"), Label::Role::Headline, m_page->content());
@@ -96,8 +81,10 @@ AddAssignmentForm::AddAssignmentForm(QWidget* parent)
     connect(m_upload, &QAbstractButton::clicked, this, &AddAssignmentForm::uploadFiles);
     column->addWidget(m_upload);
     column->addStretch();
+}
 
-    // The progress overlay: the dimmed form under a card with the status and "Cancel".
+void AddAssignmentForm::buildProgressOverlay() {
+    // The dimmed form under a card with the status and "Cancel".
     m_overlay->setObjectName(QStringLiteral("uploadOverlay"));
     auto* overlayLayout = new QVBoxLayout(m_overlay);
     auto* card = new Card(m_overlay);
@@ -115,8 +102,6 @@ AddAssignmentForm::AddAssignmentForm(QWidget* parent)
     connect(cancel, &QAbstractButton::clicked, this, &AddAssignmentForm::cancelUpload);
     cardColumn->addWidget(cancel, 0, Qt::AlignHCenter);
     overlayLayout->addWidget(card, 0, Qt::AlignCenter);
-
-    redraw();
 }
 
 QString AddAssignmentForm::overlayText() const {
@@ -127,11 +112,6 @@ QSize AddAssignmentForm::sizeHint() const {
     // As tall as the whole form; the sheet caps it and the page scrolls the rest.
     const QSize content = m_page->content()->sizeHint();
     return {qMax(content.width(), 360), content.height() + 2};
-}
-
-void AddAssignmentForm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_overlay->setGeometry(rect());
 }
 
 void AddAssignmentForm::pickFiles() {
@@ -205,18 +185,10 @@ void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::functi
             kWhere, QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
         return;
     }
-    const QUrl url(Settings::value(QStringLiteral("services.telegram_api")) + QStringLiteral("/bot") + token +
-                   QStringLiteral("/sendDocument"));
-    const QList<MultipartField> fields{
-        {.name = "chat_id", .value = chatId.toUtf8()},
-        {.name = "document",
-         .fileName = QFileInfo(archivePath).fileName(),
-         .filePath = archivePath,
-         .contentType = "application/octet-stream"},
-    };
-    HttpClient::shared().postMultipart(url, fields, this, [token, accepted](const HttpResponse& response) {
+    const TelegramClient telegram(token, chatId);
+    telegram.sendDocument(archivePath, this, [telegram, accepted](const HttpResponse& response) {
         if (!response.hasAnswer()) {
-            reportUncaught(kWhere, withoutToken(response.errorText, token));
+            reportUncaught(kWhere, telegram.maskToken(response.errorText));
             return;
         }
         if (response.status == 200) {
@@ -280,7 +252,6 @@ void AddAssignmentForm::redraw() {
     m_upload->setEnabled(!busy);
     m_overlayText->setText(m_isCompressing ? QStringLiteral("Compressing Files...")
                                            : QStringLiteral("Uploading Files..."));
-    m_overlay->setGeometry(rect());
     m_overlay->setVisible(busy);
     if (busy)
         m_overlay->raise();

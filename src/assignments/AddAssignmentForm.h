@@ -23,7 +23,6 @@ public:
 
     const QList<PickedFile>& selectedFiles() const { return m_selectedFiles; }
     bool isCompressing() const { return m_isCompressing; }
-    bool isUploading() const { return m_isUploading; }
     // The status text of the progress overlay, empty while it is hidden.
     QString overlayText() const;
 
@@ -33,10 +32,9 @@ Q_SIGNALS:
     // The Bot API accepted an upload; the sheet holding the form closes.
     void uploaded();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void fillPage();
+    void buildProgressOverlay();
     void pickFiles();
     void removeFile(int position);
     void uploadFiles();

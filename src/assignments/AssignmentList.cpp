@@ -36,5 +36,5 @@ QUrl resolveAssignmentUrl(const QUrl& pageAddress, const QString& href) {
 }
 
 QUrl assignmentsPageAddress() {
-    return QUrl(Settings::value(QStringLiteral("university.webservices")) + QStringLiteral("/assignments/"));
+    return QUrl(Settings::address(QStringLiteral("university.webservices"), QStringLiteral("/assignments/")));
 }

@@ -9,8 +9,9 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
+#include "platform/ui/Theme.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -18,13 +19,13 @@
 #include <QVBoxLayout>
 
 namespace {
-// Material grey 100: the light grey behind the grid.
-const QColor kGridBackground(0xF5, 0xF5, 0xF5);
 constexpr int kIconHeight = 64;
 
 // The application's icon, 64 px high where the cell has room and smaller where
 // a narrow window leaves the cell less, so it never runs into the title.
 class CardIcon final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardIcon)
 public:
     explicit CardIcon(QWidget* parent)
         : QWidget(parent)
@@ -60,16 +61,9 @@ AssignmentsScreen::AssignmentsScreen(QWidget* parent)
     , m_page(new ScrollPage)
     , m_grid(new ResponsiveGrid) {
     setObjectName(QStringLiteral("assignmentsScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Assignments Questions"), this));
-    m_stack->setParent(this);
-    m_stack->setAutoFillBackground(true);
-    QPalette palette = m_stack->palette();
-    palette.setColor(QPalette::Window, kGridBackground);
-    m_stack->setPalette(palette);
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Assignments Questions"));
+    scaffold->setBody(m_stack);
+    Theme::setSurface(m_stack, Theme::Surface::Grey);
 
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_page->setObjectName(QStringLiteral("assignmentsPage"));
@@ -149,3 +143,5 @@ void AssignmentsScreen::navigateToCourseScreen(const LinkEntry& entry) {
     const QUrl address = resolveAssignmentUrl(m_pageAddress, entry.url);
     openAddressOrReport(this, address);
 }
+
+#include "AssignmentsScreen.moc"

@@ -5,12 +5,18 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/ScrollPage.h"
+
+#include <QVBoxLayout>
 
 CourseGrid::CourseGrid(const QList<SolvedCourse>& courses, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_grid(createSolvedGrid(1.0)) {
     setObjectName(QStringLiteral("courseGrid"));
     // No title bar: SolvedAssignmentsScreen shows its own above this grid.
-    m_grid = createSolvedGridPage(this, nullptr, 1.0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(createSolvedGridPage(m_grid));
     for (qsizetype i = 0; i < courses.size(); ++i) {
         const SolvedCourse course = courses.at(i);
         Card* card =

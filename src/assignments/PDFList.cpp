@@ -7,6 +7,7 @@
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
@@ -20,18 +21,14 @@ PDFList::PDFList(const QList<SolvedPdf>& pdfs, const QString& courseName, int se
                  QWidget* parent)
     : Screen(parent)
     , m_pdfs(pdfs)
-    , m_titleBar(new TitleBar(courseName + QStringLiteral(" - Sem ") + QString::number(semesterNumber) +
-                                  QStringLiteral(" - ") + yearLabel,
-                              this))
-    , m_page(new ScrollPage(this))
     , m_downloads(new DownloadService(this)) {
     setObjectName(QStringLiteral("pdfList"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_titleBar);
+    auto* scaffold = new Scaffold(this, courseName + QStringLiteral(" - Sem ") + QString::number(semesterNumber) +
+                                            QStringLiteral(" - ") + yearLabel);
+    m_titleBar = scaffold->titleBar();
+    m_page = new ScrollPage(this);
     m_page->setObjectName(QStringLiteral("pdfRows"));
-    column->addWidget(m_page, 1);
+    scaffold->setBody(m_page);
     redraw();
 }
 

@@ -29,8 +29,8 @@ private:
     void redraw();
 
     QList<SolvedPdf> m_pdfs;
-    TitleBar* m_titleBar;
-    ScrollPage* m_page;
     DownloadService* m_downloads;
+    TitleBar* m_titleBar = nullptr;
+    ScrollPage* m_page = nullptr;
     QList<IconButton*> m_buttons;
 };

@@ -5,6 +5,8 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
+#include "platform/ui/ScrollPage.h"
 #include "platform/ui/TitleBar.h"
 
 SemesterGrid::SemesterGrid(const QList<SolvedSemester>& semesters, const QString& courseName, const QString& yearLabel,
@@ -12,9 +14,11 @@ SemesterGrid::SemesterGrid(const QList<SolvedSemester>& semesters, const QString
     : Screen(parent)
     , m_courseName(courseName)
     , m_yearLabel(yearLabel)
-    , m_titleBar(new TitleBar(courseName + QStringLiteral(" - ") + yearLabel, this)) {
+    , m_grid(createSolvedGrid(1.5)) {
     setObjectName(QStringLiteral("semesterGrid"));
-    m_grid = createSolvedGridPage(this, m_titleBar, 1.5);
+    auto* scaffold = new Scaffold(this, courseName + QStringLiteral(" - ") + yearLabel);
+    scaffold->setBody(createSolvedGridPage(m_grid));
+    m_titleBar = scaffold->titleBar();
     for (qsizetype i = 0; i < semesters.size(); ++i) {
         const SolvedSemester semester = semesters.at(i);
         const int number = int(i) + 1;

@@ -23,6 +23,6 @@ private:
 
     QString m_courseName;
     QString m_yearLabel;
-    TitleBar* m_titleBar;
     ResponsiveGrid* m_grid;
+    TitleBar* m_titleBar;
 };

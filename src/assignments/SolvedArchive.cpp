@@ -1,5 +1,7 @@
 #include "SolvedArchive.h"
 
+#include "platform/FileNames.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -53,9 +55,12 @@ bool addEntry(zip_t* archive, const QString& name, const QByteArray& bytes, QStr
 } // namespace
 
 QString solvedArchiveName(const SolvedSubmission& submission) {
-    return withoutSeparators(spacesReplaced(submission.courseName)) + QLatin1Char('_') +
-           withoutSeparators(submission.semester) + QLatin1Char('_') + withoutSeparators(submission.year) +
-           QLatin1Char('_') + withoutSeparators(spacesReplaced(submission.name)) + QStringLiteral(".zip");
+    const QString name = withoutSeparators(spacesReplaced(submission.courseName)) + QLatin1Char('_') +
+                         withoutSeparators(submission.semester) + QLatin1Char('_') +
+                         withoutSeparators(submission.year) + QLatin1Char('_') +
+                         withoutSeparators(spacesReplaced(submission.name)) + QStringLiteral(".zip");
+    // libzip writes the archive as "<name>.XXXXXX" first and renames it when done.
+    return fittedFileName(name, kMaxFileNameBytes - 7);
 }
 
 QString solvedMetadataText(const SolvedSubmission& submission) {

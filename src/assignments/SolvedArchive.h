@@ -21,7 +21,8 @@ struct SolvedSubmission {
 // "<course>_<semester>_<year>_<name>.zip", spaces in the course and the
 // student's name as "_". Slashes and backslashes in every part become "_" as
 // well, so the name is always one path segment and the archive cannot land
-// outside the temporary directory.
+// outside the temporary directory. Control characters become "_" and a name
+// too long for the file system is shortened, keeping ".zip".
 QString solvedArchiveName(const SolvedSubmission& submission);
 
 // The five lines of "metadata.txt", without a final line feed.

@@ -10,7 +10,7 @@
 #include "platform/ui/FloatingActionButton.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TitleBar.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
@@ -21,11 +21,8 @@ SolvedAssignmentsScreen::SolvedAssignmentsScreen(QWidget* parent)
     : Screen(parent)
     , m_stack(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("solvedAssignmentsScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Solved Assignments"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Solved Assignments"));
+    scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
 
     auto* add = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Add Assignments"),

@@ -6,7 +6,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QVBoxLayout>
@@ -20,19 +19,13 @@ ResponsiveGrid* createSolvedGrid(qreal widthToHeight, QWidget* parent) {
     return grid;
 }
 
-ResponsiveGrid* createSolvedGridPage(QWidget* owner, TitleBar* titleBar, qreal widthToHeight) {
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (titleBar)
-        column->addWidget(titleBar);
-    auto* page = new ScrollPage(owner);
+ScrollPage* createSolvedGridPage(ResponsiveGrid* grid) {
+    auto* page = new ScrollPage;
     page->setContentMargins(0);
-    column->addWidget(page, 1);
-    ResponsiveGrid* grid = createSolvedGrid(widthToHeight, page->content());
+    grid->setParent(page->content());
     page->contentLayout()->addWidget(grid);
     page->contentLayout()->addStretch();
-    return grid;
+    return page;
 }
 
 Card* createSolvedCell(const QString& iconName, const QString& label, const QString& objectName, QWidget* parent) {

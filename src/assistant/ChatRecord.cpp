@@ -1,5 +1,7 @@
 #include "assistant/ChatRecord.h"
 
+#include "platform/BoundedJson.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -280,7 +282,7 @@ std::string serializeChats(const QList<ChatRecord>& chats) {
 QList<ChatRecord> parseChats(const std::string& json) {
     OrderedJson root;
     try {
-        root = OrderedJson::parse(json);
+        root = parseBoundedJson(json);
     } catch (const OrderedJson::exception& error) {
         throw std::runtime_error(error.what());
     }

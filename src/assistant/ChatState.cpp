@@ -2,16 +2,16 @@
 
 #include "assistant/AssistantLog.h"
 #include "assistant/ChatStore.h"
+#include "assistant/GeminiClient.h"
 #include "cloud/CloudStorage.h"
 #include "cloud/EnvVariables.h"
+#include "platform/BoundedJson.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
-#include "platform/Settings.h"
 
 #include <QFile>
 #include <QTimer>
-#include <QUrl>
 
 #include <exception>
 #include <memory>
@@ -168,53 +168,6 @@ void ChatState::clearAllChats() {
 
 // ---- Model operations -------------------------------------------------------------------------
 
-QUrl ChatState::modelUrl() {
-    return QUrl(Settings::value(QStringLiteral("services.gemini_api")) +
-                QStringLiteral("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
-}
-
-QByteArray ChatState::requestBody(const QList<ConversationTurn>& turns) {
-    OrderedJson contents = OrderedJson::array();
-    for (const ConversationTurn& turn : turns)
-        contents.push_back(toJson(turn));
-    OrderedJson body = OrderedJson::object();
-    body["contents"] = std::move(contents);
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-}
-
-std::optional<QString> ChatState::answerText(const OrderedJson& reply) {
-    if (!reply.is_object())
-        return std::nullopt;
-    const auto candidates = reply.find("candidates");
-    if (candidates == reply.end() || !candidates->is_array() || candidates->empty())
-        return std::nullopt;
-    const auto& first = (*candidates)[0];
-    if (!first.is_object())
-        return std::nullopt;
-    const auto content = first.find("content");
-    if (content == first.end() || !content->is_object())
-        return std::nullopt;
-    const auto parts = content->find("parts");
-    if (parts == content->end() || !parts->is_array() || parts->empty())
-        return std::nullopt;
-    const auto& part = (*parts)[0];
-    if (!part.is_object())
-        return std::nullopt;
-    const auto text = part.find("text");
-    if (text == part.end() || !text->is_string())
-        return std::nullopt;
-    return fromStdString(text->get<std::string>());
-}
-
-namespace {
-HttpOptions modelRequestOptions(const QString& key) {
-    HttpOptions options;
-    options.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                       {QByteArrayLiteral("x-goog-api-key"), key.toUtf8()}};
-    return options;
-}
-} // namespace
-
 void ChatState::fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done) {
     m_fetchTraining(this, [done = std::move(done)](const std::optional<QByteArray>& bytes, const QString& error) {
         if (bytes && !bytes->isEmpty()) {
@@ -248,41 +201,37 @@ void ChatState::sendInitialMessage(const QString& primingText, std::function<voi
         return;
     }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
-    HttpClient::shared().postJson(
-        modelUrl(), requestBody({priming}), this,
-        [this, priming, done, failed](const HttpResponse& response) {
-            if (!response.hasAnswer()) {
-                failed(response.errorText);
-                return;
-            }
-            if (response.status != 200) {
-                qCWarning(lcAssistant).noquote()
-                    << QStringLiteral("Failed to send initial message: ") + QString::number(response.status);
-                qCWarning(lcAssistant).noquote()
-                    << QStringLiteral("Response body: ") + QString::fromUtf8(response.body);
-                done(QStringLiteral("I'm sorry, I couldn't process your request at the moment. How can I assist you?"));
-                return;
-            }
-            OrderedJson reply;
-            try {
-                reply = OrderedJson::parse(response.body.constData(), response.body.constData() + response.body.size());
-            } catch (const std::exception& parseError) {
-                failed(QString::fromUtf8(parseError.what()));
-                return;
-            }
-            const auto greeting = answerText(reply);
-            if (!greeting) {
-                qCWarning(lcAssistant).noquote()
-                    << QStringLiteral("Unexpected response structure: ") +
-                           fromStdString(reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-                done(QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
-                return;
-            }
-            m_conversationHistory.append(priming);
-            m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *greeting));
-            done(*greeting);
-        },
-        modelRequestOptions(*key));
+    GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
+        if (!response.hasAnswer()) {
+            failed(response.errorText);
+            return;
+        }
+        if (response.status != 200) {
+            qCWarning(lcAssistant).noquote()
+                << QStringLiteral("Failed to send initial message: ") + QString::number(response.status);
+            qCWarning(lcAssistant).noquote() << QStringLiteral("Response body: ") + QString::fromUtf8(response.body);
+            done(QStringLiteral("I'm sorry, I couldn't process your request at the moment. How can I assist you?"));
+            return;
+        }
+        OrderedJson reply;
+        try {
+            reply = parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size())));
+        } catch (const std::exception& parseError) {
+            failed(QString::fromUtf8(parseError.what()));
+            return;
+        }
+        const auto greeting = GeminiClient::answerText(reply);
+        if (!greeting) {
+            qCWarning(lcAssistant).noquote()
+                << QStringLiteral("Unexpected response structure: ") +
+                       fromStdString(reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+            done(QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
+            return;
+        }
+        m_conversationHistory.append(priming);
+        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *greeting));
+        done(*greeting);
+    });
 }
 
 void ChatState::startNewChat(std::function<void()> done) {
@@ -317,7 +266,6 @@ void ChatState::startNewChatAttempt(int attempt, std::function<void()> done) {
 void ChatState::finishNewChat(const QString& greeting, std::function<void()> done) {
     m_chatHistory.prepend(ChatMessage::gemini(greeting, chatTimestampNow()));
     m_isNewChatLoading = false;
-    Q_EMIT changed();
 
     const QString now = chatTimestampNow();
     m_currentChatId = now;
@@ -328,6 +276,8 @@ void ChatState::finishNewChat(const QString& greeting, std::function<void()> don
         if (done)
             done();
     });
+    // Announced once the chat is in the list too, so the history shows it.
+    Q_EMIT changed();
 }
 
 void ChatState::sendMessage(const QString& text) {
@@ -364,9 +314,8 @@ void ChatState::sendMessage(const QString& text) {
     }
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    HttpClient::shared().postJson(
-        modelUrl(), requestBody(contents), this,
-        [this, text](const HttpResponse& response) { handleReply(text, response); }, modelRequestOptions(*key));
+    GeminiClient(*key).generateContent(contents, this,
+                                       [this, text](const HttpResponse& response) { handleReply(text, response); });
 }
 
 void ChatState::handleReply(const QString& text, const HttpResponse& response) {
@@ -377,8 +326,8 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
     }
     std::optional<QString> answer;
     try {
-        answer =
-            answerText(OrderedJson::parse(response.body.constData(), response.body.constData() + response.body.size()));
+        answer = GeminiClient::answerText(
+            parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size()))));
     } catch (const std::exception&) {
         answer.reset();
     }

@@ -67,12 +67,6 @@ public:
     void startNewChat(std::function<void()> done = {});
     void sendMessage(const QString& text);
 
-    static QUrl modelUrl();
-    // The request body {"contents": [...]} for these turns.
-    static QByteArray requestBody(const QList<ConversationTurn>& turns);
-    // candidates[0].content.parts[0].text, or nullopt when any piece is missing, null, empty or not text.
-    static std::optional<QString> answerText(const OrderedJson& reply);
-
 Q_SIGNALS:
     // Anything the screen shows changed.
     void changed();

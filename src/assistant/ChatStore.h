@@ -15,7 +15,8 @@
 // ends with the newest state; each write replaces the file atomically
 // (temporary file in the same folder, flushed to disk, renamed over it).
 // A store that exists but could not be read is moved aside before the next
-// operation would replace or delete it.
+// operation would replace or delete it. Temporary files that a killed save
+// left behind are removed when the store is opened.
 class ChatStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChatStore)
@@ -59,5 +60,11 @@ private:
     bool m_unreadable = false;
 };
 
-// Replaces `path` with `bytes` atomically; an error text, or empty on success.
+// Replaces `path` with `bytes` atomically through a temporary file named
+// "<path>.saving-XXXXXX", locked while it is written; an error text, or empty
+// on success.
 QString writeFileAtomically(const QString& path, const QByteArray& bytes);
+// Removes the temporary files of writeFileAtomically for `path` that no
+// writer holds any more (their writer was killed); files of any other name
+// are never touched. Returns how many were removed.
+int removeStaleTemporaries(const QString& path);

@@ -6,10 +6,8 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,8 +83,7 @@ MarkdownView::MarkdownView(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     // A message text, not an input field: no field frame or padding.
-    setStyleSheet(QStringLiteral(
-        "QTextBrowser, QTextBrowser:focus, QTextBrowser:hover { background: transparent; border: none; padding: 0; }"));
+    setProperty("frameless", true);
 }
 
 void MarkdownView::setMarkdownText(const QString& markdown) {
@@ -109,7 +106,7 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
             continue;
         QTextCursor cursor(block);
         QTextBlockFormat boxed = format;
-        boxed.setBackground(QColor(0xEC, 0xEF, 0xF1));
+        boxed.setBackground(Tokens::codeBackground);
         boxed.setLeftMargin(4);
         boxed.setRightMargin(4);
         cursor.setBlockFormat(boxed);
@@ -158,6 +155,8 @@ namespace {
 
 // A bubble whose top corner on the sender's side is square.
 class BubbleFrame final : public QFrame {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BubbleFrame)
 public:
     BubbleFrame(bool user, const QColor& colour, QWidget* parent)
         : QFrame(parent)
@@ -190,17 +189,31 @@ private:
 MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     : QWidget(parent)
     , m_message(message) {
-    const bool user = message.isUser();
-    const bool system = message.type == QLatin1String("system");
-    const QColor colour = user ? Tokens::primary : system ? Tokens::orange100 : Tokens::primaryTint;
-    const QColor textColour = user ? Tokens::textOnPrimary : Tokens::textPrimary;
     setObjectName(QStringLiteral("messageBubble"));
     setProperty("messageType", message.type);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(2);
+    column->addLayout(onSendersSide(buildBubble(), 4));
+    column->addLayout(buildFooter());
+}
 
+QHBoxLayout* MessageBubble::onSendersSide(QWidget* widget, int stretch) const {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    if (m_message.isUser())
+        row->addStretch(1);
+    row->addWidget(widget, stretch);
+    if (!m_message.isUser())
+        row->addStretch(1);
+    return row;
+}
+
+QWidget* MessageBubble::buildBubble() {
+    const bool user = m_message.isUser();
+    const bool system = m_message.type == QLatin1String("system");
+    const QColor colour = user ? Tokens::primary : system ? Tokens::orange100 : Tokens::primaryTint;
+    const QColor textColour = user ? Tokens::textOnPrimary : Tokens::textPrimary;
     m_bubble = new BubbleFrame(user, colour, this);
     m_bubble->setObjectName(QStringLiteral("bubble"));
     m_bubble->setMaximumWidth(640);
@@ -212,20 +225,19 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     palette.setColor(QPalette::Text, textColour);
     m_bubble->setPalette(palette);
 
-    if (message.hasImage.value_or(false)) {
+    if (m_message.hasImage.value_or(false)) {
         auto* attached = new Label(QStringLiteral("[Image attached]"), Label::Role::Body, m_bubble);
         attached->setObjectName(QStringLiteral("imageAttachedLabel"));
         attached->setOnColor(user);
-        // The theme sets label fonts through the style sheet, so the italic goes there too.
-        attached->setStyleSheet(QStringLiteral("font-style: italic;"));
+        attached->setItalic(true);
         inside->addWidget(attached);
     }
-    if (message.type == QLatin1String("gemini")) {
+    if (m_message.type == QLatin1String("gemini")) {
         m_markdown = new MarkdownView(m_bubble);
         m_markdown->setObjectName(QStringLiteral("messageText"));
         m_markdown->setAccessibleName(QStringLiteral("Message"));
         m_markdown->setPalette(palette);
-        m_markdown->setMarkdownText(message.textOrEmpty());
+        m_markdown->setMarkdownText(m_message.textOrEmpty());
         inside->addWidget(m_markdown);
     } else {
         m_plain = new Label(QString(), Label::Role::Body, m_bubble);
@@ -235,42 +247,27 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
         m_plain->setTextFormat(Qt::PlainText);
         m_plain->setWordWrap(true);
         m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_plain->setText(message.textOrEmpty());
+        m_plain->setText(m_message.textOrEmpty());
         inside->addWidget(m_plain);
     }
+    return m_bubble;
+}
 
-    auto* bubbleRow = new QHBoxLayout;
-    bubbleRow->setContentsMargins(0, 0, 0, 0);
-    if (user)
-        bubbleRow->addStretch(1);
-    bubbleRow->addWidget(m_bubble, 4);
-    if (!user)
-        bubbleRow->addStretch(1);
-    column->addLayout(bubbleRow);
-
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(4, 0, 4, 0);
-    footer->setSpacing(4);
-    auto* time = new QLabel(chatTimeText(message.timestamp), this);
+QHBoxLayout* MessageBubble::buildFooter() {
+    auto* footer = new QWidget(this);
+    auto* line = new QHBoxLayout(footer);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(4);
+    auto* time = new Label(chatTimeText(m_message.timestamp), Label::Role::Caption, footer);
     time->setObjectName(QStringLiteral("messageTime"));
-    QPalette secondary = time->palette();
-    secondary.setColor(QPalette::WindowText, Tokens::textSecondary);
-    time->setPalette(secondary);
-    QFont small = time->font();
-    small.setPixelSize(12);
-    time->setFont(small);
     auto* copy = new IconButton(QStringLiteral("content_copy"), QStringLiteral("Copy message"),
-                                QStringLiteral("copyButton"), this, Tokens::textSecondary);
+                                QStringLiteral("copyButton"), footer, Tokens::textSecondary);
     copy->setIconSize({16, 16});
     copy->setFixedSize(28, 28);
     connect(copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyRequested(m_message.textOrEmpty()); });
-    if (user)
-        footer->addStretch(1);
-    footer->addWidget(time);
-    footer->addWidget(copy);
-    if (!user)
-        footer->addStretch(1);
-    column->addLayout(footer);
+    line->addWidget(time);
+    line->addWidget(copy);
+    return onSendersSide(footer, 0);
 }
 
 void MessageBubble::setText(const QString& text) {
@@ -285,25 +282,4 @@ QString MessageBubble::shownText() const {
     return m_markdown ? m_markdown->markdownText() : m_plain->text();
 }
 
-// ---- EndDrawer --------------------------------------------------------------------------------
-
-EndDrawer::EndDrawer(QWidget* anyWidgetInWindow)
-    : SideDrawer(Edge::End, anyWidgetInWindow)
-    , m_content(new QVBoxLayout)
-    , m_footer(new QVBoxLayout) {
-    setObjectName(QStringLiteral("historyDrawer"));
-    panel()->setProperty("surface", QStringLiteral("white"));
-    auto* column = new QVBoxLayout(panel());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(0);
-    column->addLayout(m_content, 1);
-    m_footer->setContentsMargins(16, 8, 16, 16);
-    column->addLayout(m_footer);
-}
-
-void EndDrawer::setFooter(QWidget* footer) {
-    footer->setParent(panel());
-    m_footer->addWidget(footer);
-}
+#include "ChatWidgets.moc"

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
-#include "platform/ui/SideDrawer.h"
 
 #include <QFrame>
 #include <QTextBrowser>
 #include <QWidget>
 
-class QLabel;
 class Label;
+class QHBoxLayout;
 class QVariantAnimation;
-class QVBoxLayout;
-class QScrollArea;
-class IconButton;
 
 // An endless loading animation: three dots moving along a triangle
 // (`Triangle`), or a row of dots rising and falling in a wave (`Wave`).
@@ -70,22 +66,13 @@ Q_SIGNALS:
     void copyRequested(const QString& text);
 
 private:
+    QWidget* buildBubble();
+    QHBoxLayout* buildFooter();
+    // `widget` on the sender's side of a row: the right for the student, the left otherwise.
+    QHBoxLayout* onSendersSide(QWidget* widget, int stretch) const;
+
     ChatMessage m_message;
-    QFrame* m_bubble;
+    QFrame* m_bubble = nullptr;
     Label* m_plain = nullptr;
     MarkdownView* m_markdown = nullptr;
-};
-
-// The history drawer: slides in from the trailing edge over a scrim.
-class EndDrawer final : public SideDrawer {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(EndDrawer)
-public:
-    explicit EndDrawer(QWidget* anyWidgetInWindow);
-    QVBoxLayout* contentLayout() const { return m_content; }
-    void setFooter(QWidget* footer);
-
-private:
-    QVBoxLayout* m_content;
-    QVBoxLayout* m_footer;
 };

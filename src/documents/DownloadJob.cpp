@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -46,6 +48,8 @@ DownloadJob::~DownloadJob() {
     // Normally released in end(); this covers a job torn down with the application.
     if (m_ownsSavePath)
         activeSavePaths().remove(m_savePath);
+    if (!m_partialPath.isEmpty())
+        QFile::remove(m_partialPath);
 }
 
 void DownloadJob::start() {
@@ -122,9 +126,18 @@ void DownloadJob::download(const QUrl& address) {
                        "Chrome/91.0.4472.124 Safari/537.36"},
         {"Accept", "application/pdf"},
     };
-    m_writing = true;
+    const QFileInfo save(m_savePath);
+    QTemporaryFile partial(save.absolutePath() + QStringLiteral("/.") + save.fileName() +
+                           DownloadService::kPartialPattern.toString());
+    partial.setAutoRemove(false);
+    if (!partial.open()) {
+        fail(QStringLiteral("Cannot create a file beside %1: %2").arg(m_savePath, partial.errorString()));
+        return;
+    }
+    m_partialPath = partial.fileName();
+    partial.close();
     HttpClient::shared().download(
-        address, m_savePath, this, [this](qint64 received, qint64 total) { progress(received, total); },
+        address, m_partialPath, this, [this](qint64 received, qint64 total) { progress(received, total); },
         [this](const HttpResponse& response) {
             if (!response.errorText.isEmpty())
                 fail(response.errorText);
@@ -162,13 +175,13 @@ void DownloadJob::complete() {
     const QString finalPath = m_savePath + DownloadService::kSuffix.toString();
     std::error_code error;
     // Replaces an earlier download of the same file.
-    std::filesystem::rename(QFile::encodeName(m_savePath).toStdString(), QFile::encodeName(finalPath).toStdString(),
+    std::filesystem::rename(QFile::encodeName(m_partialPath).toStdString(), QFile::encodeName(finalPath).toStdString(),
                             error);
     if (error) {
-        fail(QStringLiteral("Cannot rename %1: %2").arg(m_savePath, QString::fromLocal8Bit(error.message())));
+        fail(QStringLiteral("Cannot rename %1: %2").arg(m_partialPath, QString::fromLocal8Bit(error.message())));
         return;
     }
-    m_writing = false;
+    m_partialPath.clear();
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Completed");
     request.body = finalPath + QStringLiteral(" has been downloaded");
@@ -179,9 +192,9 @@ void DownloadJob::complete() {
 
 void DownloadJob::fail(const QString& error) {
     qCWarning(lcDocuments).noquote() << QStringLiteral("Error downloading file: ") + error;
-    if (m_writing) {
-        QFile::remove(m_savePath);
-        m_writing = false;
+    if (!m_partialPath.isEmpty()) {
+        QFile::remove(m_partialPath);
+        m_partialPath.clear();
     }
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Failed");

@@ -47,7 +47,7 @@ private:
     DownloadName m_name;
     QString m_savePath;
     bool m_ownsSavePath = false; // registered in activeSavePaths
-    bool m_writing = false;      // the save path holds our bytes
+    QString m_partialPath;       // our own file receiving the body; empty when there is none
     int m_lastPercent = -1;
     qint64 m_received = 0;
     qint64 m_total = -1; // -1 while the length is unknown

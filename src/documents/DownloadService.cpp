@@ -2,6 +2,8 @@
 
 #include "documents/DocumentsLog.h"
 #include "documents/DownloadJob.h"
+#include "platform/FileNames.h"
+#include "platform/Log.h"
 #include "platform/Notifier.h"
 #include "platform/Settings.h"
 
@@ -28,7 +30,7 @@ void DownloadService::downloadFile(const QString& url, const QString& fileName, 
 }
 
 QString DownloadService::idCardPrefix() {
-    return Settings::value(QStringLiteral("university.admission_portal")) + QStringLiteral("/index.php/darnu/id?id=");
+    return Settings::address(QStringLiteral("university.admission_portal"), QStringLiteral("/index.php/darnu/id?id="));
 }
 
 namespace {
@@ -62,8 +64,10 @@ DownloadName DownloadService::resolveName(const QString& url, const QString& fil
     }
     result.name = name;
     result.displayName = QString(name).replace(QStringLiteral("%20"), QStringLiteral("_"));
-    result.saveName = result.displayName;
-    result.saveName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    QString saveName = result.displayName;
+    saveName.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    // The partial file's name is the longest of the names the download uses.
+    result.saveName = fittedFileName(saveName, kMaxFileNameBytes - 1 - int(kPartialPattern.size()));
     return result;
 }
 

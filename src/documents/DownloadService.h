@@ -13,7 +13,8 @@ class Notifier;
 // network traffic, so the rules can be checked on their own.
 struct DownloadName {
     QString name;        // the file name after the ID-card and ".pdf" rules (may still hold "%20" or slashes)
-    QString saveName;    // one path segment: "%20", "/" and "\" replaced by "_"
+    QString saveName;    // one path segment: "%20", "/", "\" and control characters replaced by "_", and short
+                         // enough that its partial and final files' names fit the file system
     QString displayName; // shown in the notifications: `name` with "%20" replaced by "_"
     QString error;       // non-empty when no name could be worked out (ID value too short)
 
@@ -32,7 +33,7 @@ struct DownloadName {
 //
 // A download to a save path that another download (from any instance) is
 // still writing is refused with the failure notification; the running one
-// finishes undisturbed.
+// finishes undisturbed. A file at the save path itself is never touched.
 class DownloadService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DownloadService)
@@ -42,6 +43,10 @@ public:
     using Finished = std::function<void(bool success, const QString& finalPath)>;
 
     static constexpr QStringView kSuffix = u"-tavrin.pdf";
+    // The body is written to "." + save name + this (XXXXXX made unique) and
+    // renamed to save name + kSuffix once complete, so a failed download
+    // leaves no file and never touches one of the same name that it did not make.
+    static constexpr QStringView kPartialPattern = u".XXXXXX.part";
     static constexpr QStringView kChannelId = u"download_channel";
     static constexpr int kNotificationId = 0;
 

@@ -3,6 +3,7 @@
 #include "documents/DocumentsLog.h"
 #include "documents/DownloadService.h"
 #include "platform/Paths.h"
+#include "platform/TextFilter.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/EmptyState.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
 
@@ -49,35 +51,48 @@ DownloadsPage::DownloadsPage(QWidget* parent)
     : Screen(parent)
     , m_ui(new Ui) {
     setObjectName(QStringLiteral("downloadsPage"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Downloaded Files"));
+    buildTitleBar(scaffold->titleBar());
+    scaffold->setBody(buildBody());
+    loadFiles();
+}
 
+void DownloadsPage::buildTitleBar(TitleBar* bar) {
     auto& ui = *m_ui;
-    ui.bar = new TitleBar(QStringLiteral("Downloaded Files"), this);
-    ui.bar->setBack(TitleBar::Back::Hidden);
-    auto* icon = new QLabel(ui.bar);
+    ui.bar = bar;
+    bar->setBack(TitleBar::Back::Hidden);
+    auto* icon = new QLabel(bar);
     icon->setObjectName(QStringLiteral("downloadsIcon"));
     icon->setPixmap(Icon::pixmap(QStringLiteral("download_done"), Tokens::iconSize, Tokens::textOnPrimary));
-    ui.bar->addLeadingWidget(icon);
+    bar->addLeadingWidget(icon);
 
-    ui.searchField = new SearchField(QStringLiteral("Search files..."), QStringLiteral("searchField"), ui.bar,
+    ui.searchField = new SearchField(QStringLiteral("Search files..."), QStringLiteral("searchField"), bar,
                                      SearchField::Style::Compact);
     ui.searchField->setAccessibleName(QStringLiteral("Search files"));
     ui.searchField->setFixedWidth(150);
     ui.searchField->setIconHidesWhenActive(true);
-    ui.bar->addTrailingWidget(ui.searchField);
+    bar->addTrailingWidget(ui.searchField);
+    connect(ui.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_query = text.toLower();
+        redraw();
+    });
 
-    ui.selectAll = ui.bar->addAction(QStringLiteral("select_all"), QStringLiteral("Select all"),
-                                     QStringLiteral("selectAllButton"));
+    ui.selectAll =
+        bar->addAction(QStringLiteral("select_all"), QStringLiteral("Select all"), QStringLiteral("selectAllButton"));
     ui.unselectAll =
-        ui.bar->addAction(QStringLiteral("deselect"), QStringLiteral("Deselect all"), QStringLiteral("deselectButton"));
+        bar->addAction(QStringLiteral("deselect"), QStringLiteral("Deselect all"), QStringLiteral("deselectButton"));
     ui.deleteSelected =
-        ui.bar->addAction(QStringLiteral("delete"), QStringLiteral("Delete selected"), QStringLiteral("deleteButton"));
+        bar->addAction(QStringLiteral("delete"), QStringLiteral("Delete selected"), QStringLiteral("deleteButton"));
     ui.close =
-        ui.bar->addAction(QStringLiteral("close"), QStringLiteral("Leave selection"), QStringLiteral("closeButton"));
-    layout->addWidget(ui.bar);
+        bar->addAction(QStringLiteral("close"), QStringLiteral("Leave selection"), QStringLiteral("closeButton"));
+    connect(ui.selectAll, &QAbstractButton::clicked, this, &DownloadsPage::selectAll);
+    connect(ui.unselectAll, &QAbstractButton::clicked, this, &DownloadsPage::unselectAll);
+    connect(ui.deleteSelected, &QAbstractButton::clicked, this, &DownloadsPage::deleteSelectedFiles);
+    connect(ui.close, &QAbstractButton::clicked, this, &DownloadsPage::exitMultiSelectMode);
+}
 
+QWidget* DownloadsPage::buildBody() {
+    auto& ui = *m_ui;
     ui.body = new QStackedWidget(this);
     ui.empty = new EmptyState(QStringLiteral("No downloaded PDFs"), ui.body);
     ui.empty->setObjectName(QStringLiteral("emptyState"));
@@ -87,18 +102,7 @@ DownloadsPage::DownloadsPage(QWidget* parent)
     ui.scroll->setFrameShape(QFrame::NoFrame);
     ui.body->addWidget(ui.empty);
     ui.body->addWidget(ui.scroll);
-    layout->addWidget(ui.body, 1);
-
-    connect(ui.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text.toLower();
-        redraw();
-    });
-    connect(ui.selectAll, &QAbstractButton::clicked, this, &DownloadsPage::selectAll);
-    connect(ui.unselectAll, &QAbstractButton::clicked, this, &DownloadsPage::unselectAll);
-    connect(ui.deleteSelected, &QAbstractButton::clicked, this, &DownloadsPage::deleteSelectedFiles);
-    connect(ui.close, &QAbstractButton::clicked, this, &DownloadsPage::exitMultiSelectMode);
-
-    loadFiles();
+    return ui.body;
 }
 
 DownloadsPage::~DownloadsPage() {
@@ -113,9 +117,10 @@ bool DownloadsPage::handleBackRequest() {
 }
 
 QStringList DownloadsPage::filteredPdfs() const {
+    const TextFilter filter(m_query);
     QStringList shown;
     for (const QString& path : m_files)
-        if (displayName(path).toLower().contains(m_query))
+        if (filter.matches(displayName(path)))
             shown.append(path);
     return shown;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class TitleBar;
+
 // The "Downloads" destination: the files the download service completed, with
 // search by name, opening in the default application and deleting a selection.
 // Built afresh on every visit, so the directory is read when it opens.
@@ -30,6 +32,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void buildTitleBar(TitleBar* bar);
+    QWidget* buildBody();
     QString getDirectory() const;
     void loadFiles();
     void toggleFileSelection(const QString& path);

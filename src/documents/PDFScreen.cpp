@@ -3,6 +3,7 @@
 #include "documents/PdfViewer.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/IconButton.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
 
@@ -15,11 +16,8 @@ PDFScreen::PDFScreen(const QString& url, const QString& title, QWidget* parent)
     , m_url(url)
     , m_title(title) {
     setObjectName(QStringLiteral("pdfScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_bar = new TitleBar(title, this);
+    auto* scaffold = new Scaffold(this, title);
+    m_bar = scaffold->titleBar();
     m_searchField =
         new SearchField(QStringLiteral("Search"), QStringLiteral("searchField"), m_bar, SearchField::Style::Compact);
     m_searchField->setAccessibleName(QStringLiteral("Search"));
@@ -30,10 +28,8 @@ PDFScreen::PDFScreen(const QString& url, const QString& title, QWidget* parent)
     m_shareButton = m_bar->addAction(QStringLiteral("share"), QStringLiteral("Share"), QStringLiteral("shareButton"));
     m_clearButton =
         m_bar->addAction(QStringLiteral("clear"), QStringLiteral("Clear search"), QStringLiteral("clearSearchButton"));
-    layout->addWidget(m_bar);
-
     m_viewer = new PdfViewer(this);
-    layout->addWidget(m_viewer, 1);
+    scaffold->setBody(m_viewer);
 
     connect(m_searchButton, &QAbstractButton::clicked, this, &PDFScreen::startSearch);
     connect(m_shareButton, &QAbstractButton::clicked, this, &PDFScreen::sharePDF);

@@ -1,21 +1,16 @@
 #include "documents/PDFViewerScreen.h"
 
 #include "documents/PdfViewer.h"
-#include "platform/ui/TitleBar.h"
-
-#include <QVBoxLayout>
+#include "platform/ui/Scaffold.h"
 
 PDFViewerScreen::PDFViewerScreen(const QString& path, const QString& title, QWidget* parent)
     : Screen(parent)
     , m_path(path)
     , m_title(title) {
     setObjectName(QStringLiteral("pdfViewerScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new TitleBar(title, this));
     m_viewer = new PdfViewer(this);
-    layout->addWidget(m_viewer, 1);
+    auto* scaffold = new Scaffold(this, title);
+    scaffold->setBody(m_viewer);
     m_viewer->openFile(path);
 }
 

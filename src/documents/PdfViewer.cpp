@@ -195,10 +195,8 @@ void PdfViewer::paintEvent(QPaintEvent* event) {
     if (rects.isEmpty())
         return;
     QPainter painter(viewport());
-    QColor fill(0xFF, 0xEB, 0x3B, 110); // a marker-pen yellow that keeps the text readable
-    QColor edge(0xF9, 0xA8, 0x25);
-    painter.setPen(QPen(edge, 1));
-    painter.setBrush(fill);
+    painter.setPen(QPen(Tokens::highlightEdge, 1));
+    painter.setBrush(Tokens::highlight);
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     for (const QRect& r : rects)
         painter.drawRect(r.adjusted(-1, -1, 0, 0));

@@ -1,16 +1,10 @@
 #include "AdFeed.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/BoundedJson.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// The feed is three levels deep; anything much deeper is not a feed, and
-// refusing it early keeps a hostile document from nesting without end.
-constexpr int kMaxDepth = 8;
-
-struct TooDeep {};
 
 QString text(const Json& entry, const char* key) {
     const auto found = entry.find(key);
@@ -48,16 +42,9 @@ QList<HouseAd> readAds(const Json& feed, const char* key) {
 std::optional<AdFeed> parseAdFeed(const QByteArray& json, QString* error) {
     Json feed;
     try {
-        feed = Json::parse(json.constBegin(), json.constEnd(), [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDepth)
-                throw TooDeep{};
-            return true;
-        });
+        feed = parseBoundedJson(std::string_view(json.constData(), size_t(json.size())));
     } catch (const Json::exception& failure) {
         *error = QString::fromUtf8(failure.what());
-        return std::nullopt;
-    } catch (const TooDeep&) {
-        *error = QStringLiteral("The feed is nested too deeply");
         return std::nullopt;
     }
     if (!feed.is_object()) {

@@ -13,8 +13,8 @@
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QEvent>
@@ -31,11 +31,8 @@ BooksScreen::BooksScreen(QWidget* parent)
     , m_pull(new PullToRefresh(m_page, m_stack))
     , m_grid(new ResponsiveGrid(m_page->content())) {
     setObjectName(QStringLiteral("booksScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("DARNU Courses"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Courses"));
+    scaffold->setBody(m_stack);
 
     m_spinner->setObjectName(QStringLiteral("loadingView"));
     m_errorView->setObjectName(QStringLiteral("networkErrorView"));

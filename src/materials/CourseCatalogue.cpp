@@ -1,6 +1,6 @@
 #include "CourseCatalogue.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/BoundedJson.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -15,7 +15,7 @@ QString jsonString(const Json& value) {
 std::optional<CourseCatalogue> parseCourseCatalogue(const QByteArray& json, QString* error) {
     Json document;
     try {
-        document = Json::parse(json.constBegin(), json.constEnd());
+        document = parseBoundedJson(std::string_view(json.constData(), size_t(json.size())));
     } catch (const Json::exception& failure) {
         *error = QString::fromUtf8(failure.what());
         return std::nullopt;

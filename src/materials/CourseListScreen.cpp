@@ -5,9 +5,10 @@
 #include "EntryCard.h"
 #include "SemestersScreen.h"
 #include "cloud/EnvVariables.h"
+#include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/TextFilter.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/EmptyState.h"
@@ -15,21 +16,15 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-const QColor greenDark{0x2E, 0x7D, 0x32};
-
-} // namespace
 
 CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course>& courses, QWidget* parent)
     : Screen(parent)
@@ -44,21 +39,19 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
     , m_pull(new PullToRefresh(m_list, m_stack))
     , m_refreshTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("courseListScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(courseType + QStringLiteral(" Courses"), this));
-
+    auto* scaffold = new Scaffold(this, courseType + QStringLiteral(" Courses"));
     m_search->setLabel(QStringLiteral("Search Courses"));
     m_search->setAccessibleName(QStringLiteral("Search Courses"));
-    auto* searchBox = new QWidget(this);
-    auto* searchRow = new QVBoxLayout(searchBox);
-    searchRow->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, 8);
-    searchRow->addWidget(m_search);
-    column->addWidget(searchBox);
+    scaffold->addSearchBar(m_search);
+    scaffold->setBody(m_stack);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { filterCourses(text); });
+    fillStack();
+    prepareRefreshTimer();
+    addRequestButton();
+    redraw();
+}
 
-    column->addWidget(m_stack, 1);
+void CourseListScreen::fillStack() {
     m_spinner->setObjectName(QStringLiteral("loadingView"));
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_list->setObjectName(QStringLiteral("courseList"));
@@ -69,7 +62,9 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_pull);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { refreshCourses(); });
+}
 
+void CourseListScreen::prepareRefreshTimer() {
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(2000);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
@@ -77,13 +72,13 @@ CourseListScreen::CourseListScreen(const QString& courseType, const QList<Course
         m_pull->finish();
         redraw();
     });
+}
 
+void CourseListScreen::addRequestButton() {
     auto* request = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Your course not listed?"),
                                              QStringLiteral("requestCourseButton"), this);
     request->setLabel(QStringLiteral("Your course not listed?"));
     connect(request, &QAbstractButton::clicked, this, [this] { showAddCourseBottomSheet(); });
-
-    redraw();
 }
 
 void CourseListScreen::setRefreshDelay(int ms) {
@@ -91,10 +86,10 @@ void CourseListScreen::setRefreshDelay(int ms) {
 }
 
 void CourseListScreen::filterCourses(const QString& text) {
-    const QString needle = text.toLower();
+    const TextFilter filter(text);
     m_shown.clear();
     for (const Course& course : std::as_const(m_courses)) {
-        if (course.name.toLower().contains(needle))
+        if (filter.matches(course.name))
             m_shown.append(course);
     }
     redraw();
@@ -122,7 +117,7 @@ void CourseListScreen::redraw() {
     }
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
         const Course course = m_shown[i];
-        auto* card = new EntryCard(int(i + 1), course.name, Tokens::green100, greenDark, m_list->content());
+        auto* card = new EntryCard(int(i + 1), course.name, Tokens::green100, Tokens::green800, m_list->content());
         card->setObjectName(QStringLiteral("courseCard"));
         connect(card, &Card::clicked, this,
                 [this, course] { Navigator::of(this)->push(new SemestersScreen(course.name, course.url)); });
@@ -156,23 +151,20 @@ void CourseListScreen::sendMessage(CourseRequestForm* form) {
         MessageBar::show(this, QStringLiteral("Error: Missing Telegram configuration"));
         return;
     }
-    const QUrl url = telegramMethodUrl(Settings::value(QStringLiteral("services.telegram_api")), *token,
-                                       QStringLiteral("sendMessage"));
+    const TelegramClient telegram(*token, *chat);
     QPointer<BottomSheet> sheet = m_sheet;
-    HttpClient::shared().postForm(
-        url, {{QStringLiteral("chat_id"), *chat}, {QStringLiteral("text"), form->message()}}, this,
-        [this, sheet, secret = *token](const HttpResponse& response) {
-            if (!response.hasAnswer()) {
-                // The request never left: the sheet stays as it is for another try.
-                reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), maskSecret(response.errorText, secret));
-                return;
-            }
-            if (response.status == 200) {
-                MessageBar::show(this, QStringLiteral("Request sent successfully"));
-                if (sheet && !sheet->isClosing())
-                    sheet->close();
-            } else {
-                MessageBar::show(this, QStringLiteral("Failed to send request. Please try again."));
-            }
-        });
+    telegram.sendMessage(form->message(), this, [this, sheet, telegram](const HttpResponse& response) {
+        if (!response.hasAnswer()) {
+            // The request never left: the sheet stays as it is for another try.
+            reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), telegram.maskToken(response.errorText));
+            return;
+        }
+        if (response.status == 200) {
+            MessageBar::show(this, QStringLiteral("Request sent successfully"));
+            if (sheet && !sheet->isClosing())
+                sheet->close();
+        } else {
+            MessageBar::show(this, QStringLiteral("Failed to send request. Please try again."));
+        }
+    });
 }

@@ -37,6 +37,9 @@ public:
     void setRefreshDelay(int ms);
 
 private:
+    void fillStack();
+    void prepareRefreshTimer();
+    void addRequestButton();
     void sendMessage(CourseRequestForm* form);
     void redraw();
 

@@ -17,8 +17,6 @@ public:
     // Sets or clears both flags from the trimmed fields and shows their errors;
     // true when nothing required is missing.
     bool validate();
-    bool courseNameMissing() const { return m_courseNameMissing; }
-    bool studentNameMissing() const { return m_studentNameMissing; }
 
     QString message() const;
 

@@ -14,7 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LottieView.h"
 #include "platform/ui/MessageBar.h"
-#include "platform/ui/TitleBar.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
@@ -45,11 +45,8 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     , m_bodyLayout(new QVBoxLayout(m_body))
     , m_bannerBox(new QWidget(this)) {
     setObjectName(QStringLiteral("downloadScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Download ") + title, this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Download ") + title);
+    scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_body);
     m_bodyLayout->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
@@ -64,7 +61,7 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     bannerRow->addStretch();
     bannerRow->addWidget(m_bannerBox);
     bannerRow->addStretch();
-    column->addLayout(bannerRow);
+    scaffold->addLayout(bannerRow);
 
     m_downloads->initialize();
     redraw();

@@ -30,7 +30,6 @@ public:
 
     QString title() const { return m_title; }
     std::optional<QString> pdfUrl() const { return m_pdfUrl; }
-    std::optional<QString> updatedDate() const { return m_updatedDate; }
     std::optional<QString> fileSize() const { return m_fileSize; }
     bool isLoading() const { return m_loading; }
     bool isBannerReady() const { return m_bannerReady; }

@@ -10,6 +10,8 @@ namespace {
 
 // The position disc; grows with the number of digits.
 class NumberDisc final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NumberDisc)
 public:
     NumberDisc(int number, const QColor& color, QWidget* parent)
         : QWidget(parent)
@@ -59,3 +61,5 @@ EntryCard::EntryCard(int number, const QString& title, const QColor& shade, cons
 QString EntryCard::title() const {
     return m_title->text();
 }
+
+#include "EntryCard.moc"

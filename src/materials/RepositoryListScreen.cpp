@@ -8,21 +8,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
-#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-// Material 700/800 shades for the badges.
-const QColor orangeDark{0xEF, 0x6C, 0x00};
-const QColor purpleDark{0x7B, 0x1F, 0xA2};
-const QColor redDark{0xC6, 0x28, 0x28};
-const QColor blueDark{0x15, 0x65, 0xC0};
 
 RepositoryLevel headingLevel(const QString& key, const QString& suffix, RepositoryLevel::WhenEmpty whenEmpty,
                              const QColor& shade, const QColor& badge) {
@@ -49,19 +43,19 @@ void clearList(QLayout* layout) {
 
 const RepositoryLevel& RepositoryLevel::semesters() {
     static const RepositoryLevel level = headingLevel(QStringLiteral("Semesters"), QStringLiteral("semesters"),
-                                                      WhenEmpty::EmptyPicture, Tokens::orange100, orangeDark);
+                                                      WhenEmpty::EmptyPicture, Tokens::orange100, Tokens::orange800);
     return level;
 }
 
 const RepositoryLevel& RepositoryLevel::subjects() {
     static const RepositoryLevel level = headingLevel(QStringLiteral("Subjects"), QStringLiteral("subjects"),
-                                                      WhenEmpty::OpenTopics, Tokens::purple100, purpleDark);
+                                                      WhenEmpty::OpenTopics, Tokens::purple100, Tokens::purple700);
     return level;
 }
 
 const RepositoryLevel& RepositoryLevel::chapters() {
     static const RepositoryLevel level = headingLevel(QStringLiteral("Chapters"), QStringLiteral("chapters"),
-                                                      WhenEmpty::OpenTopics, Tokens::red100, redDark);
+                                                      WhenEmpty::OpenTopics, Tokens::red100, Tokens::red800);
     return level;
 }
 
@@ -80,7 +74,7 @@ const RepositoryLevel& RepositoryLevel::topics() {
         };
         topics.errorPrefix = QStringLiteral("Error fetching data: ");
         topics.shade = Tokens::blue100;
-        topics.badge = blueDark;
+        topics.badge = Tokens::blue800;
         return topics;
     }();
     return level;
@@ -101,36 +95,31 @@ RepositoryListScreen::RepositoryListScreen(const RepositoryLevel& level, const Q
           m_stack))
     , m_list(new ScrollPage) {
     setObjectName(level.key + QStringLiteral("Screen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new TitleBar(name + level.titleSuffix, this);
-    column->addWidget(bar);
-
+    auto* scaffold = new Scaffold(this, name + level.titleSuffix);
     m_search->setLabel(level.searchLabel);
     m_search->setAccessibleName(level.searchLabel);
-    auto* searchBox = new QWidget(this);
-    auto* searchRow = new QVBoxLayout(searchBox);
-    searchRow->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, 8);
-    searchRow->addWidget(m_search);
-    column->addWidget(searchBox);
+    scaffold->addSearchBar(m_search);
+    scaffold->setBody(m_stack);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { filter(text); });
+    fillStack();
+    redraw();
+}
 
-    column->addWidget(m_stack, 1);
+void RepositoryListScreen::fillStack() {
     m_spinner->setObjectName(QStringLiteral("loadingView"));
     m_stack->addWidget(m_spinner);
     m_empty->setObjectName(QStringLiteral("emptyView"));
     // The topics say it in words alone; the other levels show the picture alone.
-    m_empty->setPictureShown(level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
+    m_empty->setPictureShown(m_level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
     m_stack->addWidget(m_empty);
-    if (level.errorView) {
+    if (m_level.errorView) {
         m_errorView = new NetworkErrorView(m_stack);
         m_errorView->setObjectName(QStringLiteral("networkErrorView"));
         m_stack->addWidget(m_errorView);
     }
-    m_list->setObjectName(level.key + QStringLiteral("List"));
+    m_list->setObjectName(m_level.key + QStringLiteral("List"));
     m_list->contentLayout()->setSpacing(12);
-    if (level.refreshable) {
+    if (m_level.refreshable) {
         m_pull = new PullToRefresh(m_list, m_stack);
         m_stack->addWidget(m_pull);
         connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { fetch(); });
@@ -138,7 +127,6 @@ RepositoryListScreen::RepositoryListScreen(const RepositoryLevel& level, const Q
         m_list->setParent(m_stack);
         m_stack->addWidget(m_list);
     }
-    redraw();
 }
 
 void RepositoryListScreen::start() {

@@ -70,6 +70,7 @@ protected:
     void start();
 
 private:
+    void fillStack();
     void finish(const QList<LinkEntry>& entries);
     void fail(const QString& logLine);
     void redraw();

@@ -1,6 +1,7 @@
 #include "RepositoryPage.h"
 
 #include "platform/Settings.h"
+#include "platform/TextFilter.h"
 
 QString repositoryBase() {
     return Settings::value(QStringLiteral("university.material_repository"));
@@ -70,10 +71,10 @@ QList<LinkEntry> parseTopicEntries(const HtmlDocument& document, const QString& 
 }
 
 QList<LinkEntry> filterEntries(const QList<LinkEntry>& entries, const QString& text) {
-    const QString needle = text.toLower();
+    const TextFilter filter(text);
     QList<LinkEntry> shown;
     for (const LinkEntry& entry : entries) {
-        if (entry.title.toLower().contains(needle))
+        if (filter.matches(entry.title))
             shown.append(entry);
     }
     return shown;

@@ -4,16 +4,18 @@
 #include "NoticeUi.h"
 #include "NumberBadge.h"
 #include "documents/PDFScreen.h"
+#include "platform/Address.h"
 #include "platform/Log.h"
+#include "platform/TextFilter.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
-#include "platform/ui/TitleBar.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -25,11 +27,8 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
     , m_search(new SearchField(QStringLiteral("Enter exam name"), QStringLiteral("examSearchField")))
     , m_list(new ScrollPage) {
     setObjectName(QStringLiteral("admitCardScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Admit Card"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Admit Card"));
+    scaffold->setBody(m_stack);
 
     m_stack->addWidget(new CenteredSpinner(m_stack));
     auto* listView = new QWidget(m_stack);
@@ -68,7 +67,7 @@ void AdmitCardScreen::fetchExamData() {
             MessageBar::show(this, QStringLiteral("Failed to load exam data"));
             return;
         }
-        m_allEntries = parseAnchorEntries(page.document, QStringLiteral(".middleconten2column ul li a"));
+        m_allEntries = parseExamEntries(page.document);
         m_shownEntries = m_allEntries;
         m_loading = false;
         // A query typed while loading still applies.
@@ -81,10 +80,10 @@ void AdmitCardScreen::fetchExamData() {
 
 void AdmitCardScreen::filterExamList(const QString& query) {
     m_query = query;
-    const QString lowered = query.toLower();
+    const TextFilter filter(query);
     m_shownEntries.clear();
     for (const LinkEntry& entry : std::as_const(m_allEntries)) {
-        if (entry.title.toLower().contains(lowered))
+        if (filter.matches(entry.title))
             m_shownEntries.append(entry);
     }
     redraw();
@@ -118,7 +117,7 @@ void AdmitCardScreen::redraw() {
 }
 
 void AdmitCardScreen::navigateToWebView(const QString& title, const QString& url) {
-    if (isPdfNoticeAddress(url)) {
+    if (isPdfAddress(url)) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->push(new PDFScreen(url, title));
         return;

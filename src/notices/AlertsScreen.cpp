@@ -4,6 +4,8 @@
 #include "NoticeUi.h"
 #include "documents/DownloadService.h"
 #include "notices/NoticesLog.h"
+#include "platform/Address.h"
+#include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/Button.h"
@@ -13,8 +15,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,11 +32,8 @@ AlertsScreen::AlertsScreen(QWidget* parent)
     , m_stack(new QStackedWidget(this))
     , m_list(new ScrollPage(this)) {
     setObjectName(QStringLiteral("alertsScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("DARNU Alerts"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Alerts"));
+    scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_list);
     m_list->setObjectName(QStringLiteral("alertsList"));
@@ -90,7 +89,7 @@ void AlertsScreen::redraw() {
 }
 
 void AlertsScreen::handleAlertTap(const QString& url) {
-    if (isPdfNoticeAddress(url))
+    if (isPdfAddress(url))
         handleDownload(url);
     else
         navigateToWebView(url);

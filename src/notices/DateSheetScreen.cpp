@@ -8,8 +8,8 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -20,11 +20,8 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
     , m_message(new Label(QString(), Label::Role::Body))
     , m_list(new ScrollPage) {
     setObjectName(QStringLiteral("dateSheetScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Date Sheets"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Date Sheets"));
+    scaffold->setBody(m_stack);
 
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_message->setObjectName(QStringLiteral("dateSheetMessage"));
@@ -45,7 +42,7 @@ void DateSheetScreen::fetchDatesheets() {
         Load load;
         if (page.isLoaded()) {
             load.state = Load::State::Finished;
-            for (const LinkEntry& entry : parseAnchorEntries(page.document, QStringLiteral(".innercol2 ol li a")))
+            for (const LinkEntry& entry : parseDateSheetEntries(page.document))
                 load.dateSheets.append({entry.title, entry.url});
         } else {
             load.state = Load::State::Failed;

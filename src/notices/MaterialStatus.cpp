@@ -11,8 +11,8 @@
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
-#include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QEvent>
@@ -28,11 +28,8 @@ MaterialStatus::MaterialStatus(QWidget* parent)
     , m_grid(new ResponsiveGrid)
     , m_pull(nullptr) {
     setObjectName(QStringLiteral("materialStatusScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("Material Status"), this));
-    column->addWidget(m_stack, 1);
+    auto* scaffold = new Scaffold(this, QStringLiteral("Material Status"));
+    scaffold->setBody(m_stack);
     buildContent();
 
     redraw();
@@ -104,7 +101,7 @@ void MaterialStatus::fetchData() {
     fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
         m_loading = false;
         if (page.isLoaded()) {
-            m_entries = parseAnchorEntries(page.document, QStringLiteral(".innercol2 ul li a"));
+            m_entries = parseMaterialStatusEntries(page.document);
         } else {
             const QString description = page.outcome == NoticePage::Outcome::BadStatus
                                             ? QStringLiteral("Exception: Failed to load data")

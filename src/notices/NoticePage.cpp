@@ -41,7 +41,7 @@ void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, std::func
 }
 
 QUrl universityPage(const QString& path) {
-    return QUrl(Settings::value(QStringLiteral("university.website")) + path);
+    return QUrl(Settings::address(QStringLiteral("university.website"), path));
 }
 
 QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAddress) {
@@ -71,6 +71,14 @@ QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString&
     return entries;
 }
 
-bool isPdfNoticeAddress(const QString& address) {
-    return address.toLower().endsWith(QLatin1String(".pdf"));
+QList<LinkEntry> parseDateSheetEntries(const HtmlDocument& document) {
+    return parseAnchorEntries(document, QStringLiteral(".innercol2 ol li a"));
+}
+
+QList<LinkEntry> parseExamEntries(const HtmlDocument& document) {
+    return parseAnchorEntries(document, QStringLiteral(".middleconten2column ul li a"));
+}
+
+QList<LinkEntry> parseMaterialStatusEntries(const HtmlDocument& document) {
+    return parseAnchorEntries(document, QStringLiteral(".innercol2 ul li a"));
 }

@@ -48,6 +48,7 @@ QList<LinkEntry> parseAlerts(const HtmlDocument& document, const QString& baseAd
 
 // Anchor rule: every anchor the selector picks, title unchanged, href as written.
 QList<LinkEntry> parseAnchorEntries(const HtmlDocument& document, const QString& selector);
-
-// Whether an address names a PDF: the lower-cased address ends with ".pdf".
-bool isPdfNoticeAddress(const QString& address);
+// The anchor rule on each page that uses it.
+QList<LinkEntry> parseDateSheetEntries(const HtmlDocument& document);      // ".innercol2 ol li a"
+QList<LinkEntry> parseExamEntries(const HtmlDocument& document);           // ".middleconten2column ul li a"
+QList<LinkEntry> parseMaterialStatusEntries(const HtmlDocument& document); // ".innercol2 ul li a"

@@ -10,9 +10,10 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
-#include "platform/ui/TitleBar.h"
+#include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -24,39 +25,38 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     , m_stack(new QStackedWidget)
     , m_list(new ScrollPage) {
     setObjectName(QStringLiteral("rcWebsitesScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TitleBar(QStringLiteral("DARNU Regional Centers"), this));
-
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(16, 16, 16, 0);
-    m_search->setParent(this);
-    m_search->setLabel(QStringLiteral("Search by name"));
-    m_search->setAccessibleName(QStringLiteral("Search by name"));
-    searchRow->addWidget(m_search);
-    column->addLayout(searchRow);
-
-    m_stack->setParent(this);
+    auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Regional Centers"));
+    scaffold->addBar(buildSearchRow());
+    scaffold->setBody(m_stack);
+    scaffold->addBar(buildFootnote());
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_list->setObjectName(QStringLiteral("centreList"));
     m_stack->addWidget(m_list);
-    column->addWidget(m_stack, 1);
-
-    auto* footnote =
-        new Label(QStringLiteral("Follow DARNU websites for other information"), Label::Role::Caption, this);
-    footnote->setObjectName(QStringLiteral("centreFootnote"));
-    QFont italic = footnote->font();
-    italic.setItalic(true);
-    footnote->setFont(italic);
-    footnote->setAlignment(Qt::AlignCenter);
-    footnote->setContentsMargins(16, 8, 16, 12);
-    column->addWidget(footnote);
 
     connect(m_search, &QLineEdit::textChanged, this, &RCWebsitesScreen::filterRCList);
 
     redraw();
     fetchRCData();
+}
+
+QWidget* RCWebsitesScreen::buildSearchRow() {
+    auto* row = new QWidget(this);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, 0);
+    m_search->setLabel(QStringLiteral("Search by name"));
+    m_search->setAccessibleName(QStringLiteral("Search by name"));
+    line->addWidget(m_search);
+    return row;
+}
+
+QWidget* RCWebsitesScreen::buildFootnote() {
+    auto* footnote =
+        new Label(QStringLiteral("Follow DARNU websites for other information"), Label::Role::Caption, this);
+    footnote->setObjectName(QStringLiteral("centreFootnote"));
+    footnote->setItalic(true);
+    footnote->setAlignment(Qt::AlignCenter);
+    footnote->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, 12);
+    return footnote;
 }
 
 void RCWebsitesScreen::fetchRCData() {

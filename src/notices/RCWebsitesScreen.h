@@ -32,6 +32,8 @@ public:
     SearchField* searchField() const { return m_search; }
 
 private:
+    QWidget* buildSearchRow();
+    QWidget* buildFootnote();
     void filterRCList(const QString& text);
     void shareDetails(const RegionalCentre& centre);
     void redraw();

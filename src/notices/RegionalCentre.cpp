@@ -1,5 +1,7 @@
 #include "RegionalCentre.h"
 
+#include "platform/TextFilter.h"
+
 #include <QStringList>
 
 RegionalCentreList parseRegionalCentres(const HtmlDocument& document) {
@@ -50,10 +52,10 @@ QString formatDetails(const QString& raw) {
 RegionalCentreList filterRegionalCentres(const RegionalCentreList& centres, const QString& text) {
     if (text.isEmpty())
         return centres;
-    const QString lowered = text.toLower();
+    const TextFilter filter(text);
     RegionalCentreList shown;
     for (const auto& centre : centres) {
-        if (centre->title.toLower().contains(lowered) || QString::number(centre->id).contains(text))
+        if (filter.matches(centre->title) || QString::number(centre->id).contains(text))
             shown.append(centre);
     }
     return shown;

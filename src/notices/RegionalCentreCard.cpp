@@ -22,7 +22,18 @@ RegionalCentreCard::RegionalCentreCard(std::shared_ptr<RegionalCentre> centre, b
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, 12, padding, 12);
     column->setSpacing(12);
+    column->addLayout(buildHeader());
+    column->addWidget(buildBody());
+    connect(this, &Card::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        Q_EMIT expandedChanged(m_expanded);
+    });
 
+    m_expanded = expanded;
+    refresh();
+}
+
+QHBoxLayout* RegionalCentreCard::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(padding);
     auto* pin = new IconLabel(QStringLiteral("location_on"), Tokens::iconSize, Tokens::primary, this);
@@ -34,8 +45,10 @@ RegionalCentreCard::RegionalCentreCard(std::shared_ptr<RegionalCentre> centre, b
     header->addWidget(title, 1);
     m_chevron->setParent(this);
     header->addWidget(m_chevron, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    return header;
+}
 
+QWidget* RegionalCentreCard::buildBody() {
     m_body->setParent(this);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
@@ -59,17 +72,9 @@ RegionalCentreCard::RegionalCentreCard(std::shared_ptr<RegionalCentre> centre, b
     buttons->addWidget(open, 1);
     buttons->addWidget(share, 1);
     body->addLayout(buttons);
-    column->addWidget(m_body);
-
     connect(open, &QAbstractButton::clicked, this, &RegionalCentreCard::openWebsiteClicked);
     connect(share, &QAbstractButton::clicked, this, &RegionalCentreCard::shareClicked);
-    connect(this, &Card::clicked, this, [this] {
-        setExpanded(!m_expanded);
-        Q_EMIT expandedChanged(m_expanded);
-    });
-
-    m_expanded = expanded;
-    refresh();
+    return m_body;
 }
 
 void RegionalCentreCard::setExpanded(bool expanded) {

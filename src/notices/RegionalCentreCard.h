@@ -8,6 +8,7 @@
 class Button;
 class IconLabel;
 class Label;
+class QHBoxLayout;
 class Spinner;
 
 // One centre of the directory: a location icon and the name; touched, it
@@ -34,6 +35,9 @@ Q_SIGNALS:
     void shareClicked();
 
 private:
+    QHBoxLayout* buildHeader();
+    QWidget* buildBody();
+
     std::shared_ptr<RegionalCentre> m_centre;
     bool m_expanded = false;
     IconLabel* m_chevron;

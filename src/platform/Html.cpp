@@ -24,6 +24,18 @@ const GumboAttribute* findAttribute(const GumboNode* node, const QString& name) 
     return nullptr;
 }
 
+// Parse errors are never read. Recording one copies the whole stack of open
+// elements, so a page of thousands of unclosed elements took seconds (one
+// error per element at its end); without recording, the tree is the same.
+const GumboOptions& parseOptions() {
+    static const GumboOptions options = [] {
+        GumboOptions result = kGumboDefaultOptions;
+        result.max_errors = 0;
+        return result;
+    }();
+    return options;
+}
+
 } // namespace
 
 QString HtmlElement::tagName() const {
@@ -100,9 +112,9 @@ HtmlDocument HtmlDocument::parse(const QByteArray& utf8) {
     document.m_source = utf8;
     // A private copy that never detaches: gumbo's nodes point into it.
     document.m_source.detach();
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, document.m_source.constData(),
+    GumboOutput* output = gumbo_parse_with_options(&parseOptions(), document.m_source.constData(),
                                                    static_cast<size_t>(document.m_source.size()));
-    document.m_output.reset(output, [](GumboOutput* parsed) { gumbo_destroy_output(&kGumboDefaultOptions, parsed); });
+    document.m_output.reset(output, [](GumboOutput* parsed) { gumbo_destroy_output(&parseOptions(), parsed); });
     return document;
 }
 

@@ -7,9 +7,13 @@
 #include <QMutexLocker>
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
+
+constexpr qsizetype kCachedSelectors = 256;
 
 bool isElement(const GumboNode* node) {
     return node != nullptr && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE);
@@ -426,20 +430,86 @@ bool compoundMatches(const SelectorMatcher::Compound& compound, const GumboNode*
     return true;
 }
 
-// `node` already matches compounds[index]; checks the compounds to its left.
-bool matchesLeftOf(const SelectorMatcher::Complex& complex, size_t index, const GumboNode* node) {
-    if (index == 0)
-        return true;
-    const SelectorMatcher::Compound& previous = complex.compounds[index - 1];
-    const GumboNode* ancestor = node->parent;
-    if (complex.combinators[index - 1] == SelectorMatcher::Combinator::Child)
-        return compoundMatches(previous, ancestor) && matchesLeftOf(complex, index - 1, ancestor);
-    for (; isElement(ancestor); ancestor = ancestor->parent) {
-        if (compoundMatches(previous, ancestor) && matchesLeftOf(complex, index - 1, ancestor))
+// Matches one complex selector right to left. Every answer about a (compound,
+// element) pair is remembered for the whole query, so each element is examined
+// at most once per compound however deep the page nests: a descendant
+// combinator asks "does some ancestor match?", and that answer is shared by
+// every element on the way up. Without it, "a b c d" over a page of deeply
+// nested, repeating elements retries every combination of ancestors.
+class ComplexMatcher {
+public:
+    explicit ComplexMatcher(const SelectorMatcher::Complex& complex)
+        : m_complex(complex)
+        , m_matchesAt(complex.compounds.size())
+        , m_ancestorMatches(complex.compounds.size()) {}
+
+    bool matches(const GumboNode* node) { return matchesAt(m_complex.compounds.size() - 1, node); }
+
+private:
+    // Whether `node` matches compounds[index] with everything left of it.
+    // Only the part left of a matching compound is worth remembering; the
+    // compound itself is cheaper to test again than to look up.
+    bool matchesAt(size_t index, const GumboNode* node) {
+        if (!compoundMatches(m_complex.compounds[index], node))
+            return false;
+        if (index == 0)
             return true;
+        auto& known = m_matchesAt[index];
+        if (const auto found = known.find(node); found != known.end())
+            return found->second;
+        const GumboNode* parent = node->parent;
+        const bool result = m_complex.combinators[index - 1] == SelectorMatcher::Combinator::Child
+                                ? isElement(parent) && matchesAt(index - 1, parent)
+                                : selfOrAncestorMatches(index - 1, parent);
+        known.emplace(node, result);
+        return result;
     }
-    return false;
-}
+
+    // Whether `node` or one of its ancestors matches compounds[index] with
+    // everything left of it. Walks up only to the first answer already known.
+    bool selfOrAncestorMatches(size_t index, const GumboNode* node) {
+        auto& known = m_ancestorMatches[index];
+        std::vector<const GumboNode*> undecided;
+        bool result = false;
+        for (; isElement(node); node = node->parent) {
+            if (const auto found = known.find(node); found != known.end()) {
+                result = found->second;
+                break;
+            }
+            if (matchesAt(index, node)) {
+                result = true;
+                known.emplace(node, true);
+                break;
+            }
+            undecided.push_back(node);
+        }
+        for (const GumboNode* below : undecided)
+            known.emplace(below, result);
+        return result;
+    }
+
+    const SelectorMatcher::Complex& m_complex;
+    std::vector<std::unordered_map<const GumboNode*, bool>> m_matchesAt;
+    std::vector<std::unordered_map<const GumboNode*, bool>> m_ancestorMatches;
+};
+
+// A compiled selector list applied to many elements of one document.
+class ListMatcher {
+public:
+    explicit ListMatcher(const SelectorMatcher::Compiled& compiled) {
+        m_alternatives.reserve(compiled.alternatives.size());
+        for (const SelectorMatcher::Complex& complex : compiled.alternatives)
+            m_alternatives.emplace_back(complex);
+    }
+
+    bool matches(const GumboNode* node) {
+        return std::any_of(m_alternatives.begin(), m_alternatives.end(),
+                           [node](ComplexMatcher& alternative) { return alternative.matches(node); });
+    }
+
+private:
+    std::vector<ComplexMatcher> m_alternatives;
+};
 
 const GumboVector* childrenOf(const GumboNode* node) {
     if (node->type == GUMBO_NODE_DOCUMENT)
@@ -486,6 +556,10 @@ std::shared_ptr<const SelectorMatcher::Compiled> SelectorMatcher::compile(const 
     }
     auto compiled = std::make_shared<const Compiled>(Parser(selector.toStdString()).run());
     QMutexLocker lock(&mutex);
+    // The screens use a few dozen selectors; only a caller feeding arbitrary
+    // text (the fuzzer) ever fills the cache, which then starts afresh.
+    if (cache.size() >= kCachedSelectors)
+        cache.clear();
     cache.insert(selector, compiled);
     return compiled;
 }
@@ -501,12 +575,7 @@ std::shared_ptr<const SelectorMatcher::Compiled> SelectorMatcher::compiledOrLogg
 }
 
 bool SelectorMatcher::matches(const Compiled& compiled, const GumboInternalNode* node) {
-    for (const Complex& complex : compiled.alternatives) {
-        const size_t last = complex.compounds.size() - 1;
-        if (compoundMatches(complex.compounds[last], node) && matchesLeftOf(complex, last, node))
-            return true;
-    }
-    return false;
+    return ListMatcher(compiled).matches(node);
 }
 
 QList<HtmlElement> SelectorMatcher::selectAll(GumboInternalNode* scope, const QString& selector) {
@@ -516,8 +585,9 @@ QList<HtmlElement> SelectorMatcher::selectAll(GumboInternalNode* scope, const QS
     const auto compiled = compiledOrLogged(selector);
     if (!compiled)
         return result;
+    ListMatcher matcher(*compiled);
     walkElements(scope, [&](GumboNode* node) {
-        if (matches(*compiled, node))
+        if (matcher.matches(node))
             result.append(HtmlElement(node));
         return true;
     });
@@ -531,8 +601,9 @@ HtmlElement SelectorMatcher::selectFirst(GumboInternalNode* scope, const QString
     const auto compiled = compiledOrLogged(selector);
     if (!compiled)
         return found;
+    ListMatcher matcher(*compiled);
     walkElements(scope, [&](GumboNode* node) {
-        if (!matches(*compiled, node))
+        if (!matcher.matches(node))
             return true;
         found = HtmlElement(node);
         return false;

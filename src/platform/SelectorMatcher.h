@@ -44,8 +44,8 @@ public:
         QString error; // non-empty when the selector did not parse
     };
 
-    // Compiled selectors are kept by their text, so a selector that screens run
-    // over and over is parsed only once. Thread-safe.
+    // Compiled selectors are kept by their text (a bounded number of them), so a
+    // selector that screens run over and over is parsed only once. Thread-safe.
     static std::shared_ptr<const Compiled> compile(const QString& selector);
 
     // Every element below `scope` (not `scope` itself) that matches, in document order.

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/Address.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -83,6 +84,10 @@ QString Settings::value(const QString& key) {
         return {};
     }
     return it.value();
+}
+
+QString Settings::address(const QString& key, const QString& path) {
+    return joinAddress(value(key), path);
 }
 
 void Settings::setForTesting(const QString& key, const QString& value) {

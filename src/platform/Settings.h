@@ -14,6 +14,8 @@ public:
 
     // "section.key" → value; an unknown key is a programming error and reads as empty.
     static QString value(const QString& key);
+    // The address under `key` with `path` after it (joinAddress in platform/Address.h).
+    static QString address(const QString& key, const QString& path = {});
 
     // Tests point addresses at loopback servers.
     static void setForTesting(const QString& key, const QString& value);

@@ -5,9 +5,10 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NetworkImage.h"
 #include "platform/ui/Spinner.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/Tokens.h"
 
 #include <QGridLayout>
-#include <QPainter>
 
 FullScreenImage::FullScreenImage(const QString& imageUrl, QWidget* parent)
     : Screen(parent)
@@ -15,17 +16,18 @@ FullScreenImage::FullScreenImage(const QString& imageUrl, QWidget* parent)
     , m_image(new NetworkImage(this)) {
     setObjectName(QStringLiteral("fullScreenImage"));
     setAccessibleName(QStringLiteral("Picture"));
+    Theme::setSurface(this, Theme::Surface::Media);
 
     m_image->setObjectName(QStringLiteral("fullScreenPicture"));
     m_image->setAccessibleName(QStringLiteral("Post picture"));
     m_image->setScaling(NetworkImage::Scaling::Contain);
     auto* spinner = new Spinner;
-    spinner->setColor(Qt::white);
+    spinner->setColor(Tokens::textOnPrimary);
     m_image->setPlaceholder(spinner);
-    m_image->setErrorWidget(new IconLabel(QStringLiteral("error"), 48, Qt::white));
+    m_image->setErrorWidget(new IconLabel(QStringLiteral("error"), 48, Tokens::textOnPrimary));
 
     auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("Close"), QStringLiteral("closeImageButton"),
-                                 this, Qt::white);
+                                 this, Tokens::textOnPrimary);
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (Navigator* nav = navigator())
             nav->pop();
@@ -43,9 +45,4 @@ FullScreenImage::FullScreenImage(const QString& imageUrl, QWidget* parent)
     grid->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
 
     m_image->setUrl(QUrl(imageUrl));
-}
-
-void FullScreenImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
 }

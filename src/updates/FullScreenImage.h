@@ -14,9 +14,6 @@ public:
     QString imageUrl() const { return m_imageUrl; }
     NetworkImage* image() const { return m_image; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QString m_imageUrl;
     NetworkImage* m_image;

@@ -7,8 +7,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NetworkImage.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Spinner.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 #include "updates/FullScreenImage.h"
@@ -22,8 +24,6 @@
 namespace {
 
 constexpr int PictureHeight = 300;
-const QColor PictureGround(0xB9, 0xC3, 0xFE);
-const QColor LinkBlue(0x19, 0x76, 0xD2);
 
 // The application's icon as large as the picture area is high.
 QLabel* appIcon(QWidget* parent) {
@@ -41,9 +41,11 @@ QLabel* appIcon(QWidget* parent) {
 
 // A link line: blue, underlined, wrapping; opens on click, Enter or Space.
 class LinkLabel final : public ClickableText {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkLabel)
 public:
     LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : ClickableText(text, LinkBlue, Tokens::primary, std::move(onClick), parent) {
+        : ClickableText(text, Tokens::link, Tokens::primary, std::move(onClick), parent) {
         setTextFlags(flags());
         QFont underlined = font();
         underlined.setUnderline(true);
@@ -63,15 +65,6 @@ private:
     static int flags() { return Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop; }
 };
 
-// The light indigo ground behind the picture.
-class PictureArea final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), PictureGround); }
-};
-
 } // namespace
 
 PostDetailScreen::PostDetailScreen(const Post& post, QWidget* parent)
@@ -81,27 +74,27 @@ PostDetailScreen::PostDetailScreen(const Post& post, QWidget* parent)
     const QString title = m_post.text(QStringLiteral("title"));
     setAccessibleName(title.isEmpty() ? QStringLiteral("Post Detail") : title);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new TitleBar(title.isEmpty() ? QStringLiteral("Post Detail") : title, this);
-    bar->setObjectName(QStringLiteral("postDetailTitleBar"));
-    bar->setBack(TitleBar::Back::Shown);
-    column->addWidget(bar);
+    auto* scaffold = new Scaffold(this, title.isEmpty() ? QStringLiteral("Post Detail") : title);
+    scaffold->titleBar()->setObjectName(QStringLiteral("postDetailTitleBar"));
+    scaffold->titleBar()->setBack(TitleBar::Back::Shown);
 
     // The picture scrolls away with the text.
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("postDetailPage"));
     page->setContentMargins(0);
     page->setContentSpacing(0);
-    column->addWidget(page, 1);
+    scaffold->setBody(page);
     QVBoxLayout* content = page->contentLayout();
     content->addWidget(buildPostImage(m_post.fields));
+    content->addLayout(buildPostText(page->content()));
+    content->addStretch();
+}
 
+QVBoxLayout* PostDetailScreen::buildPostText(QWidget* page) {
     auto* text = new QVBoxLayout;
     text->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
     text->setSpacing(8);
-    auto* heading = new Label(title, Label::Role::Headline);
+    auto* heading = new Label(m_post.text(QStringLiteral("title")), Label::Role::Headline);
     heading->setObjectName(QStringLiteral("postTitle"));
     heading->setWordWrap(true);
     heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -119,18 +112,18 @@ PostDetailScreen::PostDetailScreen(const Post& post, QWidget* parent)
     const QString url = m_post.text(QStringLiteral("url"));
     if (!url.isEmpty()) {
         auto* link = new LinkLabel(
-            url, [this, url] { openLink(url); }, page->content());
+            url, [this, url] { openLink(url); }, page);
         link->setObjectName(QStringLiteral("postLink"));
         link->setAccessibleName(url);
         text->addSpacing(8);
         text->addWidget(link);
     }
-    content->addLayout(text);
-    content->addStretch();
+    return text;
 }
 
 QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
-    auto* area = new PictureArea;
+    auto* area = new QWidget;
+    Theme::setSurface(area, Theme::Surface::Picture);
     area->setObjectName(QStringLiteral("postPictureArea"));
     area->setFixedHeight(PictureHeight);
 
@@ -152,7 +145,7 @@ QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
     grid->addWidget(picture, 0, 0);
 
     auto* enlarge = new IconButton(QStringLiteral("fullscreen"), QStringLiteral("Show full screen"),
-                                   QStringLiteral("fullScreenButton"), area, Qt::white);
+                                   QStringLiteral("fullScreenButton"), area, Tokens::textOnPrimary);
     connect(enlarge, &QAbstractButton::clicked, this, [this, imageUrl] {
         if (Navigator* nav = navigator())
             nav->push(new FullScreenImage(imageUrl));
@@ -167,3 +160,5 @@ void PostDetailScreen::openLink(const QString& address) {
     if (!Platform::launcher().launchExternal(QUrl(address), &error))
         reportUncaught(QStringLiteral("PostDetailScreen"), QStringLiteral("Could not launch ") + address);
 }
+
+#include "PostDetailScreen.moc"

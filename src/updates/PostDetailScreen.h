@@ -17,6 +17,7 @@ public:
 
 private:
     QWidget* buildPostImage(const QVariantMap& fields);
+    QVBoxLayout* buildPostText(QWidget* page);
     void openLink(const QString& address);
 
     Post m_post;

@@ -2,6 +2,7 @@
 
 #include "cloud/FirebaseAuth.h"
 #include "platform/Log.h"
+#include "platform/TextFilter.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Button.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
@@ -31,6 +33,8 @@ namespace {
 
 // The application's icon in a rounded square, as every post card shows it.
 class CardIcon final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardIcon)
 public:
     explicit CardIcon(QWidget* parent = nullptr)
         : QWidget(parent)
@@ -79,26 +83,18 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     setObjectName(QStringLiteral("updatesScreen"));
     setAccessibleName(QStringLiteral("Updates"));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new TitleBar(QStringLiteral("Updates"), this);
-    bar->setObjectName(QStringLiteral("updatesTitleBar"));
-    column->addWidget(bar);
-
+    auto* scaffold = new Scaffold(this, QStringLiteral("Updates"));
+    scaffold->titleBar()->setObjectName(QStringLiteral("updatesTitleBar"));
     m_search = new SearchField(QStringLiteral("Search posts..."), QStringLiteral("searchPostsField"), this);
     m_search->setAccessibleName(QStringLiteral("Search posts"));
-    auto* searchRow = new QVBoxLayout;
-    searchRow->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, 8);
-    searchRow->addWidget(m_search);
-    column->addLayout(searchRow);
+    scaffold->addSearchBar(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { filterPosts(text); });
 
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("updatesPage"));
     page->setContentMargins(Tokens::spacing);
     page->setContentSpacing(12);
-    column->addWidget(page, 1);
+    scaffold->setBody(page);
     auto* listHolder = new QWidget(page->content());
     m_list = new QVBoxLayout(listHolder);
     m_list->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +105,12 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     // Room under the last card so the floating button never hides it.
     page->contentLayout()->addSpacing(72);
     page->contentLayout()->addStretch();
+    addFloatingButtons();
+    redraw();
+    loadCachedPosts();
+}
 
+void UpdatesScreen::addFloatingButtons() {
     // One floating button in two looks: "Create Post" while the form is hidden, "Cancel" while it shows.
     m_createFab = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Create Post"),
                                            QStringLiteral("createPostButton"), this);
@@ -119,9 +120,6 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
                                            QStringLiteral("cancelPostButton"), this);
     m_cancelFab->setLabel(QStringLiteral("Cancel"));
     connect(m_cancelFab, &QAbstractButton::clicked, this, &UpdatesScreen::toggleForm);
-
-    redraw();
-    loadCachedPosts();
 }
 
 void UpdatesScreen::loadCachedPosts() {
@@ -138,11 +136,11 @@ void UpdatesScreen::loadCachedPosts() {
 }
 
 void UpdatesScreen::filterPosts(const QString& query) {
-    const QString needle = query.toLower();
+    const TextFilter filter(query);
     m_shownPosts.clear();
     for (const Post& post : std::as_const(m_allPosts)) {
-        if (post.text(QStringLiteral("title")).toLower().contains(needle) ||
-            post.text(QStringLiteral("description")).toLower().contains(needle))
+        if (filter.matches(post.text(QStringLiteral("title"))) ||
+            filter.matches(post.text(QStringLiteral("description"))))
             m_shownPosts.append(post);
     }
     redrawList();
@@ -442,3 +440,5 @@ void UpdatesScreen::createOrUpdatePost() {
             write(url);
         });
 }
+
+#include "UpdatesScreen.moc"

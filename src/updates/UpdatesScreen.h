@@ -40,6 +40,7 @@ public:
     double uploadFraction() const { return m_uploadFraction; }
 
 private:
+    void addFloatingButtons();
     void showOptions(const QString& id, const QString& copyText, const QVariantMap& fields);
     void showEditForm(const QString& id, const QVariantMap& fields);
     void pickImage();

@@ -32,22 +32,6 @@ private Q_SLOTS:
         QCOMPARE(homeGridColumns(width), columns);
     }
 
-    void pdfAddresses_data() {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("pdf");
-        QTest::newRow("lower") << QStringLiteral("http://u.test/a.pdf") << true;
-        QTest::newRow("capitals") << QStringLiteral("http://u.test/A.PDF") << true;
-        QTest::newRow("mixed") << QStringLiteral("http://u.test/a.Pdf") << true;
-        QTest::newRow("query after") << QStringLiteral("http://u.test/a.pdf?x=1") << false;
-        QTest::newRow("no dot") << QStringLiteral("http://u.test/apdf") << false;
-        QTest::newRow("page") << QStringLiteral("http://u.test/Pre-Question/") << false;
-    }
-    void pdfAddresses() {
-        QFETCH(QString, address);
-        QFETCH(bool, pdf);
-        QCOMPARE(isPdfAddress(address), pdf);
-    }
-
     void sectionsInOrder() {
         const QList<HomeSection> sections = homeSections();
         QStringList titles;

@@ -108,19 +108,10 @@ private Q_SLOTS:
         QTRY_COMPARE(f.home->findChildren<NamedScreen*>().size(), 1);
     }
 
-    void unwiredEntriesShowDisabledWithANote() {
+    void optionsOpenTheirWiredScreens() {
         HomeTargets::instance().alerts = [] { return new NamedScreen(QStringLiteral("alerts")); };
         HomeFixture f;
-        auto* books = f.find(QStringLiteral("booksOption"));
-        QVERIFY(!books->isEnabled());
-        QCOMPARE(books->toolTip(), laterUpdateNote());
-        QVERIFY(!f.find<QAbstractButton>(QStringLiteral("rail_updatesDestination"))->isEnabled());
-        f.home->setSelectedIndex(1);
-        QCOMPARE(f.home->selectedIndex(), 0);
-
-        auto* alerts = f.find(QStringLiteral("alertsOption"));
-        QVERIFY(alerts->isEnabled());
-        QTest::mouseClick(alerts, Qt::LeftButton);
+        QTest::mouseClick(f.find(QStringLiteral("alertsOption")), Qt::LeftButton);
         QCOMPARE(f.navigator.depth(), 2);
         QCOMPARE(f.navigator.top()->objectName(), QStringLiteral("alerts"));
     }
@@ -185,6 +176,7 @@ private Q_SLOTS:
     }
 
     void drawerOpensScreensAndShowsTheVersion() {
+        HomeTargets::instance().idCard = [] { return new NamedScreen(QStringLiteral("idCard")); };
         HomeFixture f;
         f.home->openDrawer();
         auto* version = f.find<QWidget>(QStringLiteral("drawerVersion"));
@@ -192,7 +184,7 @@ private Q_SLOTS:
         QTRY_COMPARE(version->property("text").toString(), QStringLiteral("Version: " TAVRIN_VERSION));
         QPointer<Drawer> drawer = f.home->drawer();
         QTest::mouseClick(f.find(QStringLiteral("idCardItem")), Qt::LeftButton);
-        QVERIFY(qobject_cast<IdCardScreen*>(f.navigator.top()));
+        QCOMPARE(f.navigator.top()->objectName(), QStringLiteral("idCard"));
         QTRY_VERIFY(!drawer);
     }
 

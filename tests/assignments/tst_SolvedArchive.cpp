@@ -86,6 +86,15 @@ private Q_SLOTS:
                                                          << "c\\d"
                                                          << "n"
                                                          << "BCA_a_b_c_d_n.zip";
+        QTest::newRow("control characters") << QStringLiteral("B%1CA").arg(QChar(0)) << "1\n"
+                                            << "2024"
+                                            << "n\x01"
+                                            << "B_CA_1__2024_n_.zip";
+        // libzip's temporary "<name>.XXXXXX" must fit in 255 bytes as well.
+        QTest::newRow("long fields") << QString(200, QLatin1Char('c')) << "1"
+                                     << "2024" << QString(200, QLatin1Char('n'))
+                                     << QString(200, QLatin1Char('c')) + "_1_2024_" + QString(36, QLatin1Char('n')) +
+                                            ".zip";
     }
     void archiveName() {
         QFETCH(QString, course);
@@ -99,6 +108,9 @@ private Q_SLOTS:
         QTemporaryDir temp;
         const QString path = temp.path() + QLatin1Char('/') + archiveName;
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(temp.path()).absolutePath());
+        // And the file system takes it.
+        QCOMPARE(writeSolvedArchive(path, "metadata", {}), QString());
+        QVERIFY(QFileInfo::exists(path));
     }
 
     void archiveContents_data() {

@@ -1,6 +1,8 @@
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
+#include "assistant/HistoryDrawer.h"
+#include "assistant/MessageList.h"
 #include "cloud/EnvVariables.h"
 #include "platform/Settings.h"
 #include "platform/ui/Button.h"
@@ -279,10 +281,11 @@ private Q_SLOTS:
         QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Continue Previous Chat")), Qt::LeftButton);
         QTRY_VERIFY(!screen->isInitialLoading());
         QTRY_COMPARE(shownTexts(screen).size(), 40);
-        QScrollBar* bar = find<QScrollArea>(screen, QStringLiteral("messageList"))->verticalScrollBar();
+        auto* list = find<MessageList>(screen, QStringLiteral("messageList"));
+        QScrollBar* bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 3000);
         QTRY_COMPARE(bar->value(), bar->maximum()); // opens at the newest message
-        QTRY_VERIFY(!screen->isScrolling());
+        QTRY_VERIFY(!list->isScrolling());
         // Let the bubbles finish sizing themselves before scrolling by hand.
         for (int previous = -1; previous != bar->maximum();) {
             previous = bar->maximum();
@@ -291,18 +294,18 @@ private Q_SLOTS:
 
         bar->setValue(bar->maximum() - 1500);
         QCOMPARE(bar->maximum() - bar->value(), 1500);
-        QVERIFY(screen->isScrolling());
-        QVERIFY(screen->showJumpToNewest());
-        QVERIFY(screen->showJumpToOldest());
+        QVERIFY(list->isScrolling());
+        QVERIFY(list->showJumpToNewest());
+        QVERIFY(list->showJumpToOldest());
         auto* down = find<QWidget>(screen, QStringLiteral("jumpToNewestButton"));
         auto* up = find<QWidget>(screen, QStringLiteral("jumpToOldestButton"));
         QVERIFY(down->isVisible());
         QVERIFY(up->isVisible());
-        QTRY_VERIFY(!screen->isScrolling());
+        QTRY_VERIFY(!list->isScrolling());
         QVERIFY(!down->isVisible());
 
         bar->setValue(500); // within 1000 px of the oldest end
-        QVERIFY(!screen->showJumpToOldest());
+        QVERIFY(!list->showJumpToOldest());
         QVERIFY(!up->isVisible());
         QTest::mouseClick(down, Qt::LeftButton);
         QTRY_COMPARE(bar->value(), bar->maximum());
@@ -312,20 +315,22 @@ private Q_SLOTS:
         ChatScreen* screen = open();
         // Before anything is loaded there is no history.
         QTest::mouseClick(find<QAbstractButton>(screen, QStringLiteral("menuButton")), Qt::LeftButton);
-        auto* drawer = m_navigator->findChild<EndDrawer*>(QStringLiteral("historyDrawer"));
+        auto* drawer = m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer"));
         QVERIFY(drawer);
         QVERIFY(drawer->findChild<QLabel*>(QStringLiteral("noHistoryLabel")));
         QTRY_COMPARE(screen->state().chats().size(), 1);
-        QTRY_VERIFY(!drawer->findChild<QLabel*>(QStringLiteral("noHistoryLabel")));
+        // The open drawer follows the list as it changes, nothing left over from before.
+        QVERIFY(!drawer->findChild<QLabel*>(QStringLiteral("noHistoryLabel")));
+        QCOMPARE(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).size(), 1);
         drawer->close();
-        QTRY_VERIFY(!m_navigator->findChild<EndDrawer*>(QStringLiteral("historyDrawer")));
+        QTRY_VERIFY(!m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer")));
 
         setAnswer("Second greeting");
         bool started = false;
         screen->state().startNewChat([&started] { started = true; });
         QTRY_VERIFY(started);
         QTest::mouseClick(find<QAbstractButton>(screen, QStringLiteral("menuButton")), Qt::LeftButton);
-        QTRY_VERIFY((drawer = m_navigator->findChild<EndDrawer*>(QStringLiteral("historyDrawer"))));
+        QTRY_VERIFY((drawer = m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer"))));
         QTRY_COMPARE(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).size(), 2);
         QCOMPARE(drawer->findChildren<QLabel*>(QStringLiteral("historyDateHeading")).size(), 1);
         shoot(m_navigator.get(), QStringLiteral("history-drawer"));
@@ -333,12 +338,12 @@ private Q_SLOTS:
         // Opening the older chat closes the drawer.
         const auto rows = drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow"));
         QTest::mouseClick(rows.last(), Qt::LeftButton);
-        QTRY_VERIFY(!m_navigator->findChild<EndDrawer*>(QStringLiteral("historyDrawer")));
+        QTRY_VERIFY(!m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer")));
         QCOMPARE(*screen->state().currentChatId(), screen->state().chats().first().id);
 
         // Clear all: confirmation, then the drawer closes and a new chat shows.
         QTest::mouseClick(find<QAbstractButton>(screen, QStringLiteral("menuButton")), Qt::LeftButton);
-        QTRY_VERIFY((drawer = m_navigator->findChild<EndDrawer*>(QStringLiteral("historyDrawer"))));
+        QTRY_VERIFY((drawer = m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer"))));
         QTest::mouseClick(drawer->findChild<QAbstractButton*>(QStringLiteral("clearAllButton")), Qt::LeftButton);
         Dialog* confirm = nullptr;
         QTRY_VERIFY((confirm = m_navigator->findChild<Dialog*>(QStringLiteral("clearAllDialog"))));
@@ -346,9 +351,18 @@ private Q_SLOTS:
         QCOMPARE(confirm->text(), QStringLiteral("Are you sure you want to clear all Chats?"));
         setAnswer("Fresh start");
         QTest::mouseClick(buttonWithText(confirm, QStringLiteral("Yes, Clear")), Qt::LeftButton);
-        QTRY_VERIFY(!m_navigator->findChild<EndDrawer*>(QStringLiteral("historyDrawer")));
+        QTRY_VERIFY(!m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer")));
         QTRY_COMPARE(shownTexts(screen), QStringList{QStringLiteral("Fresh start")});
         QTRY_COMPARE(screen->state().chats().size(), 1);
+
+        // A row's own delete button takes the row away at once.
+        QTest::mouseClick(find<QAbstractButton>(screen, QStringLiteral("menuButton")), Qt::LeftButton);
+        QTRY_VERIFY((drawer = m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer"))));
+        QCOMPARE(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).size(), 1);
+        QTest::mouseClick(drawer->findChild<QAbstractButton*>(QStringLiteral("deleteChatButton")), Qt::LeftButton);
+        QVERIFY(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).isEmpty());
+        QVERIFY(drawer->findChild<QLabel*>(QStringLiteral("noHistoryLabel")));
+        QTRY_COMPARE(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).size(), 1);
     }
 };
 

@@ -173,6 +173,16 @@ private Q_SLOTS:
         QVERIFY(log.messages().isEmpty());
     }
 
+    // Whoever follows `changed` (the history drawer) sees a new chat once it is listed.
+    void newChatAnnouncedWhenListed() {
+        QList<qsizetype> listed;
+        auto state = makeState();
+        connect(state.get(), &ChatState::changed, this, [&listed, &state] { listed.append(state->chats().size()); });
+        startChat(*state);
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(listed.constLast(), 1);
+    }
+
     void greetingPaths_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -330,6 +333,42 @@ private Q_SLOTS:
         QVERIFY(readAll(path) != before);
     }
 
+    // A save killed before its rename leaves its temporary file; the next
+    // start removes it, and only it: a save still running elsewhere (its lock
+    // held) and the user's own files of similar names stay.
+    void staleTemporariesRemovedAtStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("previous_chats.json"));
+        const QStringList stale{QStringLiteral("previous_chats.json.saving-AbC123"),
+                                QStringLiteral("previous_chats.json.saving-000000")};
+        const QString running = QStringLiteral("previous_chats.json.saving-Xy9876");
+        const QStringList untouched{QStringLiteral("previous_chats.json"),
+                                    QStringLiteral("previous_chats.json.backup"),
+                                    QStringLiteral("previous_chats.json.saving-notes.txt"),
+                                    QStringLiteral("previous_chats.json.saving-AbC12"),
+                                    QStringLiteral("other.json.saving-AbC123"),
+                                    running};
+        for (const QString& name : stale + untouched) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+        const int runningHandle = ::open(QFile::encodeName(dir.filePath(running)).constData(), O_RDONLY);
+        QVERIFY(runningHandle >= 0);
+        QCOMPARE(::flock(runningHandle, LOCK_EX), 0);
+
+        ChatStore store(path);
+        store.waitForIdle();
+        ::close(runningHandle);
+        QStringList expected = untouched;
+        expected.sort();
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, expected);
+        for (const QString& name : untouched)
+            QCOMPARE(readAll(dir.filePath(name)), name.toUtf8());
+    }
+
     // Writes finish in the order they began, so the newest state always wins.
     void writesRunInOrder() {
         QTemporaryDir dir;
@@ -365,6 +404,12 @@ private Q_SLOTS:
         QTest::newRow("password missing") << good << std::optional<QString>();
         QTest::newRow("damaged") << QByteArray("garbage without separator") << std::optional<QString>(Password);
         QTest::newRow("not json inside") << ChatCrypto::encryptData(QByteArray("{\"chats\": [tr"), Password)
+                                         << std::optional<QString>(Password);
+        // Deep enough to run the loading thread out of stack if nesting were not bounded.
+        QTest::newRow("nested too deep") << ChatCrypto::encryptData(R"({"chats":[{"id":"1","title":)" +
+                                                                        QByteArray(200000, '[') +
+                                                                        QByteArray(200000, ']') + "}]}",
+                                                                    Password)
                                          << std::optional<QString>(Password);
     }
 

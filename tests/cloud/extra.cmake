@@ -1,13 +1,11 @@
-# The sign-in tests run against the official Firebase Auth emulator. A fixture
-# starts it (installing firebase-tools with npm on first use) and stops it after.
-# Where node, npm or the emulator are unavailable the start step says so and
-# succeeds, and tst_AuthEmulator skips.
+# The sign-in tests run against the official Firebase Auth emulator, which
+# scripts/install-deps installs. A fixture starts it and stops it after; when it
+# cannot start, the start step and the sign-in tests fail.
 set(tavrin_auth_emulator_state ${CMAKE_CURRENT_BINARY_DIR}/auth-emulator)
 
 add_test(NAME cloud/auth-emulator-start
-         COMMAND ${PROJECT_SOURCE_DIR}/scripts/firebase-emulator start ${tavrin_auth_emulator_state} --soft)
-# The first run on a machine includes the npm install of firebase-tools.
-set_tests_properties(cloud/auth-emulator-start PROPERTIES FIXTURES_SETUP auth_emulator TIMEOUT 1800)
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/firebase-emulator start ${tavrin_auth_emulator_state})
+set_tests_properties(cloud/auth-emulator-start PROPERTIES FIXTURES_SETUP auth_emulator TIMEOUT 600)
 
 add_test(NAME cloud/auth-emulator-stop
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/firebase-emulator stop ${tavrin_auth_emulator_state})

@@ -1,6 +1,6 @@
 // Sign-in against the official Firebase Authentication emulator, started by the
-// CTest fixture in extra.cmake (scripts/firebase-emulator). Skips when the
-// emulator could not be installed or started on this machine.
+// CTest fixture in extra.cmake (scripts/firebase-emulator). Fails when the
+// emulator is not running: scripts/install-deps installs it everywhere.
 #include "cloud/FirebaseAuth.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
@@ -47,7 +47,8 @@ void TestAuthEmulator::initTestCase() {
     const QString state = qEnvironmentVariable("TAVRIN_AUTH_EMULATOR_STATE");
     QFile portFile(state + QStringLiteral("/port"));
     if (state.isEmpty() || !portFile.open(QIODevice::ReadOnly))
-        QSKIP("The Firebase Auth emulator is not running (node/npm or firebase-tools unavailable)");
+        QFAIL("The Firebase Auth emulator is not running (scripts/install-deps installs it; see the "
+              "accounts/auth-emulator-start output)");
     const int port = QString::fromLatin1(portFile.readAll()).trimmed().toInt();
     QVERIFY(port > 0);
     m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);

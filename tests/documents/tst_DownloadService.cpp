@@ -46,6 +46,7 @@ private Q_SLOTS:
 
     void naming_data();
     void naming();
+    void idCardMatchedWhateverThePortalSlash();
 
     void savesUnderDownloadNameWithSuffix_data();
     void savesUnderDownloadNameWithSuffix();
@@ -61,6 +62,9 @@ private Q_SLOTS:
     void idCardDownload_data();
     void idCardDownload();
     void overwritesEarlierDownload();
+    void userFileOfTheSameNameSurvives_data();
+    void userFileOfTheSameNameSurvives();
+    void longNameDownloads();
     void secondDownloadToSamePathIsRefused();
     void downloadOutlivesItsService();
     void callbackSkippedWhenContextDied();
@@ -165,6 +169,18 @@ void DownloadServiceTest::naming_data() {
                                                          << "card"
                                                          << "card.pdf"
                                                          << "card.pdf";
+    QTest::newRow("control characters become _") << site << QStringLiteral("a%1b\tc\x7f.pdf").arg(QChar(0))
+                                                 << "a_b_c_.pdf" << QStringLiteral("a%1b\tc\x7f.pdf").arg(QChar(0));
+    // The partial file "." + name + ".XXXXXX.part" must fit in 255 bytes.
+    QTest::newRow("long name shortened, extension kept")
+        << site << QString(300, QLatin1Char('n')) + ".pdf" << QString(242 - 4, QLatin1Char('n')) + ".pdf"
+        << QString(300, QLatin1Char('n')) + ".pdf";
+    QTest::newRow("long name counted in bytes, characters kept whole")
+        << site << QString(200, QChar(0x00e9)) << QString(119, QChar(0x00e9)) + ".pdf"
+        << QString(200, QChar(0x00e9)) + ".pdf";
+    QTest::newRow("long extension is cut like the rest")
+        << site << "a." + QString(300, QLatin1Char('x')) << "a." + QString(240, QLatin1Char('x'))
+        << "a." + QString(300, QLatin1Char('x'));
 }
 
 void DownloadServiceTest::naming() {
@@ -179,6 +195,15 @@ void DownloadServiceTest::naming() {
     QCOMPARE(result.displayName, displayName);
     QVERIFY(!result.saveName.contains(QLatin1Char('/')));
     QVERIFY(!result.saveName.contains(QLatin1Char('\\')));
+    QVERIFY(result.saveName.toUtf8().size() <= 242);
+}
+
+void DownloadServiceTest::idCardMatchedWhateverThePortalSlash() {
+    // A user's portal address may end in "/"; the card's link on the portal never doubles it.
+    Settings::setForTesting(QStringLiteral("university.admission_portal"), QStringLiteral("https://portal.test/"));
+    const DownloadName result = DownloadService::resolveName(
+        QStringLiteral("https://portal.test/index.php/darnu/id?id=1234567890123"), QStringLiteral("ignored.pdf"));
+    QCOMPARE(result.saveName, QStringLiteral("DARNU_ID_1234567890.pdf"));
 }
 
 void DownloadServiceTest::savesUnderDownloadNameWithSuffix_data() {
@@ -446,6 +471,59 @@ void DownloadServiceTest::overwritesEarlierDownload() {
     QCOMPARE(result.value(0).toBool(), true);
     QCOMPARE(documents(), QStringList{QStringLiteral("v.pdf-tavrin.pdf")});
     QCOMPARE(readAll(result.at(1).toString()), QByteArray("version 2"));
+}
+
+void DownloadServiceTest::userFileOfTheSameNameSurvives_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("completed") << "notes.pdf" << true;
+    QTest::newRow("failed mid-body") << "notes.pdf" << false;
+    QTest::newRow("failed, named like the chat store") << "previous_chats.json" << false;
+}
+
+void DownloadServiceTest::userFileOfTheSameNameSurvives() {
+    QFETCH(QString, name);
+    QFETCH(bool, completes);
+    const QByteArray body = pattern(256 * 1024);
+    m_server->http().Get("/doc", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(size_t(body.size()), "application/pdf",
+                                 [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     if (!completes && offset >= size_t(body.size()) / 2)
+                                         return false; // drops the connection mid-body
+                                     sink.write(body.constData() + offset, std::min<size_t>(length, 16384));
+                                     return true;
+                                 });
+    });
+    m_server->start();
+    const QByteArray own = "the student's own file, not a download";
+    const QString ownPath = m_dir->filePath(name);
+    {
+        QFile file(ownPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(own);
+    }
+
+    const auto result = runDownload(m_server->url(QStringLiteral("/doc")).toString(), name);
+    QCOMPARE(result.value(0).toBool(), completes);
+    QCOMPARE(readAll(ownPath), own);
+    if (completes) {
+        QCOMPARE(documents(), QStringList({name, name + QStringLiteral("-tavrin.pdf")}));
+        QCOMPARE(readAll(result.at(1).toString()), body);
+    } else {
+        QCOMPARE(documents(), QStringList{name});
+    }
+}
+
+// Long form fields and page titles make long names; the download still lands.
+void DownloadServiceTest::longNameDownloads() {
+    m_server->http().Get("/f", [](const httplib::Request&, httplib::Response& res) { res.set_content("%PDF", "x"); });
+    m_server->start();
+    const QString name = QString(400, QChar(0x0905)) + QStringLiteral(".pdf"); // three bytes each in UTF-8
+    const auto result = runDownload(m_server->url(QStringLiteral("/f")).toString(), name);
+    QCOMPARE(result.value(0).toBool(), true);
+    QCOMPARE(documents().size(), 1);
+    QVERIFY(documents().first().endsWith(QStringLiteral(".pdf-tavrin.pdf")));
+    QCOMPARE(readAll(result.at(1).toString()), QByteArray("%PDF"));
 }
 
 void DownloadServiceTest::secondDownloadToSamePathIsRefused() {

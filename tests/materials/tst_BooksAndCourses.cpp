@@ -201,6 +201,11 @@ private Q_SLOTS:
                                   << QStringLiteral("Error loading courses data from GitHub: ");
         QTest::newRow("not an object") << 200 << QByteArray("[]") << QStringLiteral("networkErrorView")
                                        << QStringLiteral("Error loading courses data from GitHub: ");
+        QTest::newRow("nested too deep") << 200
+                                         << R"({"courses":{},"x":)" + QByteArray(200000, '[') +
+                                                QByteArray(200000, ']') + R"(,"courseTypes":[]})"
+                                         << QStringLiteral("networkErrorView")
+                                         << QStringLiteral("Error loading courses data from GitHub: ");
     }
 
     void booksStates() {

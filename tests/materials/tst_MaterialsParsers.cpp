@@ -49,6 +49,13 @@ private Q_SLOTS:
         QTest::newRow("array") << QByteArray("[1, 2]") << false << false << 0;
         QTest::newRow("not json") << QByteArray("<html>404</html>") << false << false << 0;
         QTest::newRow("courseTypes not strings") << QByteArray(R"({"courseTypes": [1]})") << false << false << 0;
+        // Deep enough to run the parser out of stack if nesting were not bounded.
+        QTest::newRow("nested too deep") << R"({"courses":{},"x":)" + QByteArray(200000, '[') +
+                                                QByteArray(200000, ']') + R"(,"courseTypes":[]})"
+                                         << false << false << 0;
+        QTest::newRow("nested within bounds")
+            << R"({"courses":{},"x":)" + QByteArray(60, '[') + QByteArray(60, ']') + R"(,"courseTypes":["A"]})" << true
+            << false << 1;
     }
 
     void catalogueShapes() {
@@ -211,28 +218,6 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(QString, expected);
         QCOMPARE(courseRequestMessage(course, student, email), expected);
-    }
-
-    void telegramAddress() {
-        QCOMPARE(telegramMethodUrl(QStringLiteral("https://api.telegram.test"), QStringLiteral("123:AB-c_d"),
-                                   QStringLiteral("sendMessage"))
-                     .toString(),
-                 QStringLiteral("https://api.telegram.test/bot123:AB-c_d/sendMessage"));
-        // A token cannot reach another path or a query.
-        const QUrl odd = telegramMethodUrl(QStringLiteral("https://api.telegram.test"), QStringLiteral("1/../x?y#z"),
-                                           QStringLiteral("sendMessage"));
-        QCOMPARE(odd.host(), QStringLiteral("api.telegram.test"));
-        QVERIFY(!odd.hasQuery());
-        QVERIFY(!odd.hasFragment());
-        QVERIFY(odd.path(QUrl::FullyEncoded).endsWith(QStringLiteral("/sendMessage")));
-    }
-
-    void secretMasked() {
-        const QString token = QStringLiteral("123:AB/c");
-        const QString text = QStringLiteral("a 123:AB/c b 123%3AAB%2Fc c 123:AB%2Fc");
-        const QString masked = maskSecret(text, token);
-        QVERIFY(!masked.contains(QStringLiteral("AB")));
-        QCOMPARE(maskSecret(text, QString()), text);
     }
 };
 

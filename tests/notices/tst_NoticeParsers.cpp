@@ -195,24 +195,6 @@ private Q_SLOTS:
         QCOMPARE(gotUrls, urls);
     }
 
-    void pdfAddresses_data() {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("pdf");
-        QTest::newRow("lower case") << "https://a.example/x.pdf" << true;
-        QTest::newRow("capitals") << "https://a.example/X.PDF" << true;
-        QTest::newRow("mixed") << "/x.Pdf" << true;
-        QTest::newRow("query after .pdf") << "https://a.example/x.pdf?x=1" << false;
-        QTest::newRow("fragment after .pdf") << "x.pdf#page=2" << false;
-        QTest::newRow("html") << "https://a.example/pdf/index.html" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-
-    void pdfAddresses() {
-        QFETCH(QString, address);
-        QFETCH(bool, pdf);
-        QCOMPARE(isPdfNoticeAddress(address), pdf);
-    }
-
     void dateSheetTitles_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("title");

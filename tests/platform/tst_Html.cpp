@@ -245,6 +245,63 @@ private Q_SLOTS:
         QCOMPARE(item.attribute(QStringLiteral("id")), QStringLiteral("one"));
     }
 
+    // Combinations where the nearest matching ancestor is not the one that
+    // completes the selector, so a matcher must keep looking further up.
+    void nestedCombinations_data() {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("child above a descendant") << ".a > .b span"
+                                                  << "sp1 sp2";
+        QTest::newRow("child chain above a descendant") << ".a > .b > p span"
+                                                        << "sp2";
+        QTest::newRow("descendant above a child") << ".b p > span"
+                                                  << "sp1 sp2";
+        QTest::newRow("descendant then children") << "section .b > p > span"
+                                                  << "sp1";
+        QTest::newRow("same class twice") << ".a .b .b span"
+                                          << "sp1";
+        QTest::newRow("one level too many") << ".b .b .b span"
+                                            << "";
+        QTest::newRow("one of a list") << ".b .b .b span, section span"
+                                       << "sp1";
+    }
+
+    void nestedCombinations() {
+        QFETCH(QString, selector);
+        QFETCH(QString, expected);
+        const HtmlDocument document = HtmlDocument::parse(
+            QStringLiteral("<div id=d1 class=a><div id=d2 class=b>"
+                           "<section id=s1><div id=d3 class=b><p id=p1><span id=sp1>x</span></p></div></section>"
+                           "<p id=p2><span id=sp2>y</span></p>"
+                           "</div></div>"));
+        QCOMPARE(describe(document.select(selector)), expected);
+    }
+
+    // A small page of deeply nested lists: a matcher that retries every
+    // combination of ancestors would need hours for it; the answer is
+    // remembered per element instead.
+    void deepNestingIsMatchedInLinearTime_data() {
+        QTest::addColumn<QByteArray>("wrapper");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("no match anywhere") << QByteArray("div") << 0;
+        QTest::newRow("every link matches") << QByteArray("div class=innercol2") << 40;
+    }
+
+    void deepNestingIsMatchedInLinearTime() {
+        QFETCH(QByteArray, wrapper);
+        QFETCH(int, matches);
+        constexpr int depth = 3000;
+        QByteArray page = "<" + wrapper + ">";
+        for (int level = 0; level < depth; ++level) {
+            page += "<ol><li>";
+            if (level % (depth / 40) == 0)
+                page += "<a href=x>x</a>";
+        }
+        const HtmlDocument document = HtmlDocument::parse(page);
+        QCOMPARE(document.select(QStringLiteral(".innercol2 ol li a")).size(), matches);
+        QCOMPARE(document.select(QStringLiteral("ol li ol li a")).size(), 39);
+    }
+
     void invalidSelectors_data() {
         QTest::addColumn<QString>("selector");
         for (const char* selector : {"",   "   ", "div >", "> a",        "a[href",          "a[href=]", "a[=x]",

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,14 +14,22 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Drawer.h"
 #include "platform/ui/Icon.h"
+#include "platform/ui/IconButton.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/NavigationRail.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Scaffold.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Scrim.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/TitleBar.h"
+#include "platform/ui/Tokens.h"
+
+#include <QRegularExpression>
 
 class UiKitComponentsTest final : public QObject {
     Q_OBJECT
@@ -98,10 +108,19 @@ private Q_SLOTS:
         QCOMPARE(grid.widgetAt(columns - 1)->geometry().right(), 16 + columns * cell + (columns - 1) * 16 - 1);
         const int rows = (6 + columns - 1) / columns;
         QCOMPARE(grid.heightForWidth(width), 32 + rows * qRound(cell / 1.5) + (rows - 1) * 16);
+    }
 
-        // A card deleted by its owner leaves the grid.
+    // The grid hears of a deleted card while the card is half destroyed (no
+    // longer a QWidget); under UBSan a cast to QWidget there is reported.
+    void gridForgetsADeletedCard() {
+        ResponsiveGrid grid;
+        grid.setColumnsFunction([](int) { return 2; });
+        for (int i = 0; i < 3; ++i)
+            grid.addWidget(new QWidget);
+        QWidget* last = grid.widgetAt(2);
         delete grid.widgetAt(0);
-        QCOMPARE(grid.count(), 5);
+        QCOMPARE(grid.count(), 2);
+        QCOMPARE(grid.widgetAt(1), last);
     }
 
     void ampersandShownLiterally() {
@@ -223,6 +242,85 @@ private Q_SLOTS:
                 inked += qAlpha(image.pixel(x, y)) > 128;
         // One glyph covers a good part of the square; a word in a fallback font would be a thin line.
         QVERIFY2(inked > 300, qPrintable(QString::number(inked)));
+    }
+
+    void styleSheetHoldsOnlyWholeColours() {
+        const QString css = Theme::styleSheet();
+        QVERIFY(!css.contains(QLatin1Char('@')));
+        // A token name that begins with another one must not leave its tail after the colour.
+        const QRegularExpressionMatch glued = QRegularExpression(QStringLiteral("#[0-9a-fA-F]{6}\\w")).match(css);
+        QVERIFY2(!glued.hasMatch(), qPrintable(glued.captured()));
+    }
+
+    void filledIconButtonLightensWhileDisabled() {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* enabled = new IconButton(QStringLiteral("send"), QStringLiteral("Send"), QStringLiteral("on"), &window);
+        auto* disabled = new IconButton(QStringLiteral("send"), QStringLiteral("Send"), QStringLiteral("off"), &window);
+        for (IconButton* button : {enabled, disabled}) {
+            button->setFilled(true);
+            row->addWidget(button);
+        }
+        disabled->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage image = window.grab().toImage();
+        // Inside the disc, clear of the glyph.
+        const auto discAt = [&image](const QWidget* button) {
+            return image.pixelColor(button->geometry().left() + 8, button->geometry().center().y());
+        };
+        QCOMPARE(discAt(enabled), Tokens::primary);
+        QCOMPARE(discAt(disabled), Tokens::primaryLight);
+    }
+
+    void scrimCoversItsParentAndBlocksWhenAsked_data() {
+        QTest::addColumn<bool>("blocks");
+        QTest::newRow("block") << true;
+        QTest::newRow("pass through") << false;
+    }
+
+    void scrimCoversItsParentAndBlocksWhenAsked() {
+        QFETCH(bool, blocks);
+        QWidget window;
+        window.resize(300, 200);
+        auto* under = new QPushButton(QStringLiteral("Under"), &window);
+        under->setGeometry(10, 10, 100, 40);
+        auto* scrim =
+            new Scrim(&window, Tokens::busyScrimOpacity, blocks ? Scrim::Input::Block : Scrim::Input::PassThrough);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(400, 260);
+        QTRY_COMPARE(scrim->geometry(), window.rect());
+
+        QSignalSpy clicked(under, &QAbstractButton::clicked);
+        const QPoint centre = under->geometry().center();
+        QTest::mouseClick(window.childAt(centre), Qt::LeftButton, {}, window.childAt(centre)->mapFrom(&window, centre));
+        QCOMPARE(clicked.size(), blocks ? 0 : 1);
+        const QColor dimmed = window.grab().toImage().pixelColor(250, 200);
+        QVERIFY2(qAbs(dimmed.red() - qRound(255 * (1 - Tokens::busyScrimOpacity))) <= 2, qPrintable(dimmed.name()));
+    }
+
+    void scaffoldStacksTitleBarBarsAndBody() {
+        Screen screen;
+        screen.resize(500, 400);
+        auto* scaffold = new Scaffold(&screen, QStringLiteral("Title"));
+        auto* search = new SearchField(QString(), QStringLiteral("search"));
+        scaffold->addSearchBar(search);
+        auto* body = new QWidget;
+        scaffold->setBody(body);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        TitleBar* bar = scaffold->titleBar();
+        QCOMPARE(bar->title(), QStringLiteral("Title"));
+        QCOMPARE(bar->geometry(), QRect(0, 0, 500, Tokens::titleBarHeight));
+        QCOMPARE(search->mapTo(&screen, QPoint(0, 0)),
+                 QPoint(Tokens::spacing, Tokens::titleBarHeight + Tokens::spacing));
+        QCOMPARE(search->width(), 500 - 2 * Tokens::spacing);
+        QCOMPARE(body->y(), search->mapTo(&screen, QPoint(0, search->height())).y() + 8);
+        QCOMPARE(body->geometry().bottom(), screen.height() - 1);
+        QCOMPARE(body->width(), 500);
+        Screen bare;
+        QVERIFY(!(new Scaffold(&bare))->titleBar());
     }
 };
 

@@ -107,6 +107,10 @@ void telegramError(httplib::Response& res, int code, const std::string& descript
 
 } // namespace
 
+std::string SampleBackend::keyFileValues() const {
+    return m_geminiKey + "\n" + m_chatPassword + "\n" + m_botToken + "\n" + m_chatId + "\n";
+}
+
 SampleBackend::SampleBackend(Options options)
     : m_options(std::move(options))
     , m_geminiKey("sample-gemini-" + randomToken(24))
@@ -115,7 +119,7 @@ SampleBackend::SampleBackend(Options options)
     , m_chatId("-100" + randomText(10, "0123456789"))
     , m_firebaseApiKey("sample-firebase-" + randomToken(20)) {
     // The values the app reads at start-up; they are made anew on every start, so only this
-    // process accepts them and none is written anywhere.
+    // process accepts them. Only --write-secrets writes them, for the tour's leak check.
     const std::string keys = "GEMINI_API_KEY=" + m_geminiKey + "\nENCRYPTION_PASSWORD=" + m_chatPassword +
                              "\nTELEGRAM_API_KEY=" + m_botToken + "\nTELEGRAM_CHAT_ID=" + m_chatId + "\n";
     m_objects["data/keys.env"] = {"text/plain", keys, randomToken(32)};

@@ -28,6 +28,8 @@ public:
     std::string baseUrl() const;
     // The settings file that points every address of the app at this backend.
     std::string settingsIni() const;
+    // The key file's four values, one a line, for checks that they never leak.
+    std::string keyFileValues() const;
     // Serves until the process ends.
     void run();
 

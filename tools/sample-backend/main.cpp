@@ -1,9 +1,11 @@
 // tavrin-sample-backend: serves sample content for everything the app talks to, on 127.0.0.1.
 //
-//   tavrin-sample-backend [--port N] [--write-settings PATH] [--auth-emulator http://127.0.0.1:PORT]
+//   tavrin-sample-backend [--port N] [--write-settings PATH] [--write-secrets PATH]
+//                         [--auth-emulator http://127.0.0.1:PORT]
 //
 // --port 0 (the default) takes a free port. The settings file points the app at this process;
-// start the app with TAVRIN_SETTINGS=PATH. The line "listening on http://127.0.0.1:PORT" on
+// start the app with TAVRIN_SETTINGS=PATH. --write-secrets writes the key file's values, one a
+// line, so that a check can look for them where they must never show. The line "listening on http://127.0.0.1:PORT" on
 // standard output says the backend is ready.
 
 #include "SampleBackend.h"
@@ -13,6 +15,20 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+
+namespace {
+
+// Written next to its final name and moved, so a reader never sees half a file.
+bool writeWhole(const std::string& path, const std::string& text) {
+    const std::string partial = path + ".partial";
+    std::ofstream file(partial, std::ios::trunc);
+    file << text;
+    file.close();
+    return file && std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Drawing the sample PDFs and pictures needs fonts, not a display.
@@ -22,6 +38,7 @@ int main(int argc, char* argv[]) {
 
     SampleBackend::Options options;
     std::string settingsPath;
+    std::string secretsPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -29,11 +46,14 @@ int main(int argc, char* argv[]) {
             options.port = std::atoi(argv[++i]);
         } else if (arg == "--write-settings" && hasValue) {
             settingsPath = argv[++i];
+        } else if (arg == "--write-secrets" && hasValue) {
+            secretsPath = argv[++i];
         } else if (arg == "--auth-emulator" && hasValue) {
             options.authEmulator = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--write-settings PATH] [--auth-emulator http://127.0.0.1:PORT]\n",
+                         "usage: %s [--port N] [--write-settings PATH] [--write-secrets PATH] "
+                         "[--auth-emulator http://127.0.0.1:PORT]\n",
                          argv[0]);
             return 2;
         }
@@ -44,14 +64,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "tavrin-sample-backend: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
-    if (!settingsPath.empty()) {
-        // Written next to its final name and moved, so a reader never sees half a file.
-        const std::string partial = settingsPath + ".partial";
-        std::ofstream file(partial, std::ios::trunc);
-        file << backend.settingsIni();
-        file.close();
-        if (!file || std::rename(partial.c_str(), settingsPath.c_str()) != 0) {
-            std::fprintf(stderr, "tavrin-sample-backend: cannot write %s\n", settingsPath.c_str());
+    for (const auto& [path, text] :
+         {std::pair{settingsPath, backend.settingsIni()}, std::pair{secretsPath, backend.keyFileValues()}}) {
+        if (!path.empty() && !writeWhole(path, text)) {
+            std::fprintf(stderr, "tavrin-sample-backend: cannot write %s\n", path.c_str());
             return 1;
         }
     }

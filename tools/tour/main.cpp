@@ -7,7 +7,11 @@
 // deeper in (materials chain, post detail, sign-in, ID card, about, FAQ) are opened directly.
 // Fails (exit 1) when a screen shows the network-error view or the debug log gets an
 // "Uncaught failure" line. An option that opens nothing yet is listed as skipped.
+// With TAVRIN_TOUR_SECRETS naming the sample backend's key-file values (run-tour sets it),
+// it also fails when one of them shows in the debug log, in any text on screen, or in any
+// file under the app's home, XDG and temporary folders.
 
+#include "SecretCheck.h"
 #include "accounts/AuthScreen.h"
 #include "accounts/IdCardScreen.h"
 #include "app/AboutScreen.h"
@@ -56,10 +60,13 @@ QStringList& uncaughtLines() {
 }
 
 QtMessageHandler previousHandler = nullptr;
+SecretCheck* secrets = nullptr;
 
 void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("Uncaught failure")))
         uncaughtLines().append(message);
+    if (secrets)
+        secrets->checkText(QStringLiteral("the debug log"), message);
     previousHandler(type, context, message);
 }
 
@@ -125,6 +132,12 @@ public:
         const QString file =
             QStringLiteral("%1/%2-%3.png").arg(m_outDir).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_current);
         m_window.grab().save(file);
+        if (secrets) {
+            const QList<QWidget*> windows = QApplication::topLevelWidgets();
+            for (QWidget* window : windows)
+                if (window->isVisible())
+                    secrets->checkWidgets(m_current, window);
+        }
         if (anyVisible(&m_window, {QStringLiteral("networkErrorView")}))
             m_failures << m_current + QStringLiteral(": shows the network-error view");
         std::printf("  %s\n", qPrintable(file));
@@ -206,6 +219,15 @@ int main(int argc, char* argv[]) {
     if (layoutsAt > 0 && layoutsAt + 1 < args.size())
         layouts = args.at(layoutsAt + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
+    std::optional<SecretCheck> secretCheck;
+    if (const QString valuesFile = qEnvironmentVariable("TAVRIN_TOUR_SECRETS"); !valuesFile.isEmpty()) {
+        secretCheck.emplace(valuesFile);
+        if (!secretCheck->isActive()) {
+            std::fprintf(stderr, "tavrin-tour: cannot read the key-file values in %s\n", qPrintable(valuesFile));
+            return 1;
+        }
+        secrets = &*secretCheck;
+    }
     previousHandler = qInstallMessageHandler(recordMessage);
     Settings::load();
     TavrinApp::configure(app);
@@ -366,6 +388,17 @@ int main(int argc, char* argv[]) {
     QTest::qWait(300);
     for (const QString& line : std::as_const(uncaughtLines()))
         tour.m_failures << QStringLiteral("debug log: ") + line;
+    if (secrets) {
+        // Everything the app may have written: its home (with the documents), the XDG folders, the temporary folder.
+        QStringList folders{QDir::homePath(), QDir::tempPath()};
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            folders << qEnvironmentVariable(variable);
+        secrets->checkFiles(folders);
+        tour.m_failures << secrets->failures();
+        std::printf("secrets check: %s\n", secrets->failures().isEmpty() ? "no key-file value found" : "FOUND");
+    } else {
+        std::printf("secrets check: skipped (TAVRIN_TOUR_SECRETS is not set)\n");
+    }
     for (const QString& note : std::as_const(tour.m_notes))
         std::printf("note: %s\n", qPrintable(note));
     for (const QString& skipped : std::as_const(tour.m_skipped))

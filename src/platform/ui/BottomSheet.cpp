@@ -7,6 +7,8 @@
 namespace {
 // The drag handle at the top of the sheet.
 class SheetHandle final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SheetHandle)
 public:
     explicit SheetHandle(QWidget* parent)
         : QWidget(parent) {
@@ -109,3 +111,5 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     }
     return Overlay::eventFilter(watched, event);
 }
+
+#include "BottomSheet.moc"

@@ -19,6 +19,8 @@ QString kindName(Button::Kind kind) {
         return QStringLiteral("text");
     case Button::Kind::Danger:
         return QStringLiteral("danger");
+    case Button::Kind::OnPrimary:
+        return QStringLiteral("onPrimary");
     }
     return QStringLiteral("filled");
 }
@@ -57,7 +59,7 @@ void Button::refreshIcon() {
         setIcon({});
         return;
     }
-    const bool onColor = m_kind == Kind::Filled || m_kind == Kind::Danger;
+    const bool onColor = m_kind == Kind::Filled || m_kind == Kind::Danger || m_kind == Kind::OnPrimary;
     setIcon(Icon::icon(m_iconName, onColor ? Tokens::textOnPrimary : Tokens::primary));
     setIconSize({18, 18});
 }

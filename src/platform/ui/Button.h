@@ -9,11 +9,12 @@ class Button final : public QPushButton {
     Q_DISABLE_COPY_MOVE(Button)
 public:
     enum class Kind {
-        Filled,   // indigo background, white text: the main action
-        Tonal,    // tint background, indigo text
-        Outlined, // indigo outline
-        Text,     // indigo text only: dialog buttons, secondary actions
-        Danger,   // red filled
+        Filled,    // indigo background, white text: the main action
+        Tonal,     // tint background, indigo text
+        Outlined,  // indigo outline
+        Text,      // indigo text only: dialog buttons, secondary actions
+        Danger,    // red filled
+        OnPrimary, // white text only, on a title bar or another primary surface
     };
 
     // `objectName` is required so tests and screen readers find it; the accessible

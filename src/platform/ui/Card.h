@@ -28,7 +28,6 @@ public:
     void setStripe(const QColor& color, int width = 6);
     // Non-interactive cards take no focus, show no hover and emit nothing.
     void setInteractive(bool interactive);
-    bool isInteractive() const { return m_interactive; }
     // Drops the shadow (e.g. for cards inside a sheet).
     void setElevated(bool elevated);
 

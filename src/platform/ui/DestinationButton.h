@@ -13,7 +13,6 @@ public:
     DestinationButton(const QString& iconName, const QString& label, Style style, QWidget* parent);
 
     void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
     QString label() const { return m_label; }
 
     QSize sizeHint() const override;

@@ -30,6 +30,12 @@ void IconButton::setColor(const QColor& color) {
     refresh();
 }
 
+void IconButton::setFilled(bool filled) {
+    setProperty("filled", filled);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
 void IconButton::refresh() {
     setIcon(Icon::icon(m_iconName, m_color));
     // Light glyphs sit on coloured bars: their hover circle is light too.

@@ -17,6 +17,8 @@ public:
     void setIconName(const QString& iconName);
     QString iconName() const { return m_iconName; }
     void setColor(const QColor& color);
+    // A primary-coloured disc behind the glyph (lighter while disabled) instead of the hover circle.
+    void setFilled(bool filled);
 
 private:
     void refresh();

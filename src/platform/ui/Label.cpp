@@ -57,6 +57,13 @@ void Label::setOnColor(bool onColor) {
     style()->polish(this);
 }
 
+void Label::setItalic(bool italic) {
+    // The theme sets label fonts through the style sheet, so the style goes there too.
+    setProperty("italic", italic);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
 void Label::setElided(bool elided) {
     m_elided = elided;
     if (elided) {

@@ -28,6 +28,7 @@ public:
     Role role() const { return m_role; }
     // White text, for labels on coloured cards and bars.
     void setOnColor(bool onColor);
+    void setItalic(bool italic);
     // One line, cut with "…" to the available width instead of growing.
     void setElided(bool elided);
 

@@ -38,7 +38,6 @@ public:
     bool isPlaying() const { return m_playing; }
     int frameCount() const;
     double frameRate() const;
-    int currentFrame() const { return m_frame; }
     // One frame drawn into an image of `pixelSize` pixels; null when nothing is loaded.
     QImage renderFrame(int frame, const QSize& pixelSize) const;
 

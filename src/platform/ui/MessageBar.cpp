@@ -46,7 +46,9 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const MessageBarOptio
     : QWidget(host)
     , m_host(host)
     , m_label(new QLabel(text, this))
-    , m_background(options.background.isValid() ? options.background : Tokens::messageBar)
+    , m_background(options.light                  ? Tokens::surface
+                   : options.background.isValid() ? options.background
+                                                  : Tokens::messageBar)
     , m_timer(new QTimer(this))
     , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("messageBar"));
@@ -61,6 +63,7 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const MessageBarOptio
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
     }
     m_label->setObjectName(QStringLiteral("messageBarText"));
+    m_label->setProperty("light", options.light);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     row->addWidget(m_label, 1);

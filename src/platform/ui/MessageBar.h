@@ -13,8 +13,9 @@ class IconLabel;
 
 struct MessageBarOptions {
     int durationMs = 4000;
-    QString icon;      // Material ligature name; empty = none
-    QColor background; // invalid = the theme's dark grey
+    QString icon;       // Material ligature name; empty = none
+    QColor background;  // invalid = the theme's dark grey
+    bool light = false; // a white box with dark text, for dark screens (background ignored)
 };
 
 // The transient message at the foot of the window: dark rounded box, white text,

@@ -5,11 +5,13 @@
 #include <QVariantAnimation>
 
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Scrim.h"
 #include "platform/ui/Tokens.h"
 
 Overlay::Overlay(QWidget* anyWidgetInWindow)
     : QWidget(Navigator::hostFor(anyWidgetInWindow))
     , m_host(parentWidget())
+    , m_scrim(new Scrim(this, Tokens::scrimOpacity, Scrim::Input::PassThrough))
     , m_animation(new QVariantAnimation(this)) {
     hide();
     setFocusPolicy(Qt::StrongFocus);
@@ -91,6 +93,7 @@ void Overlay::dismiss() {
 
 void Overlay::setProgress(qreal progress) {
     m_progress = progress;
+    m_scrim->setLevel(progress);
     update();
 }
 
@@ -102,9 +105,8 @@ bool Overlay::event(QEvent* event) {
 }
 
 void Overlay::paintEvent(QPaintEvent*) {
+    // A deep, soft shadow under the panel (the scrim child dims the rest).
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(0.4 * 255 * m_progress)));
-    // A deep, soft shadow under the panel.
     const QRect panel = panelRect();
     if (panel.isValid() && m_progress > 0) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -4,6 +4,7 @@
 
 class Navigator;
 class QVariantAnimation;
+class Scrim;
 
 // Base of everything that floats over the screens (dialogs, bottom sheets, the
 // drawer). An overlay is a child of the Navigator covering it whole, draws a
@@ -62,6 +63,7 @@ private:
     void animateTo(qreal target);
 
     QWidget* m_host;
+    Scrim* m_scrim;
     QVariantAnimation* m_animation;
     qreal m_progress = 0;
     bool m_dismissible = true;

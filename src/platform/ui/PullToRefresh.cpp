@@ -16,6 +16,8 @@ constexpr int restingTop = 16;
 
 // The white disc that carries the spinner while pulling and refreshing.
 class PullIndicator final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PullIndicator)
 public:
     explicit PullIndicator(QWidget* parent)
         : QWidget(parent) {
@@ -145,3 +147,5 @@ void PullToRefresh::setPull(int pull) {
     m_indicator->show();
     m_indicator->raise();
 }
+
+#include "PullToRefresh.moc"

@@ -120,9 +120,10 @@ bool ResponsiveGrid::event(QEvent* event) {
         updateGeometry();
         relayout();
     } else if (event->type() == QEvent::ChildRemoved) {
-        // A card deleted by its owner leaves the grid.
-        auto* child = static_cast<QChildEvent*>(event)->child();
-        if (m_items.removeAll(static_cast<QWidget*>(child)) > 0) {
+        // A card deleted by its owner leaves the grid. The child is already
+        // past its QWidget destructor here, so it is compared as a QObject only.
+        const QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (m_items.removeIf([child](const QWidget* item) { return item == child; }) > 0) {
             updateGeometry();
             relayout();
         }

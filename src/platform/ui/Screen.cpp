@@ -3,6 +3,7 @@
 #include <QStyle>
 
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Theme.h"
 
 Screen::Screen(QWidget* parent)
     : QWidget(parent) {
@@ -17,8 +18,5 @@ Navigator* Screen::navigator() const {
 }
 
 void Screen::setBackground(Background background) {
-    setProperty("surface", background == Background::Lavender ? QStringLiteral("lavender") : QStringLiteral("white"));
-    style()->unpolish(this);
-    style()->polish(this);
-    update();
+    Theme::setSurface(this, background == Background::Lavender ? Theme::Surface::Lavender : Theme::Surface::White);
 }

@@ -26,3 +26,10 @@ void ScrollPage::setContentMargins(int margins) {
 void ScrollPage::setContentSpacing(int spacing) {
     m_layout->setSpacing(spacing);
 }
+
+void ScrollPage::showScreenBackground() {
+    for (QWidget* layer : {static_cast<QWidget*>(this), viewport(), m_content}) {
+        layer->setAutoFillBackground(false);
+        layer->setAttribute(Qt::WA_TranslucentBackground);
+    }
+}

@@ -22,6 +22,8 @@ public:
     QVBoxLayout* contentLayout() const { return m_layout; }
     void setContentMargins(int margins);
     void setContentSpacing(int spacing);
+    // Lets what the screen paints behind the page (a gradient, a faint picture) show through it.
+    void showScreenBackground();
 
 private:
     QWidget* m_content;

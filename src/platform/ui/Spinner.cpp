@@ -32,10 +32,6 @@ void Spinner::setColor(const QColor& color) {
     update();
 }
 
-bool Spinner::isSpinning() const {
-    return m_animation->state() == QAbstractAnimation::Running;
-}
-
 QSize Spinner::sizeHint() const {
     return {m_diameter, m_diameter};
 }

@@ -17,7 +17,6 @@ public:
 
     void setDiameter(int diameter);
     void setColor(const QColor& color);
-    bool isSpinning() const;
 
     QSize sizeHint() const override;
 

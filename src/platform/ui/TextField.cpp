@@ -54,6 +54,14 @@ QString TextField::error() const {
     return m_error->text();
 }
 
+void TextField::setLeadingIcon(const QString& iconName) {
+    m_edit->addAction(Icon::icon(iconName, Tokens::textSecondary), QLineEdit::LeadingPosition);
+}
+
+void TextField::setOnColor(bool onColor) {
+    m_error->setOnColor(onColor);
+}
+
 void TextField::setPasswordMode(bool password) {
     m_edit->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     if (!password)

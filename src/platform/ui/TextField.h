@@ -27,6 +27,10 @@ public:
     QString error() const;
     // Password entry with a show/hide toggle.
     void setPasswordMode(bool password);
+    // A Material icon inside the field, before the text.
+    void setLeadingIcon(const QString& iconName);
+    // For a field on a dark or coloured background: the error line is white.
+    void setOnColor(bool onColor);
 
 private:
     Label* m_label;

@@ -16,10 +16,12 @@ QString hex(const QColor& color) {
 }
 
 // Placeholders in the stylesheet template name tokens, so the values live in one place.
+// A name that starts with another name comes before it.
 QString fillTokens(QString css) {
     const std::pair<const char*, QColor> colours[] = {
         {"@primaryDark", Tokens::primaryDark},
         {"@primaryTint", Tokens::primaryTint},
+        {"@primaryLight", Tokens::primaryLight},
         {"@primary", Tokens::primary},
         {"@lavender", Tokens::lavender},
         {"@divider", Tokens::divider},
@@ -28,6 +30,10 @@ QString fillTokens(QString css) {
         {"@error", Tokens::error},
         {"@indigo100", Tokens::indigo100},
         {"@messageBar", Tokens::messageBar},
+        {"@darkSurface", Tokens::darkSurface},
+        {"@mediaBackground", Tokens::mediaBackground},
+        {"@grey100", Tokens::grey100},
+        {"@pictureGround", Tokens::pictureGround},
     };
     for (const auto& [name, colour] : colours)
         css.replace(QLatin1String(name), hex(colour));
@@ -40,6 +46,13 @@ QFont Theme::font(int pixelSize, QFont::Weight weight) {
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+void Theme::setSurface(QWidget* widget, Surface surface) {
+    static const char* const names[] = {"white", "lavender", "tint", "primary", "grey", "dark", "media", "picture"};
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setProperty("surface", QString::fromLatin1(names[int(surface)]));
+    repolish(widget);
 }
 
 void Theme::repolish(QWidget* widget) {
@@ -84,6 +97,11 @@ Screen, #navigator { background: #FFFFFF; }
 Screen[surface="lavender"], QWidget[surface="lavender"] { background: @lavender; }
 QWidget[surface="white"] { background: #FFFFFF; }
 QWidget[surface="tint"] { background: @primaryTint; }
+QWidget[surface="primary"] { background: @primary; }
+QWidget[surface="grey"] { background: @grey100; }
+QWidget[surface="dark"] { background: @darkSurface; }
+QWidget[surface="media"] { background: @mediaBackground; }
+QWidget[surface="picture"] { background: @pictureGround; }
 
 QLabel { color: @textPrimary; background: transparent; }
 QLabel[role="headline"] { font-size: 22px; font-weight: 500; }
@@ -97,8 +115,11 @@ QLabel[onColor="true"] { color: #FFFFFF; }
 QLabel#titleBarTitle { color: #FFFFFF; font-size: 20px; font-weight: 500; }
 QLabel#titleBarTitle[bold="true"] { font-weight: 700; }
 QLabel#messageBarText { color: #FFFFFF; font-size: 14px; }
+QLabel#messageBarText[light="true"] { color: @textPrimary; }
+QLabel[italic="true"] { font-style: italic; }
 QLabel#dialogTitle { color: #FFFFFF; font-size: 18px; font-weight: 500; }
 QLabel#textFieldError { color: @error; font-size: 12px; }
+QLabel#textFieldError[onColor="true"] { color: #FFFFFF; }
 
 QPushButton {
     min-height: 40px; padding: 0 20px; border-radius: 8px; border: none;
@@ -123,6 +144,10 @@ QPushButton[kind="text"]:disabled, QPushButton[kind="outlined"]:disabled { backg
 QPushButton[kind="danger"] { background: @error; color: #FFFFFF; }
 QPushButton[kind="danger"]:hover { background: #C62828; }
 QPushButton[kind="danger"]:pressed { background: #B71C1C; }
+QPushButton[kind="onPrimary"] { background: transparent; color: #FFFFFF; padding: 0 12px; }
+QPushButton[kind="onPrimary"]:hover { background: rgba(255, 255, 255, 0.18); }
+QPushButton[kind="onPrimary"]:pressed { background: rgba(255, 255, 255, 0.28); }
+QPushButton[kind="onPrimary"]:focus { border: 2px solid #FFFFFF; }
 QPushButton[kind="drawerItem"] {
     background: transparent; color: @textPrimary; text-align: left; padding: 0 16px;
     min-height: 48px; border-radius: 24px; font-size: 14px; font-weight: 500;
@@ -139,6 +164,9 @@ IconButton[onColor="true"]:hover { background: rgba(255, 255, 255, 0.18); }
 IconButton[onColor="true"]:pressed { background: rgba(255, 255, 255, 0.28); }
 IconButton[onColor="true"]:focus { background: rgba(255, 255, 255, 0.14); }
 IconButton:disabled { background: transparent; }
+IconButton[filled="true"], IconButton[filled="true"]:hover, IconButton[filled="true"]:pressed,
+IconButton[filled="true"]:focus { background: @primary; border-radius: 20px; }
+IconButton[filled="true"]:disabled { background: @primaryLight; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
     background: #FFFFFF; color: @textPrimary; border: 1px solid #9E9E9E; border-radius: 8px;
@@ -149,6 +177,9 @@ QLineEdit:hover, QTextEdit:hover, QPlainTextEdit:hover, QComboBox:hover { border
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid @primary; padding: 7px 11px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: @textSecondary; border-color: @divider; }
 QLineEdit[error="true"] { border: 2px solid @error; padding: 7px 11px; }
+QTextBrowser[frameless="true"], QTextBrowser[frameless="true"]:focus, QTextBrowser[frameless="true"]:hover {
+    background: transparent; border: none; padding: 0;
+}
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { border: none; background: #FFFFFF; selection-background-color: @primaryTint; selection-color: @textPrimary; outline: none; }
 

@@ -71,10 +71,6 @@ void TitleBar::setBack(Back mode) {
     updateBack();
 }
 
-bool TitleBar::isBackShown() const {
-    return !m_back->isHidden();
-}
-
 IconButton* TitleBar::setNavigationIcon(const QString& iconName, const QString& accessibleName) {
     delete m_navigation;
     m_navigation = nullptr;

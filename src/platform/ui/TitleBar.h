@@ -32,7 +32,6 @@ public:
 
     // The back arrow calls Navigator::back() (which asks the top screen first).
     void setBack(Back mode);
-    bool isBackShown() const;
 
     // A leading control instead of the back arrow (e.g. the drawer's menu button);
     // emits navigationClicked. An empty name removes it.

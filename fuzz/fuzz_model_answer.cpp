@@ -1,0 +1,13 @@
+// The model's answer: a Gemini generateContent reply body and the text taken from it.
+#include "FuzzInput.h"
+#include "assistant/GeminiClient.h"
+#include "platform/BoundedJson.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        GeminiClient::answerText(parseBoundedJson(std::string_view(reinterpret_cast<const char*>(data), size)));
+    } catch (const nlohmann::ordered_json::exception&) {
+        // Not JSON, or nested too deep: the reply is refused as unreadable.
+    }
+    return 0;
+}

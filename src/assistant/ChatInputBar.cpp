@@ -1,0 +1,133 @@
+#include "assistant/ChatInputBar.h"
+
+#include "platform/ui/IconButton.h"
+#include "platform/ui/Tokens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize PreviewSize(300, 260);
+
+// Input that grows with its text up to a limit, then scrolls.
+class GrowingInput final : public QPlainTextEdit {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GrowingInput)
+public:
+    explicit GrowingInput(QWidget* parent)
+        : QPlainTextEdit(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override {
+        const int lines = qMax(1, document()->lineCount());
+        const int lineHeight = fontMetrics().lineSpacing();
+        // One line fits the field's 48 px; each further line adds its height.
+        return {200, qMin(500, 48 + (lines - 1) * lineHeight)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        setFixedHeight(sizeHint().height());
+    }
+};
+
+} // namespace
+
+ChatInputBar::ChatInputBar(QWidget* parent)
+    : QWidget(parent)
+    , m_previewImage(new QLabel)
+    , m_preview(buildPreview())
+    , m_attach(new IconButton(QStringLiteral("add_photo_alternate"), QStringLiteral("Attach image"),
+                              QStringLiteral("imageButton"), this, Tokens::primary))
+    , m_input(new GrowingInput(this))
+    , m_sendButton(new IconButton(QStringLiteral("send"), QStringLiteral("Send"), QStringLiteral("sendButton"), this,
+                                  Tokens::textSecondary)) {
+    connect(m_attach, &QAbstractButton::clicked, this, &ChatInputBar::attachRequested);
+    m_input->setObjectName(QStringLiteral("messageInput"));
+    m_input->setAccessibleName(QStringLiteral("Ask me anything"));
+    m_input->setPlaceholderText(QStringLiteral("Ask me anything"));
+    connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
+        m_isInputEmpty = m_input->toPlainText().trimmed().isEmpty();
+        redrawSendButton();
+    });
+    m_sendButton->setFilled(true);
+    connect(m_sendButton, &QAbstractButton::clicked, this, [this] {
+        const QString text = m_input->toPlainText().trimmed();
+        m_input->clear();
+        Q_EMIT sendRequested(text);
+    });
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    row->addWidget(m_attach, 0, Qt::AlignBottom);
+    row->addWidget(m_input, 1);
+    row->addWidget(m_sendButton, 0, Qt::AlignBottom);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_preview, 0, Qt::AlignLeft);
+    column->addLayout(row);
+    setPicture(std::nullopt);
+}
+
+QWidget* ChatInputBar::buildPreview() {
+    auto* preview = new QWidget(this);
+    preview->setObjectName(QStringLiteral("imagePreview"));
+    preview->setFixedSize(PreviewSize);
+    m_previewImage->setParent(preview);
+    m_previewImage->setGeometry(QRect(QPoint(0, 0), PreviewSize));
+    m_previewImage->setAlignment(Qt::AlignCenter);
+    auto* remove = new IconButton(QStringLiteral("close"), QStringLiteral("Remove image"),
+                                  QStringLiteral("removeImageButton"), preview, Tokens::error);
+    remove->move(PreviewSize.width() - 44, 4);
+    connect(remove, &QAbstractButton::clicked, this, &ChatInputBar::pictureRemoved);
+    return preview;
+}
+
+void ChatInputBar::setPicture(const std::optional<QString>& path) {
+    m_hasPicture = path.has_value();
+    m_preview->setVisible(m_hasPicture);
+    if (path && *path != m_previewPath)
+        showPicture(*path);
+    else if (!path)
+        m_previewPath.clear();
+    redrawSendButton();
+}
+
+void ChatInputBar::showPicture(const QString& path) {
+    m_previewPath = path;
+    QPixmap image(path);
+    QPixmap framed(PreviewSize);
+    framed.fill(Qt::transparent);
+    if (!image.isNull()) {
+        const QPixmap scaled = image.scaled(PreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&framed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect target((PreviewSize.width() - scaled.width()) / 2, (PreviewSize.height() - scaled.height()) / 2,
+                           scaled.width(), scaled.height());
+        QPainterPath clip;
+        clip.addRoundedRect(target, Tokens::imageRadius, Tokens::imageRadius);
+        painter.setClipPath(clip);
+        painter.drawPixmap(target, scaled);
+    }
+    m_previewImage->setPixmap(framed);
+}
+
+void ChatInputBar::clear() {
+    m_input->clear();
+}
+
+void ChatInputBar::redrawSendButton() {
+    m_sendButton->setEnabled(!m_isInputEmpty || m_hasPicture);
+    m_sendButton->setColor(m_isInputEmpty ? Tokens::textSecondary : Tokens::textOnPrimary);
+}
+
+#include "ChatInputBar.moc"
