@@ -1,0 +1,12 @@
+# Sourced by scripts/fuzz and scripts/sanitize: configures the clang build in which every library carries
+# coverage instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer (TAVRIN_FUZZ=ON). The fuzz targets
+# and the sanitized tests of the rules libraries share it, so those libraries are compiled once for both.
+# Sets `build` to its folder: build-fuzz/, or $TAVRIN_FUZZ_BUILD_DIR.
+build=${TAVRIN_FUZZ_BUILD_DIR:-$root/build-fuzz}
+configure_instrumented_build() {
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DTAVRIN_FUZZ=ON -DTAVRIN_WERROR=OFF -DBUILD_TESTING=ON -DTAVRIN_BENCH=OFF "${launcher[@]}" >/dev/null
+}
