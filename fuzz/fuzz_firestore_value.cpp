@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QList<QJsonObject> objects;
     if (document.isObject())
         objects.append(document.object());
-    for (const QJsonValue& entry : document.array())
+    for (const QJsonValue entry : document.array())
         objects.append(entry.toObject());
     for (const QJsonObject& object : objects) {
         decodeFirestoreValue(object);

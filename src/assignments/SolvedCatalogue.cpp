@@ -59,23 +59,23 @@ SolvedCatalogue parseSolvedCatalogue(const QByteArray& bytes) {
 
     SolvedCatalogue catalogue;
     catalogue.state = SolvedCatalogue::State::Loaded;
-    for (const QJsonValue& courseValue : *courses) {
+    for (const QJsonValue courseValue : *courses) {
         const QJsonObject courseObject = courseValue.toObject();
         const std::optional<QString> name = stringAt(courseObject, QStringLiteral("name"));
         if (!name)
             continue;
         SolvedCourse course{*name, {}};
-        for (const QJsonValue& yearValue : arrayAt(courseObject, QStringLiteral("years")).value_or(QJsonArray())) {
+        for (const QJsonValue yearValue : arrayAt(courseObject, QStringLiteral("years")).value_or(QJsonArray())) {
             const QJsonObject yearObject = yearValue.toObject();
             const std::optional<QString> label = stringAt(yearObject, QStringLiteral("year"));
             if (!label)
                 continue;
             SolvedYear year{*label, {}};
             // A semester is named by its position, so every element counts, whatever it holds.
-            for (const QJsonValue& semesterValue :
+            for (const QJsonValue semesterValue :
                  arrayAt(yearObject, QStringLiteral("semesters")).value_or(QJsonArray())) {
                 SolvedSemester semester;
-                for (const QJsonValue& pdfValue :
+                for (const QJsonValue pdfValue :
                      arrayAt(semesterValue.toObject(), QStringLiteral("pdfs")).value_or(QJsonArray())) {
                     const QJsonObject pdfObject = pdfValue.toObject();
                     const std::optional<QString> pdfName = stringAt(pdfObject, QStringLiteral("name"));

@@ -19,8 +19,8 @@ QJsonObject googleErrorEnvelope(const QByteArray& body) {
         return doc.object().value(QStringLiteral("error")).toObject();
     if (doc.isArray()) {
         const QJsonArray array = doc.array();
-        for (const QJsonValue& entry : array) {
-            const QJsonObject error = entry.toObject().value(QStringLiteral("error")).toObject();
+        for (const QJsonValue entry : array) {
+            QJsonObject error = entry.toObject().value(QStringLiteral("error")).toObject();
             if (!error.isEmpty())
                 return error;
         }
@@ -28,6 +28,6 @@ QJsonObject googleErrorEnvelope(const QByteArray& body) {
     return {};
 }
 
-QString kebabCode(QString code) {
+QString kebabCode(const QString& code) {
     return code.trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
 }

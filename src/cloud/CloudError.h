@@ -26,4 +26,4 @@ struct CloudError {
 QJsonObject googleErrorEnvelope(const QByteArray& body);
 
 // A service's code in the SDKs' spelling: "PERMISSION_DENIED" becomes "permission-denied".
-QString kebabCode(QString code);
+QString kebabCode(const QString& code);

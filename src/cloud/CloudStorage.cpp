@@ -55,7 +55,7 @@ CloudStorage& CloudStorage::instance() {
     return storage;
 }
 
-void CloudStorage::downloadObject(const QString& objectPath, QObject* context, BytesDone done) {
+void CloudStorage::downloadObject(const QString& objectPath, QObject* context, const BytesDone& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(std::nullopt, CloudError::notConfigured()); });
 
@@ -81,7 +81,7 @@ void CloudStorage::downloadObject(const QString& objectPath, QObject* context, B
 }
 
 void CloudStorage::uploadFile(const QString& objectPath, const QString& localPath, QObject* context,
-                              UploadProgress progress, UrlDone done) {
+                              const UploadProgress& progress, const UrlDone& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(std::nullopt, CloudError::notConfigured()); });
     const QFileInfo file(localPath);
@@ -117,7 +117,7 @@ void CloudStorage::uploadFile(const QString& objectPath, const QString& localPat
         });
 }
 
-void CloudStorage::fetchDownloadUrl(const QString& objectPath, QObject* context, UrlDone done) {
+void CloudStorage::fetchDownloadUrl(const QString& objectPath, QObject* context, const UrlDone& done) {
     HttpOptions options;
     options.headers = FirebaseAuth::instance().authorization(QByteArrayLiteral("Firebase"));
     HttpClient::shared().get(

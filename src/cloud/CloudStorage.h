@@ -26,15 +26,15 @@ public:
 
     // Reads an object into memory: at most MaxDownloadBytes, enforced while receiving.
     // A missing, empty or larger object fails.
-    void downloadObject(const QString& objectPath, QObject* context, BytesDone done);
+    void downloadObject(const QString& objectPath, QObject* context, const BytesDone& done);
     // Uploads a local file with the signed-in user's token; `done` receives an
     // address from which anyone can fetch the object.
-    void uploadFile(const QString& objectPath, const QString& localPath, QObject* context, UploadProgress progress,
-                    UrlDone done);
+    void uploadFile(const QString& objectPath, const QString& localPath, QObject* context,
+                    const UploadProgress& progress, const UrlDone& done);
 
 private:
     CloudStorage() = default;
 
     // Asks the object's metadata for its download token when the upload answer had none.
-    void fetchDownloadUrl(const QString& objectPath, QObject* context, UrlDone done);
+    void fetchDownloadUrl(const QString& objectPath, QObject* context, const UrlDone& done);
 };

@@ -11,7 +11,7 @@
 namespace {
 
 // The ID token is renewed this long before it runs out, so a request never leaves with a stale one.
-constexpr qint64 RefreshMarginSecs = 5 * 60;
+constexpr qint64 RefreshMarginSecs = 5LL * 60;
 
 QJsonObject parseObject(const QByteArray& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -51,7 +51,7 @@ FirebaseAuth& FirebaseAuth::instance() {
     return auth;
 }
 
-void FirebaseAuth::signIn(const QString& email, const QString& password, QObject* context, Done done) {
+void FirebaseAuth::signIn(const QString& email, const QString& password, QObject* context, const Done& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
 
@@ -128,7 +128,7 @@ std::optional<CloudUser> FirebaseAuth::currentUser() const {
     return m_user;
 }
 
-void FirebaseAuth::signOut(QObject* context, Done done) {
+void FirebaseAuth::signOut(QObject* context, const Done& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
     // The REST session has no server side to end: forgetting the tokens is the sign-out.
@@ -143,7 +143,7 @@ void FirebaseAuth::clearSession() {
     m_tokenExpiry = {};
 }
 
-void FirebaseAuth::withFreshToken(QObject* context, Done ready) {
+void FirebaseAuth::withFreshToken(QObject* context, const Done& ready) {
     if (!m_user || QDateTime::currentDateTimeUtc().secsTo(m_tokenExpiry) > RefreshMarginSecs)
         return ready(std::nullopt);
 

@@ -29,13 +29,13 @@ public:
     static FirebaseAuth& instance();
 
     // The e-mail address and password are sent exactly as given.
-    void signIn(const QString& email, const QString& password, QObject* context, Done done);
+    void signIn(const QString& email, const QString& password, QObject* context, const Done& done);
     std::optional<CloudUser> currentUser() const;
-    void signOut(QObject* context, Done done);
+    void signOut(QObject* context, const Done& done);
 
     // Renews the ID token when it is about to run out, then calls `ready`.
     // With nobody signed in `ready` runs at once and the request goes without a token.
-    void withFreshToken(QObject* context, Done ready);
+    void withFreshToken(QObject* context, const Done& ready);
     // "Authorization: <scheme> <ID token>" while someone is signed in; no header otherwise.
     HttpHeaders authorization(const QByteArray& scheme) const;
 

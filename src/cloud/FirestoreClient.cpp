@@ -76,7 +76,7 @@ FirestoreClient& FirestoreClient::instance() {
     return client;
 }
 
-void FirestoreClient::runQuery(const QJsonObject& structuredQuery, QObject* context, DocumentsDone done) {
+void FirestoreClient::runQuery(const QJsonObject& structuredQuery, QObject* context, const DocumentsDone& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(std::nullopt, CloudError::notConfigured()); });
 
@@ -94,7 +94,7 @@ void FirestoreClient::runQuery(const QJsonObject& structuredQuery, QObject* cont
             }
             QList<CloudDocument> documents;
             const QJsonArray entries = doc.array();
-            for (const QJsonValue& entry : entries) {
+            for (const QJsonValue entry : entries) {
                 // Entries without a document only report progress (or an empty result).
                 const QJsonObject document = entry.toObject().value(QStringLiteral("document")).toObject();
                 if (document.isEmpty())
@@ -108,7 +108,7 @@ void FirestoreClient::runQuery(const QJsonObject& structuredQuery, QObject* cont
         });
 }
 
-void FirestoreClient::commit(const QJsonObject& write, QObject* context, Done done) {
+void FirestoreClient::commit(const QJsonObject& write, QObject* context, const Done& done) {
     FirebaseAuth::instance().withFreshToken(context, [write, context, done](const std::optional<CloudError>& error) {
         if (error)
             return done(error);
@@ -128,7 +128,7 @@ void FirestoreClient::commit(const QJsonObject& write, QObject* context, Done do
 }
 
 void FirestoreClient::createDocument(const QString& collection, QVariantMap fields, const QStringList& serverTimeFields,
-                                     QObject* context, Done done) {
+                                     QObject* context, const Done& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
     for (const QString& field : serverTimeFields)
@@ -142,7 +142,7 @@ void FirestoreClient::createDocument(const QString& collection, QVariantMap fiel
 }
 
 void FirestoreClient::updateDocument(const QString& collection, const QString& id, QVariantMap fields,
-                                     const QStringList& serverTimeFields, QObject* context, Done done) {
+                                     const QStringList& serverTimeFields, QObject* context, const Done& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
     if (!isPlainDocumentId(id))
@@ -162,7 +162,7 @@ void FirestoreClient::updateDocument(const QString& collection, const QString& i
     commit(write, context, std::move(done));
 }
 
-void FirestoreClient::deleteDocument(const QString& collection, const QString& id, QObject* context, Done done) {
+void FirestoreClient::deleteDocument(const QString& collection, const QString& id, QObject* context, const Done& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
     if (!isPlainDocumentId(id))

@@ -32,17 +32,17 @@ public:
 
     // Runs `structuredQuery` (runQuery's object of that name) once. Queries go
     // without a token: the collections this program reads are public.
-    void runQuery(const QJsonObject& structuredQuery, QObject* context, DocumentsDone done);
+    void runQuery(const QJsonObject& structuredQuery, QObject* context, const DocumentsDone& done);
 
     // Creates a document under a generated id. The fields named in
     // `serverTimeFields` are set to the service's time; a value passed for one is dropped.
     void createDocument(const QString& collection, QVariantMap fields, const QStringList& serverTimeFields,
-                        QObject* context, Done done);
+                        QObject* context, const Done& done);
     // Changes exactly the fields passed of an existing document (the others stay),
     // and sets `serverTimeFields` to the service's time.
     void updateDocument(const QString& collection, const QString& id, QVariantMap fields,
-                        const QStringList& serverTimeFields, QObject* context, Done done);
-    void deleteDocument(const QString& collection, const QString& id, QObject* context, Done done);
+                        const QStringList& serverTimeFields, QObject* context, const Done& done);
+    void deleteDocument(const QString& collection, const QString& id, QObject* context, const Done& done);
 
     // 20 characters from [A-Za-z0-9], like the ids the SDKs generate.
     static QString newDocumentId();
@@ -50,5 +50,5 @@ public:
 private:
     FirestoreClient() = default;
 
-    void commit(const QJsonObject& write, QObject* context, Done done);
+    void commit(const QJsonObject& write, QObject* context, const Done& done);
 };

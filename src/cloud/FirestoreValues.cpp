@@ -77,7 +77,7 @@ QVariant decodeFirestoreValue(const QJsonObject& value) {
         QVariantList list;
         const QJsonArray values =
             value.value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray();
-        for (const QJsonValue& item : values)
+        for (const QJsonValue item : values)
             list.append(decodeFirestoreValue(item.toObject()));
         return list;
     }

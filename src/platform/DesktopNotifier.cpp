@@ -99,14 +99,11 @@ void DesktopNotifier::finished(int requestId, const QString& payload, uint serve
         m_payloads.insert(serverId, payload);
         m_shownBefore.insert(requestId, true);
     }
-    const auto next = m_waiting.constFind(requestId);
-    if (next == m_waiting.constEnd()) {
+    if (!m_waiting.contains(requestId)) {
         m_inFlight.remove(requestId);
         return;
     }
-    const NotificationRequest request = *next;
-    m_waiting.erase(next);
-    send(request);
+    send(m_waiting.take(requestId));
 }
 
 void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {

@@ -13,7 +13,7 @@ namespace {
 
 // Downloads hand Qt a bounded buffer and empty it on every readyRead: with an
 // unlimited buffer Qt copies the whole body around and throughput collapses.
-constexpr qint64 DownloadBufferSize = 1024 * 1024;
+constexpr qint64 DownloadBufferSize = 1024LL * 1024;
 
 QByteArray userAgent() {
     return QByteArrayLiteral("Tavrin/" TAVRIN_VERSION);
@@ -144,7 +144,7 @@ QNetworkRequest HttpClient::prepare(const QUrl& url, const HttpOptions& options)
     return request;
 }
 
-QNetworkReply* HttpClient::send(const QByteArray& verb, QNetworkRequest request, QIODevice* body,
+QNetworkReply* HttpClient::send(const QByteArray& verb, const QNetworkRequest& request, QIODevice* body,
                                 const QByteArray& bytes, QObject* context, Done done, const HttpOptions& options) {
     QNetworkReply* reply = nullptr;
     if (verb == "GET")
@@ -196,6 +196,13 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
         });
     }
 
+    streamBody(reply, context, transfer);
+    connect(reply, &QNetworkReply::finished, context, [reply, transfer] { finish(reply, transfer); });
+
+    return reply;
+}
+
+void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer) {
     if (transfer->sink == Transfer::Sink::File) {
         reply->setReadBufferSize(DownloadBufferSize);
         connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
@@ -238,71 +245,70 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
             }
         });
     }
-
-    connect(reply, &QNetworkReply::finished, context, [reply, transfer] {
-        if (!transfer->mayCallBack() || transfer->finished)
-            return;
-        transfer->finished = true;
-
-        HttpResponse response;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        response.status = status.isValid() ? status.toInt() : 0;
-        response.headers = reply->rawHeaderPairs();
-        response.url = reply->url().isEmpty() ? transfer->requestUrl : reply->url();
-
-        switch (transfer->sink) {
-        case Transfer::Sink::Memory:
-            if (reply->isOpen())
-                response.body = reply->readAll();
-            break;
-        case Transfer::Sink::Limited:
-            if (transfer->failure.isEmpty() && reply->isOpen()) {
-                transfer->body += reply->readAll();
-                if (transfer->body.size() > transfer->maxBytes)
-                    transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
-            }
-            response.body = std::move(transfer->body);
-            break;
-        case Transfer::Sink::File:
-            if (transfer->failure.isEmpty()) {
-                const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-                if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
-                    transfer->failure = QStringLiteral("Could not write %1: %2")
-                                            .arg(transfer->file->fileName(), transfer->file->errorString());
-                else if (!rest.isEmpty()) {
-                    transfer->received += rest.size();
-                    if (transfer->progress)
-                        transfer->progress(transfer->received, transfer->total);
-                }
-            }
-            transfer->file->close();
-            break;
-        }
-
-        const QNetworkReply::NetworkError error = reply->error();
-        const bool answered = response.status > 0 && transfer->failure.isEmpty() &&
-                              (error == QNetworkReply::NoError || error == errorForStatus(response.status));
-        if (!answered) {
-            response.errorText = !transfer->failure.isEmpty()
-                                     ? transfer->failure
-                                     : withoutAddresses(reply->errorString(), {transfer->requestUrl, reply->url()});
-            if (response.errorText.isEmpty())
-                response.errorText = QStringLiteral("No answer");
-            response.body.clear();
-        }
-
-        // Moved out first: the callback may well destroy the context and with
-        // it everything that holds this transfer.
-        const Done done = std::move(transfer->done);
-        transfer->progress = {};
-        if (done)
-            done(response);
-    });
-
-    return reply;
 }
 
-void HttpClient::reportUpload(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer, Progress progress) {
+void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer) {
+    if (!transfer->mayCallBack() || transfer->finished)
+        return;
+    transfer->finished = true;
+
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.status = status.isValid() ? status.toInt() : 0;
+    response.headers = reply->rawHeaderPairs();
+    response.url = reply->url().isEmpty() ? transfer->requestUrl : reply->url();
+
+    switch (transfer->sink) {
+    case Transfer::Sink::Memory:
+        if (reply->isOpen())
+            response.body = reply->readAll();
+        break;
+    case Transfer::Sink::Limited:
+        if (transfer->failure.isEmpty() && reply->isOpen()) {
+            transfer->body += reply->readAll();
+            if (transfer->body.size() > transfer->maxBytes)
+                transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
+        }
+        response.body = std::move(transfer->body);
+        break;
+    case Transfer::Sink::File:
+        if (transfer->failure.isEmpty()) {
+            const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
+            if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
+                transfer->failure = QStringLiteral("Could not write %1: %2")
+                                        .arg(transfer->file->fileName(), transfer->file->errorString());
+            else if (!rest.isEmpty()) {
+                transfer->received += rest.size();
+                if (transfer->progress)
+                    transfer->progress(transfer->received, transfer->total);
+            }
+        }
+        transfer->file->close();
+        break;
+    }
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered = response.status > 0 && transfer->failure.isEmpty() &&
+                          (error == QNetworkReply::NoError || error == errorForStatus(response.status));
+    if (!answered) {
+        response.errorText = !transfer->failure.isEmpty()
+                                 ? transfer->failure
+                                 : withoutAddresses(reply->errorString(), {transfer->requestUrl, reply->url()});
+        if (response.errorText.isEmpty())
+            response.errorText = QStringLiteral("No answer");
+        response.body.clear();
+    }
+
+    // Moved out first: the callback may well destroy the context and with
+    // it everything that holds this transfer.
+    const Done done = std::move(transfer->done);
+    transfer->progress = {};
+    if (done)
+        done(response);
+}
+
+void HttpClient::reportUpload(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer,
+                              const Progress& progress) {
     if (!progress)
         return;
     auto lastSent = std::make_shared<qint64>(-1);

@@ -93,13 +93,17 @@ private:
     struct Transfer;
 
     HttpClient();
-    QNetworkReply* send(const QByteArray& verb, QNetworkRequest request, QIODevice* body, const QByteArray& bytes,
-                        QObject* context, Done done, const HttpOptions& options);
+    QNetworkReply* send(const QByteArray& verb, const QNetworkRequest& request, QIODevice* body,
+                        const QByteArray& bytes, QObject* context, Done done, const HttpOptions& options);
     // The one place that decides redirects, user agent and TLS for every request.
     QNetworkRequest prepare(const QUrl& url, const HttpOptions& options) const;
     QNetworkReply* track(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer,
                          const HttpOptions& options);
-    void reportUpload(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer, Progress progress);
+    // Reads the body as it arrives into a file or a bounded buffer (a body kept in memory is read at the end).
+    static void streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer);
+    // Collects the answer of a finished reply and calls back once.
+    static void finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer);
+    void reportUpload(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer, const Progress& progress);
     // A reply that fails on its own without touching the network, for requests
     // that cannot be made (a local file that cannot be opened).
     QNetworkReply* failLocally(const QUrl& url, const QString& why, QObject* context, Done done);

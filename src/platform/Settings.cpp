@@ -25,7 +25,7 @@ QString Settings::userFile() {
 }
 
 QString Settings::overrideFile() {
-    const QString named = qEnvironmentVariable("TAVRIN_SETTINGS");
+    QString named = qEnvironmentVariable("TAVRIN_SETTINGS");
     if (!named.isEmpty())
         return named;
     const QString candidate = userFile();

@@ -298,7 +298,7 @@ private:
             QJsonObject stored = m_updates.value(id);
             const QJsonArray mask =
                 write.value(QStringLiteral("updateMask")).toObject().value(QStringLiteral("fieldPaths")).toArray();
-            for (const QJsonValue& path : mask) {
+            for (const QJsonValue path : mask) {
                 if (fields.contains(path.toString()))
                     stored.insert(path.toString(), fields.value(path.toString()));
                 else

@@ -159,7 +159,7 @@ void TestUpdatesCollections::updateMasksExactlyThePassedFields() {
              QStringLiteral("projects/demo-tavrin/databases/(default)/documents/updates/DOC1"));
     // No imageUrl in the mask: a stored picture stays. The timestamp is the server's, never the client's.
     QStringList mask;
-    for (const QJsonValue& path :
+    for (const QJsonValue path :
          write.value(QStringLiteral("updateMask")).toObject().value(QStringLiteral("fieldPaths")).toArray())
         mask.append(path.toString());
     mask.sort();
