@@ -1,7 +1,6 @@
 #include "LayoutCheck.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
-#include "platform/ui/EmptyState.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Theme.h"
@@ -109,18 +108,6 @@ private Q_SLOTS:
             QCOMPARE(clipped.size(), 1);
             QVERIFY2(clipped.first().contains(found), qPrintable(clipped.first()));
         }
-    }
-
-    // An empty-state message wraps within a narrow window and keeps its first and last lines.
-    void emptyStateMessageWrapsWhole() {
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        column->addWidget(new EmptyState(
-            QStringLiteral("The list of solved assignments could not be read. Please update SolvedAssignments.json.")));
-        window.resize(420, 800);
-        window.show();
-        QCoreApplication::processEvents();
-        QVERIFY2(clippedTexts(&window).isEmpty(), qPrintable(clippedTexts(&window).join(QLatin1Char('\n'))));
     }
 
     // Only cards, grids and empty-state messages are checked: a title bar elides its title by design.

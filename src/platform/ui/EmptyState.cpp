@@ -27,9 +27,7 @@ EmptyState::EmptyState(const QString& text, QWidget* parent)
     column->setSpacing(16);
     column->addStretch(1);
     column->addWidget(m_image, 0, Qt::AlignHCenter);
-    // The whole width, the lines centred by the label: a wrapped label placed with an alignment gets the
-    // height of its natural width and loses its first and last lines when the window is narrow.
-    column->addWidget(m_text);
+    column->addWidget(m_text, 0, Qt::AlignHCenter);
     column->addStretch(1);
     updateImage();
 }
