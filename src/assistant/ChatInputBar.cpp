@@ -4,10 +4,12 @@
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,6 +24,8 @@ public:
     explicit GrowingInput(QWidget* parent)
         : QPlainTextEdit(parent) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Enter makes a new line; Tab moves on to the send button instead of typing a tab.
+        setTabChangesFocus(true);
         connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
     }
     QSize sizeHint() const override {
@@ -58,6 +62,10 @@ ChatInputBar::ChatInputBar(QWidget* parent)
         redrawSendButton();
     });
     m_sendButton->setFilled(true);
+    m_sendButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_sendButton->setToolTip(QStringLiteral("Send (Ctrl+Enter)"));
+    auto* keypadSend = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), m_sendButton);
+    connect(keypadSend, &QShortcut::activated, m_sendButton, &QAbstractButton::click);
     connect(m_sendButton, &QAbstractButton::clicked, this, [this] {
         const QString text = m_input->toPlainText().trimmed();
         m_input->clear();

@@ -65,6 +65,7 @@ QWidget* HistoryDrawer::buildHeader() {
 QWidget* HistoryDrawer::buildList(const QList<ChatRecord>& chats) {
     auto* scroll = new QScrollArea(panel());
     scroll->setObjectName(QStringLiteral("historyList"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from chat to chat
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

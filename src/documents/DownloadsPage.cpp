@@ -98,6 +98,7 @@ QWidget* DownloadsPage::buildBody() {
     ui.empty->setObjectName(QStringLiteral("emptyState"));
     ui.scroll = new QScrollArea(ui.body);
     ui.scroll->setObjectName(QStringLiteral("fileList"));
+    ui.scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from file to file
     ui.scroll->setWidgetResizable(true);
     ui.scroll->setFrameShape(QFrame::NoFrame);
     ui.body->addWidget(ui.empty);

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentsLog.h"
 #include "platform/HttpClient.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Tokens.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,9 @@ PdfViewer::PdfViewer(QWidget* parent)
     : QPdfView(parent)
     , m_document(new QPdfDocument(this))
     , m_search(new QPdfSearchModel(this)) {
+    // A Tab stop of its own, so the arrow and page keys scroll the pages. The role comes first:
+    // readers keep the interface they got when the name was set.
+    Accessibility::setRole(this, QAccessible::Document);
     setObjectName(QStringLiteral("pdfViewer"));
     setAccessibleName(QStringLiteral("Document"));
     setPageMode(PageMode::MultiPage);

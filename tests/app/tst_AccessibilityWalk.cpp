@@ -165,26 +165,66 @@ const QList<ScreenCase>& screenTable() {
         {"assignments", target(&HomeTargets::assignments)},
         {"solved-assignments", target(&HomeTargets::solvedAssignments)},
         {"chat", target(&HomeTargets::chat)},
-        {"chat-history", [](Walk& w) { w.push(HomeTargets::instance().chat()); w.settle(); w.click(QStringLiteral("menuButton")); }},
+        {"chat-history",
+         [](Walk& w) {
+             w.push(HomeTargets::instance().chat());
+             w.settle();
+             w.click(QStringLiteral("menuButton"));
+         }},
         {"about", target(&HomeTargets::about)},
         {"faq", target(&HomeTargets::faq)},
         {"id-card", target(&HomeTargets::idCard)},
         {"sign-in", [](Walk& w) { w.push(new AuthScreen); }},
-        {"course-list", [](Walk& w) { w.push(new CourseListScreen(QStringLiteral("Bachelor Programmes"), {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme()}})); }},
-        {"course-request", [](Walk& w) { auto* s = new CourseListScreen(QStringLiteral("Bachelor Programmes"), {}); w.push(s); w.settle(); s->showAddCourseBottomSheet(); }},
+        {"course-list",
+         [](Walk& w) {
+             w.push(new CourseListScreen(
+                 QStringLiteral("Bachelor Programmes"),
+                 {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme()}}));
+         }},
+        {"course-request",
+         [](Walk& w) {
+             auto* s = new CourseListScreen(QStringLiteral("Bachelor Programmes"), {});
+             w.push(s);
+             w.settle();
+             s->showAddCourseBottomSheet();
+         }},
         {"semesters", [](Walk& w) { w.push(new SemestersScreen(QStringLiteral("BCA"), programme())); }},
-        {"subjects", [](Walk& w) { w.push(new SubjectsScreen(QStringLiteral("Semester 1"), programme() + QStringLiteral("/semester-1"))); }},
-        {"chapters", [](Walk& w) { w.push(new ChaptersScreen(QStringLiteral("SCS-011"), programme() + QStringLiteral("/semester-1/SCS-011"))); }},
-        {"topics", [](Walk& w) { w.push(new TopicsScreen(QStringLiteral("Block 1"), programme() + QStringLiteral("/semester-1/SCS-011/block-1"))); }},
-        {"download", [](Walk& w) {
-             w.push(new DownloadScreen(QStringLiteral("Unit 1"), Walk::base() + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1")));
+        {"subjects",
+         [](Walk& w) {
+             w.push(new SubjectsScreen(QStringLiteral("Semester 1"), programme() + QStringLiteral("/semester-1")));
+         }},
+        {"chapters",
+         [](Walk& w) {
+             w.push(new ChaptersScreen(QStringLiteral("SCS-011"), programme() + QStringLiteral("/semester-1/SCS-011")));
+         }},
+        {"topics",
+         [](Walk& w) {
+             w.push(new TopicsScreen(QStringLiteral("Block 1"),
+                                     programme() + QStringLiteral("/semester-1/SCS-011/block-1")));
+         }},
+        {"download",
+         [](Walk& w) {
+             w.push(new DownloadScreen(
+                 QStringLiteral("Unit 1"),
+                 Walk::base() + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1")));
              // The sample feed's interstitial covers the screen at once; a student closes it first.
              if (QTest::qWaitFor([&] { return w.navigator()->findChild<InterstitialView*>(); }, 8000)) {
                  QTest::qWait(400);
                  QTest::keyClick(w.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
-             } }},
-        {"post-detail", [](Walk& w) { const auto post = picturedPost(&w.window()); QVERIFY(post); w.push(new PostDetailScreen(*post)); }},
-        {"full-screen-image", [](Walk& w) { const auto post = picturedPost(&w.window()); QVERIFY(post); w.push(new FullScreenImage(post->text(QStringLiteral("imageUrl")))); }},
+             }
+         }},
+        {"post-detail",
+         [](Walk& w) {
+             const auto post = picturedPost(&w.window());
+             QVERIFY(post);
+             w.push(new PostDetailScreen(*post));
+         }},
+        {"full-screen-image",
+         [](Walk& w) {
+             const auto post = picturedPost(&w.window());
+             QVERIFY(post);
+             w.push(new FullScreenImage(post->text(QStringLiteral("imageUrl"))));
+         }},
     };
     return table;
 }
@@ -255,8 +295,8 @@ private Q_SLOTS:
         m_walk->settle();
         const AccessibilityAudit::Report report = AccessibilityAudit::audit(m_window.get());
         m_walk->reset();
-        qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled", QTest::currentDataTag(),
-              report.interactive, report.unnamed, report.misroled);
+        qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled", QTest::currentDataTag(), report.interactive,
+              report.unnamed, report.misroled);
         QVERIFY2(report.findings.isEmpty(), qPrintable(AccessibilityAudit::format(report.findings)));
     }
 

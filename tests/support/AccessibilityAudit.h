@@ -28,8 +28,8 @@ struct Finding {
 
 struct Report {
     int interactive = 0;
-    int unnamed = 0;   // interactive with an empty or ligature name
-    int misroled = 0;  // focusable containers
+    int unnamed = 0;  // interactive with an empty or ligature name
+    int misroled = 0; // focusable containers
     QList<Finding> findings;
 };
 

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Mnemonic.h"
 #include "platform/ui/Theme.h"
@@ -18,13 +19,15 @@ DestinationButton::DestinationButton(const QString& iconName, const QString& lab
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    Accessibility::setRole(this, QAccessible::PageTab);
+    Accessibility::setSelected(this, false);
     if (style == Style::Bar)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void DestinationButton::setSelected(bool selected) {
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    Accessibility::setSelected(this, selected);
     update();
 }
 
