@@ -4,12 +4,12 @@
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,10 +35,23 @@ public:
         return {200, qMin(500, 48 + (lines - 1) * lineHeight)};
     }
 
+Q_SIGNALS:
+    void sendKeyPressed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QPlainTextEdit::resizeEvent(event);
         setFixedHeight(sizeHint().height());
+    }
+    // The text control takes Ctrl+Enter before the send button's shortcut can see it, and then drops it.
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (event->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            Q_EMIT sendKeyPressed();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
     }
 };
 
@@ -64,8 +77,10 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     m_sendButton->setFilled(true);
     m_sendButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_sendButton->setToolTip(QStringLiteral("Send (Ctrl+Enter)"));
-    auto* keypadSend = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), m_sendButton);
-    connect(keypadSend, &QShortcut::activated, m_sendButton, &QAbstractButton::click);
+    connect(static_cast<GrowingInput*>(m_input), &GrowingInput::sendKeyPressed, m_sendButton, [this] {
+        if (m_sendButton->isEnabled())
+            m_sendButton->click();
+    });
     connect(m_sendButton, &QAbstractButton::clicked, this, [this] {
         const QString text = m_input->toPlainText().trimmed();
         m_input->clear();

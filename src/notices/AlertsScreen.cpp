@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 
@@ -73,8 +74,7 @@ void AlertsScreen::redraw() {
         row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
         row->setSpacing(Card::padding);
         auto* logo = new QLabel(card);
-        logo->setPixmap(QPixmap(QStringLiteral(":/assets/darnu.png"))
-                            .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}));
         logo->setFixedSize(48, 48);
         row->addWidget(logo, 0, Qt::AlignTop);
         auto* title = new Label(entry.title, Label::Role::BodyStrong, card);

@@ -19,6 +19,7 @@
 #include "materials/SubjectsScreen.h"
 #include "materials/TopicsScreen.h"
 #include "platform/Settings.h"
+#include "platform/ui/Card.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
@@ -30,6 +31,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,54 @@ std::optional<Post> picturedPost(QWidget* context) {
     return pictured;
 }
 
+// Openers for the states that take more than one step.
+void openChatHistory(Walk& w) {
+    w.push(HomeTargets::instance().chat());
+    w.settle();
+    w.click(QStringLiteral("menuButton"));
+}
+
+void openCourseList(Walk& w) {
+    w.push(new CourseListScreen(QStringLiteral("Bachelor Programmes"),
+                                {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme()}}));
+}
+
+void openCourseRequest(Walk& w) {
+    auto* screen = new CourseListScreen(QStringLiteral("Bachelor Programmes"), {});
+    w.push(screen);
+    w.settle();
+    screen->showAddCourseBottomSheet();
+}
+
+void openDownload(Walk& w) {
+    w.push(new DownloadScreen(QStringLiteral("Unit 1"),
+                              Walk::base() + QStringLiteral("/repository/topic/bca/"
+                                                            "semester-1/SCS-011/block-1/SCS-011-u1")));
+    // The sample feed's interstitial covers the screen at once; a student closes it first.
+    if (QTest::qWaitFor([&] { return w.navigator()->findChild<InterstitialView*>(); }, 8000)) {
+        QTest::qWait(400);
+        QTest::keyClick(w.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
+    }
+}
+
+void openPostDetail(Walk& w) {
+    const auto post = picturedPost(&w.window());
+    QVERIFY(post);
+    w.push(new PostDetailScreen(*post));
+}
+
+void openFullScreenImage(Walk& w) {
+    const auto post = picturedPost(&w.window());
+    QVERIFY(post);
+    w.push(new FullScreenImage(post->text(QStringLiteral("imageUrl"))));
+}
+
+template <typename T> Opener pushed(const char* title, const char* below = "") {
+    return [title, below](Walk& w) {
+        w.push(new T(QString::fromLatin1(title), programme() + QString::fromLatin1(below)));
+    };
+}
+
 // Every screen state a student reaches from the home screen, one line each.
 const QList<ScreenCase>& screenTable() {
     static const QList<ScreenCase> table = {
@@ -165,66 +215,20 @@ const QList<ScreenCase>& screenTable() {
         {"assignments", target(&HomeTargets::assignments)},
         {"solved-assignments", target(&HomeTargets::solvedAssignments)},
         {"chat", target(&HomeTargets::chat)},
-        {"chat-history",
-         [](Walk& w) {
-             w.push(HomeTargets::instance().chat());
-             w.settle();
-             w.click(QStringLiteral("menuButton"));
-         }},
+        {"chat-history", openChatHistory},
         {"about", target(&HomeTargets::about)},
         {"faq", target(&HomeTargets::faq)},
         {"id-card", target(&HomeTargets::idCard)},
         {"sign-in", [](Walk& w) { w.push(new AuthScreen); }},
-        {"course-list",
-         [](Walk& w) {
-             w.push(new CourseListScreen(
-                 QStringLiteral("Bachelor Programmes"),
-                 {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme()}}));
-         }},
-        {"course-request",
-         [](Walk& w) {
-             auto* s = new CourseListScreen(QStringLiteral("Bachelor Programmes"), {});
-             w.push(s);
-             w.settle();
-             s->showAddCourseBottomSheet();
-         }},
-        {"semesters", [](Walk& w) { w.push(new SemestersScreen(QStringLiteral("BCA"), programme())); }},
-        {"subjects",
-         [](Walk& w) {
-             w.push(new SubjectsScreen(QStringLiteral("Semester 1"), programme() + QStringLiteral("/semester-1")));
-         }},
-        {"chapters",
-         [](Walk& w) {
-             w.push(new ChaptersScreen(QStringLiteral("SCS-011"), programme() + QStringLiteral("/semester-1/SCS-011")));
-         }},
-        {"topics",
-         [](Walk& w) {
-             w.push(new TopicsScreen(QStringLiteral("Block 1"),
-                                     programme() + QStringLiteral("/semester-1/SCS-011/block-1")));
-         }},
-        {"download",
-         [](Walk& w) {
-             w.push(new DownloadScreen(
-                 QStringLiteral("Unit 1"),
-                 Walk::base() + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1")));
-             // The sample feed's interstitial covers the screen at once; a student closes it first.
-             if (QTest::qWaitFor([&] { return w.navigator()->findChild<InterstitialView*>(); }, 8000)) {
-                 QTest::qWait(400);
-                 QTest::keyClick(w.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
-             }
-         }},
-        {"post-detail",
-         [](Walk& w) {
-             const auto post = picturedPost(&w.window());
-             QVERIFY(post);
-             w.push(new PostDetailScreen(*post));
-         }},
-        {"full-screen-image",
-         [](Walk& w) {
-             const auto post = picturedPost(&w.window());
-             QVERIFY(post);
-             w.push(new FullScreenImage(post->text(QStringLiteral("imageUrl"))));
-         }},
+        {"course-list", openCourseList},
+        {"course-request", openCourseRequest},
+        {"semesters", pushed<SemestersScreen>("BCA")},
+        {"subjects", pushed<SubjectsScreen>("Semester 1", "/semester-1")},
+        {"chapters", pushed<ChaptersScreen>("SCS-011", "/semester-1/SCS-011")},
+        {"topics", pushed<TopicsScreen>("Block 1", "/semester-1/SCS-011/block-1")},
+        {"download", openDownload},
+        {"post-detail", openPostDetail},
+        {"full-screen-image", openFullScreenImage},
     };
     return table;
 }
@@ -298,6 +302,47 @@ private Q_SLOTS:
         qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled", QTest::currentDataTag(), report.interactive,
               report.unnamed, report.misroled);
         QVERIFY2(report.findings.isEmpty(), qPrintable(AccessibilityAudit::format(report.findings)));
+    }
+
+    // The home screen with the keyboard alone: Tab reaches every option, Return opens one.
+    void homeKeyboardWalk() {
+        m_window->resize(1280, 800);
+        m_walk->reset();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QSet<QWidget*> options;
+        const QList<Card*> cards = m_home->findChildren<Card*>();
+        for (Card* card : cards)
+            if (card->objectName().endsWith(QLatin1String("Option")) && card->isVisible() && card->isEnabled())
+                options.insert(card);
+        QVERIFY(options.size() > 10);
+
+        m_home->setFocus();
+        QSet<QWidget*> reached;
+        QWidget* alerts = nullptr;
+        for (int i = 0; i < 300 && reached.size() < options.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (options.contains(focused))
+                reached.insert(focused);
+            if (focused && focused->objectName() == QLatin1String("alertsOption"))
+                alerts = focused;
+        }
+        QStringList missed;
+        for (QWidget* option : std::as_const(options))
+            if (!reached.contains(option))
+                missed << option->objectName();
+        QVERIFY2(missed.isEmpty(),
+                 qPrintable(QStringLiteral("Tab never reached: ") + missed.join(QLatin1String(", "))));
+
+        QVERIFY(alerts);
+        alerts->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(alerts, Qt::Key_Return);
+        QTRY_COMPARE(m_window->navigator()->depth(), 2);
+        QCOMPARE(m_window->navigator()->top()->accessibleName(), QStringLiteral("DARNU Alerts"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(m_window->navigator()->depth(), 1);
+        QCOMPARE(QApplication::focusWidget(), alerts);
     }
 
 private:

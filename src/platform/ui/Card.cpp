@@ -18,11 +18,11 @@ Card::Card(QWidget* parent)
     : QWidget(parent)
     , m_color(Tokens::surface)
     , m_longPress(new QTimer(this)) {
+    Accessibility::setRole(this, QAccessible::Button);
     setContentsMargins(shadowMargins);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    Accessibility::setRole(this, QAccessible::Button);
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(500);
     connect(m_longPress, &QTimer::timeout, this, [this] {

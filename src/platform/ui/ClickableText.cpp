@@ -13,10 +13,10 @@ ClickableText::ClickableText(const QString& text, const QColor& textColor, const
     , m_textColor(textColor)
     , m_focusColor(focusColor)
     , m_onClick(std::move(onClick)) {
+    Accessibility::setRole(this, QAccessible::Link);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(text);
-    Accessibility::setRole(this, QAccessible::Link);
 }
 
 void ClickableText::activate() {

@@ -14,12 +14,12 @@ DestinationButton::DestinationButton(const QString& iconName, const QString& lab
     , m_iconName(iconName)
     , m_label(label)
     , m_style(style) {
+    Accessibility::setRole(this, QAccessible::PageTab);
     setText(escapeMnemonic(label));
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    Accessibility::setRole(this, QAccessible::PageTab);
     Accessibility::setSelected(this, false);
     if (style == Style::Bar)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

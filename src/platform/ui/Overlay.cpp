@@ -15,9 +15,9 @@ Overlay::Overlay(QWidget* anyWidgetInWindow)
     , m_host(parentWidget())
     , m_scrim(new Scrim(this, Tokens::scrimOpacity, Scrim::Input::PassThrough))
     , m_animation(new QVariantAnimation(this)) {
+    Accessibility::setRole(this, QAccessible::Dialog);
     hide();
     setFocusPolicy(Qt::StrongFocus);
-    Accessibility::setRole(this, QAccessible::Dialog);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setProgress(value.toReal()); });
