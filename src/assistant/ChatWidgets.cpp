@@ -175,26 +175,30 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal r = 14;
-        QPainterPath rounded;
-        rounded.addRoundedRect(box, r, r);
-        // Square off the sender's top corner.
-        QPainterPath corner;
-        corner.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_colour);
-        painter.drawPath(rounded.united(corner));
+        painter.drawPath(shape(box));
         if (isAncestorOf(QApplication::focusWidget())) {
             // Two tones, so the ring shows on the indigo bubble and on the pale one alike.
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(Tokens::primaryDark, 2));
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), r - 1, r - 1);
+            painter.drawPath(shape(box.adjusted(1, 1, -1, -1)));
             painter.setPen(QPen(Qt::white, 2));
-            painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), r - 3, r - 3);
+            painter.drawPath(shape(box.adjusted(3, 3, -3, -3)));
         }
     }
 
 private:
+    // A rounded box whose top corner on the sender's side is square.
+    QPainterPath shape(const QRectF& box) const {
+        constexpr qreal r = 14;
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, r, r);
+        QPainterPath corner;
+        corner.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
+        return rounded.united(corner);
+    }
+
     bool m_user;
     QColor m_colour;
 };

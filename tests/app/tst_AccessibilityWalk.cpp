@@ -337,15 +337,30 @@ private Q_SLOTS:
 
         QVERIFY(alerts);
         alerts->setFocus(Qt::TabFocusReason);
+        shoot(QStringLiteral("focus-card"));
         QTest::keyClick(alerts, Qt::Key_Return);
         QTRY_COMPARE(m_window->navigator()->depth(), 2);
         QCOMPARE(m_window->navigator()->top()->accessibleName(), QStringLiteral("DARNU Alerts"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(m_window->navigator()->depth(), 1);
         QCOMPARE(QApplication::focusWidget(), alerts);
+        const QList<QAbstractButton*> buttons = m_home->findChildren<QAbstractButton*>();
+        for (QAbstractButton* button : buttons)
+            if (button->accessibleName() == QLatin1String("Open menu"))
+                button->setFocus(Qt::BacktabFocusReason);
+        shoot(QStringLiteral("focus-menu"));
     }
 
 private:
+    // With TAVRIN_SHOTS naming a folder, saves the window there (to look at the focus ring).
+    void shoot(const QString& name) {
+        const QString dir = qEnvironmentVariable("TAVRIN_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(200);
+        m_window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     QTemporaryDir m_state;
     QProcess m_backend;
     QString m_started;

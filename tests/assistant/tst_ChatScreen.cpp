@@ -270,8 +270,9 @@ private Q_SLOTS:
 
         input->setFocus();
         setAnswer("Recursion calls itself.");
+        QTRY_VERIFY(sendButton->isEnabled()); // once the greeting has been typed out
         QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(input->toPlainText(), QString());
+        QTRY_COMPARE(input->toPlainText(), QString()); // the shortcut's click comes a moment later
         QTRY_VERIFY(!screen->state().isLoading());
         QTRY_COMPARE(shownTexts(screen).last(), QStringLiteral("Recursion calls itself."));
 
@@ -281,6 +282,10 @@ private Q_SLOTS:
                      QStringLiteral("Recursion calls itself."));
         QCOMPARE(find<QWidget>(answer, QStringLiteral("copyButton"))->accessibleName(),
                  QStringLiteral("Copy message: Recursion calls itself."));
+        text->setFocus(Qt::TabFocusReason);
+        shoot(m_navigator.get(), QStringLiteral("focus-bubble"));
+        find<QWidget>(screen, QStringLiteral("menuButton"))->setFocus(Qt::TabFocusReason);
+        shoot(m_navigator.get(), QStringLiteral("focus-menu"));
     }
 
     // Escape on the options dialog closes the dialog and nothing else.
