@@ -2,9 +2,12 @@
 # Walks a running Tavrin window through AT-SPI, as a screen reader sees it, and prints every object a
 # reader can act on (role, name, actions) and what it cannot use: interactive objects without a name or
 # named by an icon ligature, and focusable containers. Debian's python3-pyatspi, so /usr/bin/python3.
-#   atspi-walk.py [APP_NAME]   (default: tavrin)
+#   atspi-walk.py [--press NAME]... [APP_NAME]   (default: tavrin)
+# --press NAME presses the first showing object named NAME through its AT-SPI action first, as a reader
+# would (e.g. "Skip" on the introduction), then waits a moment.
 import re
 import sys
+import time
 
 import pyatspi
 
@@ -35,7 +38,8 @@ def walk(node, depth, found):
     role = node.getRole()
     name = (node.name or "").strip()
     acts = [a for a in actions(node) if a != "SetFocus"]
-    interactive = role in INTERACTIVE or bool(acts)
+    # A scroll bar is said by its role, as in every Qt and GTK application.
+    interactive = role != pyatspi.ROLE_SCROLL_BAR and (role in INTERACTIVE or bool(acts))
     focusable = states.contains(pyatspi.STATE_FOCUSABLE)
     problem = None
     if interactive and (not name or LIGATURE.match(name)):
@@ -49,13 +53,32 @@ def walk(node, depth, found):
             walk(child, depth + 1, found)
 
 
+def press(node, name, depth=0):
+    if depth > 60 or not node.getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    if (node.name or "").strip() == name and actions(node):
+        node.queryAction().doAction(0)
+        return True
+    return any(press(child, name, depth + 1) for child in node if child is not None)
+
+
 def main():
-    wanted = sys.argv[1] if len(sys.argv) > 1 else "tavrin"
+    args = sys.argv[1:]
+    presses = []
+    while len(args) >= 2 and args[0] == "--press":
+        presses.append(args[1])
+        args = args[2:]
+    wanted = args[0] if args else "tavrin"
     desktop = pyatspi.Registry.getDesktop(0)
     apps = [app for app in desktop if app is not None and wanted.lower() in (app.name or "").lower()]
     if not apps:
         print("no application named %s on the accessibility bus" % wanted, file=sys.stderr)
         return 1
+    for name in presses:
+        if not any(press(app, name) for app in apps):
+            print("nothing named %s to press" % name, file=sys.stderr)
+            return 1
+        time.sleep(2)
     found = []
     for app in apps:
         walk(app, 0, found)
