@@ -133,6 +133,16 @@ QAccessibleInterface* kitInterfaces(const QString&, QObject* object) {
     return nullptr;
 }
 
+// Stores a state the interface reads, and tells readers when it changed.
+void setFlag(QWidget* widget, const char* key, bool value, QAccessible::State changed) {
+    const QVariant before = widget->property(key);
+    widget->setProperty(key, value);
+    if (before.isValid() && before.toBool() != value) {
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 } // namespace
 
 namespace Accessibility {
@@ -156,27 +166,17 @@ void setDecoration(QAction* action) {
 }
 
 void setExpanded(QWidget* widget, bool expanded) {
-    const QVariant before = widget->property(expandedKey);
-    widget->setProperty(expandedKey, expanded);
-    if (before.isValid() && before.toBool() != expanded) {
-        QAccessible::State changed;
-        changed.expanded = true;
-        changed.collapsed = true;
-        QAccessibleStateChangeEvent event(widget, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    setFlag(widget, expandedKey, expanded, changed);
 }
 
 void setSelected(QWidget* widget, bool selected) {
-    const QVariant before = widget->property(selectedKey);
-    widget->setProperty(selectedKey, selected);
-    if (before.isValid() && before.toBool() != selected) {
-        QAccessible::State changed;
-        changed.selected = true;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(widget, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    QAccessible::State changed;
+    changed.selected = true;
+    changed.checked = true;
+    setFlag(widget, selectedKey, selected, changed);
 }
 
 void announce(QWidget* widget) {
