@@ -173,6 +173,9 @@ DocumentSearch::~DocumentSearch() {
 
 DocumentSearch& DocumentSearch::shared() {
     static QPointer<DocumentSearch> search;
+    // The documents folder moves only in tests; the search follows it.
+    if (search && search->folder() != Paths::documentsDir())
+        delete search;
     if (!search) {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         search = new DocumentSearch(data + QStringLiteral("/search-index.sqlite"), Paths::documentsDir(),

@@ -1,5 +1,6 @@
 #include "documents/DownloadsPage.h"
 
+#include "documents/DocumentSearchScreen.h"
 #include "documents/DocumentsLog.h"
 #include "documents/DownloadService.h"
 #include "platform/Paths.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
@@ -28,6 +30,7 @@
 struct DownloadsPage::Ui {
     TitleBar* bar = nullptr;
     SearchField* searchField = nullptr;
+    IconButton* searchDocuments = nullptr;
     IconButton* selectAll = nullptr;
     IconButton* unselectAll = nullptr;
     IconButton* deleteSelected = nullptr;
@@ -75,6 +78,12 @@ void DownloadsPage::buildTitleBar(TitleBar* bar) {
     connect(ui.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_query = text.toLower();
         redraw();
+    });
+    ui.searchDocuments = bar->addAction(QStringLiteral("find_in_page"), QStringLiteral("Search in documents"),
+                                        QStringLiteral("searchDocumentsButton"));
+    connect(ui.searchDocuments, &QAbstractButton::clicked, this, [this] {
+        if (navigator())
+            navigator()->push(new DocumentSearchScreen);
     });
 
     ui.selectAll =
@@ -209,6 +218,7 @@ void DownloadsPage::mousePressEvent(QMouseEvent* event) {
 void DownloadsPage::redraw() {
     auto& ui = *m_ui;
     ui.searchField->setVisible(!m_selectionMode);
+    ui.searchDocuments->setVisible(!m_selectionMode);
     for (IconButton* button : {ui.selectAll, ui.unselectAll, ui.deleteSelected, ui.close})
         button->setVisible(m_selectionMode);
 

@@ -39,3 +39,22 @@ QString SearchQuery::matchExpression() const {
     }
     return terms.join(QLatin1Char(' '));
 }
+
+QStringList SearchQuery::terms() const {
+    QStringList terms;
+    for (const QString& word : m_words) {
+        QString term;
+        for (const char32_t point : word.toUcs4()) {
+            if (isLetterOrDigit(point)) {
+                term += QString::fromUcs4(&point, 1);
+            } else if (!term.isEmpty()) {
+                terms.append(term);
+                term.clear();
+            }
+        }
+        if (!term.isEmpty())
+            terms.append(term);
+    }
+    terms.removeDuplicates();
+    return terms;
+}

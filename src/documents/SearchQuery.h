@@ -15,6 +15,8 @@ public:
     // nothing else of a page, so a word of symbols alone could only ever match nothing).
     const QStringList& words() const { return m_words; }
     bool isEmpty() const { return m_words.isEmpty(); }
+    // The runs of letters and digits in the words, as the index splits them: what to highlight.
+    QStringList terms() const;
     // The FTS5 MATCH expression, bound as a parameter; empty when there are no words.
     QString matchExpression() const;
 
