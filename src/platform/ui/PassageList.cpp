@@ -13,8 +13,6 @@
 
 namespace {
 
-enum Role { CaptionRole = Qt::UserRole + 1, PassageRole, KindRole };
-
 constexpr int kPadding = 12;
 constexpr int kGap = 4;
 
@@ -24,7 +22,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        const auto kind = PassageList::Kind(index.data(KindRole).toInt());
+        const auto kind = PassageList::Kind(index.data(PassageList::KindRole).toInt());
         const bool interactive = kind == PassageList::Kind::Entry;
         const bool hovered = option.state & QStyle::State_MouseOver;
         const bool current = option.state & QStyle::State_Selected;
@@ -47,7 +45,7 @@ public:
                           QFontMetrics(titleFont).elidedText(title, Qt::ElideMiddle, area.width()));
         y = titleRect.bottom() + 1;
 
-        const QString caption = index.data(CaptionRole).toString();
+        const QString caption = index.data(PassageList::CaptionRole).toString();
         if (!caption.isEmpty()) {
             const QFont captionFont = Theme::font(12);
             painter->setFont(captionFont);
@@ -57,7 +55,7 @@ public:
             y = captionRect.bottom() + 1;
         }
 
-        const QString html = index.data(PassageRole).toString();
+        const QString html = index.data(PassageList::PassageRole).toString();
         if (!html.isEmpty()) {
             QTextDocument document;
             layOut(document, html, area.width());
@@ -72,14 +70,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         const int width = (view ? view->viewport()->width() : option.rect.width()) - 2 * Tokens::spacing;
-        const auto kind = PassageList::Kind(index.data(KindRole).toInt());
+        const auto kind = PassageList::Kind(index.data(PassageList::KindRole).toInt());
         int height = 2 * kPadding;
         height += QFontMetrics(kind == PassageList::Kind::Heading ? Theme::font(16, QFont::Bold)
                                                                   : Theme::font(14, QFont::Bold))
                       .height();
-        if (!index.data(CaptionRole).toString().isEmpty())
+        if (!index.data(PassageList::CaptionRole).toString().isEmpty())
             height += kGap + QFontMetrics(Theme::font(12)).height();
-        const QString html = index.data(PassageRole).toString();
+        const QString html = index.data(PassageList::PassageRole).toString();
         if (!html.isEmpty()) {
             QTextDocument document;
             layOut(document, html, qMax(width, 80));
@@ -158,7 +156,7 @@ int PassageList::count() const {
 }
 
 void PassageList::activate(const QModelIndex& index) {
-    if (index.isValid() && Kind(index.data(KindRole).toInt()) == Kind::Entry)
+    if (index.isValid() && Kind(index.data(PassageList::KindRole).toInt()) == Kind::Entry)
         Q_EMIT entryActivated(index.row());
 }
 

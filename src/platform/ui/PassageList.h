@@ -30,6 +30,9 @@ public:
         Kind kind = Kind::Entry;
     };
 
+    // What the model holds besides the title (Qt::DisplayRole) and the accessible name.
+    enum Role { CaptionRole = Qt::UserRole + 1, PassageRole /* rich text */, KindRole };
+
     explicit PassageList(QWidget* parent = nullptr);
 
     void setEntries(const QList<Entry>& entries);
