@@ -131,6 +131,8 @@ void DocumentSearchScreenTest::activatingAResultOpensThatPageWithTheWords() {
     QCOMPARE(viewer->title(), kUnit);
     QCOMPARE(viewer->viewer()->highlightedWords(), QStringList{"Binary"});
     QTRY_COMPARE(viewer->viewer()->pageNavigator()->currentPage(), 2);
+    // Scrolled so that the page starts at the top of the view.
+    QTRY_VERIFY(qAbs(viewer->viewer()->pageRect(2).top()) <= viewer->viewer()->pageSpacing());
     QTRY_COMPARE(viewer->viewer()->matchCount(), 1);
 }
 
