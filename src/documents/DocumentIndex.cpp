@@ -253,11 +253,14 @@ QList<SearchHit> DocumentIndex::search(const SearchQuery& query, int limit) cons
     select.bind(1, qint64(kPassageTokens));
     select.bind(2, query.matchExpression());
     select.bind(3, qint64(limit));
-    while (select.step() == SQLITE_ROW) {
+    int result = SQLITE_ERROR;
+    while ((result = select.step()) == SQLITE_ROW) {
         const QString name = names.value(select.integer(0) >> kPageBits);
         if (!name.isEmpty())
             hits.append({name, int(select.integer(1)), parsePassage(select.text(2))});
     }
+    if (result != SQLITE_DONE)
+        qCWarning(lcDocuments).noquote() << QStringLiteral("Search index: ") + QString::fromUtf8(sqlite3_errmsg(m_db));
     return hits;
 }
 

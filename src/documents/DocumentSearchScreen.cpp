@@ -102,20 +102,20 @@ void DocumentSearchScreen::showResults(const DocumentSearchResults& results) {
         return;
     }
     QList<PassageList::Entry> entries;
-    m_places.clear();
+    QList<QPair<QString, int>> places;
     for (const SearchHit& hit : results.hits) {
         PassageList::Entry entry{hit.name, QStringLiteral("Page %1").arg(hit.page), {}};
         for (const PassageRun& run : hit.passage)
             entry.passage.append({run.text, run.matched});
         entries.append(entry);
-        m_places.append({hit.name, hit.page});
+        places.append({hit.name, hit.page});
     }
     if (!results.unreadable.isEmpty()) {
         entries.append({QStringLiteral("Could not be searched"), {}, {}, PassageList::Kind::Heading});
-        m_places.append({QString(), 0});
+        places.append({QString(), 0});
         for (const QString& name : results.unreadable) {
             entries.append({name, QStringLiteral("Damaged or protected by a password"), {}, PassageList::Kind::Note});
-            m_places.append({QString(), 0});
+            places.append({QString(), 0});
         }
     }
     if (entries.isEmpty()) {
@@ -123,7 +123,13 @@ void DocumentSearchScreen::showResults(const DocumentSearchResults& results) {
         m_body->setCurrentWidget(m_message);
         return;
     }
-    m_list->setEntries(entries);
+    // While indexing, the same search runs again after every document; most of the time it finds
+    // what is shown already, and the list stays as it is.
+    m_places = places;
+    if (entries != m_entries || m_body->currentWidget() != m_list) {
+        m_entries = entries;
+        m_list->setEntries(entries);
+    }
     m_body->setCurrentWidget(m_list);
 }
 

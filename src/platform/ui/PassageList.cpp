@@ -4,6 +4,7 @@
 #include "platform/ui/Tokens.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -78,15 +79,29 @@ public:
         if (!index.data(PassageList::CaptionRole).toString().isEmpty())
             height += kGap + QFontMetrics(Theme::font(12)).height();
         const QString html = index.data(PassageList::PassageRole).toString();
-        if (!html.isEmpty()) {
-            QTextDocument document;
-            layOut(document, html, qMax(width, 80));
-            height += kGap + int(std::ceil(document.size().height()));
-        }
+        if (!html.isEmpty())
+            height += kGap + passageHeight(html, qMax(width, 80));
         return {qMax(width, 80), height};
     }
 
 private:
+    // Laying out rich text is the costly part of a row, and a list shown again as the index grows
+    // holds mostly the same passages: their heights are kept per width.
+    int passageHeight(const QString& html, int width) const {
+        const auto key = std::make_pair(html, width);
+        if (const auto found = m_heights.constFind(key); found != m_heights.cend())
+            return *found;
+        if (m_heights.size() > 2000)
+            m_heights.clear();
+        QTextDocument document;
+        layOut(document, html, width);
+        const int height = int(std::ceil(document.size().height()));
+        m_heights.insert(key, height);
+        return height;
+    }
+
+    mutable QHash<std::pair<QString, int>, int> m_heights;
+
     static void layOut(QTextDocument& document, const QString& html, int width) {
         document.setDocumentMargin(0);
         document.setDefaultFont(Theme::font(14));
@@ -118,6 +133,9 @@ PassageList::PassageList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // Long result lists are laid out a few rows at a time, so the window keeps drawing meanwhile.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(10);
     connect(this, &QAbstractItemView::clicked, this, &PassageList::activate);
 }
 
@@ -131,7 +149,8 @@ QString PassageList::passageHtml(const QList<Run>& passage) {
 }
 
 void PassageList::setEntries(const QList<Entry>& entries) {
-    m_model->clear();
+    QList<QStandardItem*> items;
+    items.reserve(entries.size());
     for (const Entry& entry : entries) {
         auto* item = new QStandardItem(entry.title);
         item->setEditable(false);
@@ -147,8 +166,11 @@ void PassageList::setEntries(const QList<Entry>& entries) {
         item->setData(name, Qt::AccessibleTextRole);
         if (entry.kind != Kind::Entry)
             item->setSelectable(false);
-        m_model->appendRow(item);
+        items.append(item);
     }
+    // One change for the view, however long the list.
+    m_model->removeRows(0, m_model->rowCount());
+    m_model->invisibleRootItem()->appendRows(items);
 }
 
 int PassageList::count() const {

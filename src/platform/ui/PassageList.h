@@ -21,6 +21,8 @@ public:
     struct Run {
         QString text;
         bool bold = false;
+
+        bool operator==(const Run&) const = default;
     };
     enum class Kind { Entry, Heading, Note };
     struct Entry {
@@ -28,6 +30,8 @@ public:
         QString caption;
         QList<Run> passage;
         Kind kind = Kind::Entry;
+
+        bool operator==(const Entry&) const = default;
     };
 
     // What the model holds besides the title (Qt::DisplayRole) and the accessible name.
