@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -58,12 +59,10 @@ public:
 
         const QString html = index.data(PassageList::PassageRole).toString();
         if (!html.isEmpty()) {
-            QTextDocument document;
-            layOut(document, html, area.width());
             painter->translate(area.left(), y + kGap);
             QAbstractTextDocumentLayout::PaintContext context;
             context.palette.setColor(QPalette::Text, Tokens::textPrimary);
-            document.documentLayout()->draw(painter, context);
+            passage(html, area.width()).documentLayout()->draw(painter, context);
         }
         painter->restore();
     }
@@ -86,21 +85,24 @@ public:
 
 private:
     // Laying out rich text is the costly part of a row, and a list shown again as the index grows
-    // holds mostly the same passages: their heights are kept per width.
-    int passageHeight(const QString& html, int width) const {
+    // holds mostly the same passages: they are kept laid out, per width.
+    QTextDocument& passage(const QString& html, int width) const {
         const auto key = std::make_pair(html, width);
-        if (const auto found = m_heights.constFind(key); found != m_heights.cend())
-            return *found;
-        if (m_heights.size() > 2000)
-            m_heights.clear();
-        QTextDocument document;
-        layOut(document, html, width);
-        const int height = int(std::ceil(document.size().height()));
-        m_heights.insert(key, height);
-        return height;
+        if (const auto found = m_passages.constFind(key); found != m_passages.cend())
+            return **found;
+        if (m_passages.size() > 500)
+            m_passages.clear();
+        auto document = std::make_shared<QTextDocument>();
+        layOut(*document, html, width);
+        m_passages.insert(key, document);
+        return *document;
     }
 
-    mutable QHash<std::pair<QString, int>, int> m_heights;
+    int passageHeight(const QString& html, int width) const {
+        return int(std::ceil(passage(html, width).size().height()));
+    }
+
+    mutable QHash<std::pair<QString, int>, std::shared_ptr<QTextDocument>> m_passages;
 
     static void layOut(QTextDocument& document, const QString& html, int width) {
         document.setDocumentMargin(0);
