@@ -12,12 +12,12 @@
 
 namespace {
 
-DocumentIndex* index = nullptr;
+DocumentIndex* searchIndex = nullptr;
 QtMessageHandler previous = nullptr;
 QString indexPath;
 
 void removeIndex() {
-    delete index;
+    delete searchIndex;
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(indexPath + QLatin1String(suffix));
 }
@@ -34,19 +34,19 @@ void stopOnIndexErrors(QtMsgType type, const QMessageLogContext& context, const 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     indexPath = QDir::tempPath() + QStringLiteral("/fuzz_search_query-%1.sqlite").arg(getpid());
-    index = DocumentIndex::open(indexPath).release();
-    FUZZ_CHECK(index);
+    searchIndex = DocumentIndex::open(indexPath).release();
+    FUZZ_CHECK(searchIndex);
     std::atexit(removeIndex);
-    FUZZ_CHECK(index->putDocument({QStringLiteral("unit.pdf-tavrin.pdf"), 1, 1},
-                                  {QStringLiteral("A binary search tree; C++ and \"quotes\" NEAR OR NOT AND."),
-                                   QStringLiteral("Hash tables, émigré naïve café, 数据结构.")}));
+    FUZZ_CHECK(searchIndex->putDocument({QStringLiteral("unit.pdf-tavrin.pdf"), 1, 1},
+                                        {QStringLiteral("A binary search tree; C++ and \"quotes\" NEAR OR NOT AND."),
+                                         QStringLiteral("Hash tables, émigré naïve café, 数据结构.")}));
     previous = qInstallMessageHandler(stopOnIndexErrors);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SearchQuery query(QString::fromUtf8(fuzzBytes(data, size)));
-    const QList<SearchHit> hits = index->search(query, 10);
+    const QList<SearchHit> hits = searchIndex->search(query, 10);
     FUZZ_CHECK(query.isEmpty() ? hits.isEmpty() : true);
     for (const SearchHit& hit : hits)
         FUZZ_CHECK(hit.page == 1 || hit.page == 2);
