@@ -18,7 +18,8 @@ bool holdsLetterOrDigit(const QString& word) {
 } // namespace
 
 SearchQuery::SearchQuery(const QString& text) {
-    const QStringList parts = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Control characters part words too: FTS5 reads a query only up to a NUL.
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[\\s\\p{Cc}]+")), Qt::SkipEmptyParts);
     for (const QString& part : parts)
         if (holdsLetterOrDigit(part))
             m_words.append(part);

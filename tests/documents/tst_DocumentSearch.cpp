@@ -116,6 +116,7 @@ void DocumentSearchTest::queriesFindTheirPages_data() {
     QTest::newRow("symbols alone") << "\" * ( ) -" << QStringList{};
     QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x93\x9A") << QStringList{};
     QTest::newRow("emoji beside a word") << QString::fromUtf8("\xF0\x9F\x93\x9A hash") << QStringList{"algorithms:2"};
+    QTest::newRow("a NUL between words") << QString::fromLatin1("hash\0NOT", 8) << QStringList{"algorithms:2"};
     QTest::newRow("not downloaded") << "notes" << QStringList{};
 }
 
