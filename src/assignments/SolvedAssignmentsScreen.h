@@ -23,6 +23,8 @@ private:
     void loadData();
     void showCustomAlertDialog();
     void showAddAssignmentForm();
+    // Logs what the catalogue file held and shows it.
+    void showCatalogue(SolvedCatalogue catalogue);
     void redraw();
 
     SolvedCatalogue m_catalogue;

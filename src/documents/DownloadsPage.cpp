@@ -10,6 +10,7 @@
 #include "platform/ui/Icon.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
@@ -36,6 +37,7 @@ struct DownloadsPage::Ui {
     EmptyState* empty = nullptr;
     QScrollArea* scroll = nullptr;
     QWidget* list = nullptr;
+    LazyRows* rows = nullptr; // the list's rows, owned by `list`
     QList<QPair<QString, QCheckBox*>> checks;
 };
 
@@ -217,6 +219,9 @@ void DownloadsPage::redraw() {
     if (ui.list) {
         // May run from a card's own click: let it finish first.
         ui.scroll->takeWidget();
+        // Its rows stop here: none is made for a list that is going away.
+        delete ui.rows;
+        ui.rows = nullptr;
         ui.list->deleteLater();
         ui.list = nullptr;
     }
@@ -231,50 +236,56 @@ void DownloadsPage::redraw() {
     auto* column = new QVBoxLayout(ui.list);
     column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
     column->setSpacing(8);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QString path = shown.at(i);
-        auto* card = new Card(ui.list);
-        card->setObjectName(QStringLiteral("fileCard"));
-        card->setAccessibleName(displayName(path));
-        card->setProperty("path", path);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(Card::padding, 12, Card::padding, 12);
-        row->setSpacing(Card::padding);
-        if (m_selectionMode) {
-            auto* check = new QCheckBox(card);
-            check->setObjectName(QStringLiteral("fileCheck"));
-            check->setAccessibleName(QStringLiteral("Select ") + displayName(path));
-            connect(check, &QCheckBox::clicked, this, [this, path] { toggleFileSelection(path); });
-            ui.checks.append({path, check});
-            row->addWidget(check);
-        } else {
-            auto* pdf = new QLabel(card);
-            pdf->setPixmap(Icon::pixmap(QStringLiteral("picture_as_pdf"), 40, Tokens::error));
-            row->addWidget(pdf);
-        }
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new Label(displayName(path), Label::Role::BodyStrong, card);
-        title->setObjectName(QStringLiteral("fileName"));
-        title->setWordWrap(true);
-        auto* position = new Label(QString::number(i + 1), Label::Role::Secondary, card);
-        position->setObjectName(QStringLiteral("filePosition"));
-        texts->addWidget(title);
-        texts->addWidget(position);
-        row->addLayout(texts, 1);
-        connect(card, &Card::clicked, this, [this, path] {
-            if (m_selectionMode)
-                toggleFileSelection(path);
-            else
-                openFile(path);
-        });
-        connect(card, &Card::longPressed, this, [this, path] { longPress(path); });
-        column->addWidget(card);
-    }
-    column->addStretch(1);
+    ui.rows = new LazyRows(ui.scroll, column);
+    ui.rows->show(int(shown.size()), [this, shown](int index) { return makeFileCard(shown.at(index), index); });
     ui.scroll->setWidget(ui.list);
     ui.body->setCurrentWidget(ui.scroll);
     updateSelection();
+}
+
+LazyRows* DownloadsPage::rows() const {
+    return m_ui->rows;
+}
+
+QWidget* DownloadsPage::makeFileCard(const QString& path, int index) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("fileCard"));
+    card->setAccessibleName(displayName(path));
+    card->setProperty("path", path);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Card::padding, 12, Card::padding, 12);
+    row->setSpacing(Card::padding);
+    if (m_selectionMode) {
+        auto* check = new QCheckBox(card);
+        check->setObjectName(QStringLiteral("fileCheck"));
+        check->setAccessibleName(QStringLiteral("Select ") + displayName(path));
+        check->setChecked(m_selected.contains(path));
+        connect(check, &QCheckBox::clicked, this, [this, path] { toggleFileSelection(path); });
+        m_ui->checks.append({path, check});
+        row->addWidget(check);
+    } else {
+        auto* pdf = new QLabel(card);
+        pdf->setPixmap(Icon::pixmap(QStringLiteral("picture_as_pdf"), 40, Tokens::error));
+        row->addWidget(pdf);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new Label(displayName(path), Label::Role::BodyStrong, card);
+    title->setObjectName(QStringLiteral("fileName"));
+    title->setWordWrap(true);
+    auto* position = new Label(QString::number(index + 1), Label::Role::Secondary, card);
+    position->setObjectName(QStringLiteral("filePosition"));
+    texts->addWidget(title);
+    texts->addWidget(position);
+    row->addLayout(texts, 1);
+    connect(card, &Card::clicked, this, [this, path] {
+        if (m_selectionMode)
+            toggleFileSelection(path);
+        else
+            openFile(path);
+    });
+    connect(card, &Card::longPressed, this, [this, path] { longPress(path); });
+    return card;
 }
 
 void DownloadsPage::updateSelection() {
