@@ -42,6 +42,7 @@ void SolvedAssignmentsScreen::loadData() {
 
 void SolvedAssignmentsScreen::showCatalogue(SolvedCatalogue catalogue) {
     m_catalogue = std::move(catalogue);
+    m_loading = false;
     switch (m_catalogue.state) {
     case SolvedCatalogue::State::Missing:
         qCWarning(lcAssignments).noquote() << QStringLiteral("File does not exist");

@@ -127,9 +127,13 @@ private:
         return m_navigator.get();
     }
 
+    // The catalogue file is read on a worker.
+    static void waitForCatalogue(SolvedAssignmentsScreen* screen) { QTRY_VERIFY(!screen->isLoading()); }
+
     SolvedAssignmentsScreen* openScreen(int width = 900) {
         auto* screen = new SolvedAssignmentsScreen;
         navigator(width)->push(screen);
+        waitForCatalogue(screen);
         return screen;
     }
 
@@ -361,6 +365,7 @@ private Q_SLOTS:
         writeFile(m_documents->filePath(QStringLiteral("SolvedAssignments.json")), "{\"courses\": []}");
         auto* again = new SolvedAssignmentsScreen;
         m_navigator->push(again);
+        waitForCatalogue(again);
         QCOMPARE(again->courseGrid()->grid()->count(), 0);
     }
 
