@@ -105,10 +105,13 @@ QList<NoticeScreen> noticeScreens() {
 // Opens the screen and watches the UI thread until its page has been read and shown (or given up).
 double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServer& server) {
     const qsizetype served = server.requests().size();
-    StallDetector stalls;
-    stalls.start();
+    // Opening the screen is not the page's load: the detector starts once it is drawn,
+    // before any answer can be handled.
     QPointer<Screen> screen = notice.make();
     navigator.push(screen);
+    navigator.repaint();
+    StallDetector stalls;
+    stalls.start();
     QElapsedTimer clock;
     clock.start();
     // The answer, then time for the worker and the delivery (the reading limit is 5 s).
@@ -122,7 +125,20 @@ double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServe
     return worst;
 }
 
+// The longest stall of an idle UI thread over the same time: what the machine's load alone costs.
+double idleStall() {
+    StallDetector stalls;
+    stalls.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 6000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return stalls.stop();
+}
+
 void benchmarkPageLoads(Navigator& navigator) {
+    const double idle = idleStall();
+    std::printf("idle UI thread\tlongest stall %.2f ms over 6 s\n", idle);
     struct Page {
         const char* name;
         QByteArray body;
@@ -276,6 +292,12 @@ int main(int argc, char** argv) {
     navigator.resize(1280, 800);
     navigator.show();
     QApplication::processEvents();
+
+    // A repaint of the whole window with nothing changed: the floor of every list figure.
+    double unchanged = 1e9;
+    for (int i = 0; i < 5; ++i)
+        unchanged = std::min(unchanged, paintedWithin(navigator, [] {}));
+    std::printf("repaint\twhole window unchanged %.2f ms\n", unchanged);
 
     benchmarkPageLoads(navigator);
     benchmarkPageList<AdmitCardScreen>(

@@ -21,8 +21,10 @@ class LazyRows final : public QObject {
     Q_DISABLE_COPY_MOVE(LazyRows)
 public:
     using MakeRow = std::function<QWidget*(int index)>;
-    // Rows made at a time: more than a tall window shows of the shortest rows.
-    static constexpr int batch = 30;
+    // Rows made at a time: about what a window shows. Until a screenful below the
+    // visible part exists, the next batch follows in a later turn of the event
+    // loop, so no single turn does much.
+    static constexpr int batch = 12;
 
     // `column` lays out `area`'s content (the widget that owns this); the rows
     // take all of it, then a stretch.
