@@ -223,19 +223,27 @@ QByteArray centresPage() {
     return page + "</table></body></html>";
 }
 
+// A screen that is given its 2,000 entries: first paint is building, pushing and painting it.
+void benchmarkBuiltList(Navigator& navigator, const char* name, const std::function<Screen*()>& make,
+                        const QString& query) {
+    Screen* screen = nullptr;
+    const double firstPaint = paintedWithin(navigator, [&] {
+        screen = make();
+        navigator.push(screen);
+    });
+    const double keystroke = slowestKeystroke(navigator, screen->findChild<SearchField*>(), query);
+    report(name, firstPaint, keystroke);
+    navigator.pop();
+    QApplication::processEvents();
+}
+
 void benchmarkCourseList(Navigator& navigator) {
     QList<Course> courses;
     for (int i = 0; i < 2000; ++i)
         courses.append({QStringLiteral("Bachelor of Course Number %1").arg(i), QStringLiteral("/course/%1").arg(i)});
-    CourseListScreen* screen = nullptr;
-    const double firstPaint = paintedWithin(navigator, [&] {
-        screen = new CourseListScreen(QStringLiteral("UG"), courses);
-        navigator.push(screen);
-    });
-    const double keystroke = slowestKeystroke(navigator, screen->findChild<SearchField*>(), QStringLiteral("er 12"));
-    report("courses", firstPaint, keystroke);
-    navigator.pop();
-    QApplication::processEvents();
+    benchmarkBuiltList(
+        navigator, "courses", [&courses] { return new CourseListScreen(QStringLiteral("UG"), courses); },
+        QStringLiteral("er 12"));
 }
 
 void benchmarkDownloads(Navigator& navigator) {
@@ -247,15 +255,8 @@ void benchmarkDownloads(Navigator& navigator) {
         if (!file.open(QIODevice::WriteOnly))
             std::printf("could not write %s\n", qPrintable(file.fileName()));
     }
-    DownloadsPage* page = nullptr;
-    const double firstPaint = paintedWithin(navigator, [&] {
-        page = new DownloadsPage;
-        navigator.push(page);
-    });
-    const double keystroke = slowestKeystroke(navigator, page->findChild<SearchField*>(), QStringLiteral("al 12"));
-    report("downloads", firstPaint, keystroke);
-    navigator.pop();
-    QApplication::processEvents();
+    benchmarkBuiltList(
+        navigator, "downloads", [] { return new DownloadsPage; }, QStringLiteral("al 12"));
 }
 
 void benchmarkHistoryDrawer(Navigator& navigator) {
