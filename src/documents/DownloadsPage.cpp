@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -36,8 +37,7 @@ struct DownloadsPage::Ui {
     QStackedWidget* body = nullptr;
     EmptyState* empty = nullptr;
     QScrollArea* scroll = nullptr;
-    QWidget* list = nullptr;
-    LazyRows* rows = nullptr; // the list's rows, owned by `list`
+    LazyRows* rows = nullptr; // the shown files, one row each
     QList<QPair<QString, QCheckBox*>> checks;
 };
 
@@ -102,6 +102,13 @@ QWidget* DownloadsPage::buildBody() {
     ui.scroll->setObjectName(QStringLiteral("fileList"));
     ui.scroll->setWidgetResizable(true);
     ui.scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("fileListContent"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
+    column->setSpacing(8);
+    ui.scroll->setWidget(list);
+    ui.rows = new LazyRows(ui.scroll, column);
     ui.body->addWidget(ui.empty);
     ui.body->addWidget(ui.scroll);
     return ui.body;
@@ -216,30 +223,9 @@ void DownloadsPage::redraw() {
 
     const QStringList shown = filteredPdfs();
     ui.checks.clear();
-    if (ui.list) {
-        // May run from a card's own click: let it finish first.
-        ui.scroll->takeWidget();
-        // Its rows stop here: none is made for a list that is going away.
-        delete ui.rows;
-        ui.rows = nullptr;
-        ui.list->deleteLater();
-        ui.list = nullptr;
-    }
-    if (shown.isEmpty()) {
-        ui.body->setCurrentWidget(ui.empty);
-        updateSelection();
-        return;
-    }
-
-    ui.list = new QWidget;
-    ui.list->setObjectName(QStringLiteral("fileListContent"));
-    auto* column = new QVBoxLayout(ui.list);
-    column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
-    column->setSpacing(8);
-    ui.rows = new LazyRows(ui.scroll, column);
     ui.rows->show(int(shown.size()), [this, shown](int index) { return makeFileCard(shown.at(index), index); });
-    ui.scroll->setWidget(ui.list);
-    ui.body->setCurrentWidget(ui.scroll);
+    ui.scroll->verticalScrollBar()->setValue(0);
+    ui.body->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(ui.empty) : ui.scroll);
     updateSelection();
 }
 

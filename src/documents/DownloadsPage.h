@@ -28,7 +28,7 @@ public:
     QStringList selectedFiles() const { return m_selected; }
     bool isSelectionMode() const { return m_selectionMode; }
     QString searchQuery() const { return m_query; }
-    // The shown files' rows; null while no file is shown.
+    // The shown files' rows.
     LazyRows* rows() const;
 
 protected:

@@ -63,7 +63,8 @@ private Q_SLOTS:
         rows->show(5, makeRow);
         const QPointer<QWidget> old = rows->row(0);
         rows->show(3, makeRow);
-        QVERIFY(old.isNull());
+        QVERIFY(!old.isNull() && !page.content()->isAncestorOf(old));
+        QTRY_VERIFY(old.isNull());
         QCOMPARE(rows->made(), 3);
         QCOMPARE(page.content()->findChildren<Label*>(QStringLiteral("row")).size(), 3);
         rows->show(0, makeRow);

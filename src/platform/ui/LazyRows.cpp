@@ -57,7 +57,13 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* column)
 
 void LazyRows::show(int count, MakeRow makeRow) {
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            // A row may have sent the click that got here: it leaves the list now and
+            // is deleted once that event is over.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
     m_makeRow = std::move(makeRow);

@@ -30,7 +30,8 @@ public:
     // take all of it, then a stretch.
     LazyRows(QScrollArea* area, QVBoxLayout* column);
 
-    // Replaces every row (the old ones are deleted at once): `count` rows, row
+    // Replaces every row (the old ones leave at once and are deleted after the
+    // current event, so a row may call this from its own click): `count` rows, row
     // `index` made by `makeRow(index)` when the viewport comes near it.
     void show(int count, MakeRow makeRow);
     int count() const { return m_count; }
