@@ -204,10 +204,19 @@ void HomePage::setSelectedIndex(int index) {
     const auto screen = destinations[index].screen;
     if (screen && !(HomeTargets::instance().*screen))
         return;
-    m_selectedIndex = index;
     m_rail->setCurrentIndex(index);
     m_bottomBar->setCurrentIndex(index);
+    // Choosing the shown destination again keeps its screen with its state (search, selection, edits, scroll).
+    if (index == m_selectedIndex && m_destination)
+        return;
+    m_selectedIndex = index;
     showDestination();
+}
+
+bool HomePage::handleBackRequest() {
+    if (auto* destination = qobject_cast<Screen*>(m_destination.data()))
+        return destination->handleBackRequest();
+    return true;
 }
 
 void HomePage::showDestination() {

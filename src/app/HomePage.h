@@ -30,6 +30,9 @@ public:
 
     void openDrawer();
 
+    // The shown destination (Downloads in selection mode) may take the back action for itself.
+    bool handleBackRequest() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

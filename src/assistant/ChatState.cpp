@@ -3,6 +3,7 @@
 #include "assistant/AssistantLog.h"
 #include "assistant/ChatStore.h"
 #include "assistant/GeminiClient.h"
+#include "assistant/ModelPicture.h"
 #include "cloud/CloudStorage.h"
 #include "cloud/EnvVariables.h"
 #include "platform/BoundedJson.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <memory>
@@ -30,6 +32,25 @@ void defaultTrainingFetch(QObject* context, ChatState::TrainingDone done) {
         [done = std::move(done)](const std::optional<QByteArray>& bytes, const CloudError& error) {
             done(bytes, error.toString());
         });
+}
+
+// What a refused request says about itself: the model service's error message when the body carries one
+// ({"error": {"message": ...}}), else the body itself, shortened.
+QString modelErrorText(const QByteArray& body) {
+    try {
+        const OrderedJson reply = parseBoundedJson(std::string_view(body.constData(), size_t(body.size())));
+        const auto error = reply.find("error");
+        if (reply.is_object() && error != reply.end() && error->is_object()) {
+            const auto message = error->find("message");
+            if (message != error->end() && message->is_string())
+                return fromStdString(message->get<std::string>());
+        }
+    } catch (const std::exception&) {
+        // Not JSON: the body as it came.
+    }
+    constexpr qsizetype kShownBytes = 500;
+    const QString shown = QString::fromUtf8(body.left(kShownBytes)).simplified();
+    return body.size() > kShownBytes ? shown + QStringLiteral("…") : shown;
 }
 
 } // namespace
@@ -170,12 +191,12 @@ void ChatState::clearAllChats() {
 
 void ChatState::fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done) {
     m_fetchTraining(this, [done = std::move(done)](const std::optional<QByteArray>& bytes, const QString& error) {
-        if (bytes && !bytes->isEmpty()) {
+        // An empty training text is a text: the chat is primed with it as it is.
+        if (bytes) {
             done(QString::fromLatin1(*bytes));
             return;
         }
-        const QString why = bytes ? QStringLiteral("no data") : error;
-        qCWarning(lcAssistant).noquote() << QStringLiteral("Error fetching training data from Firebase: ") + why;
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error fetching training data from Firebase: ") + error;
         done(QStringLiteral("Failed to load training data"));
     });
 }
@@ -214,13 +235,14 @@ void ChatState::sendInitialMessage(const QString& primingText, std::function<voi
             return;
         }
         OrderedJson reply;
+        std::optional<QString> greeting;
         try {
             reply = parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size())));
-        } catch (const std::exception& parseError) {
-            failed(QString::fromUtf8(parseError.what()));
+            greeting = GeminiClient::answerText(reply);
+        } catch (const std::exception& readError) {
+            failed(QString::fromUtf8(readError.what()));
             return;
         }
-        const auto greeting = GeminiClient::answerText(reply);
         if (!greeting) {
             qCWarning(lcAssistant).noquote()
                 << QStringLiteral("Unexpected response structure: ") +
@@ -289,27 +311,29 @@ void ChatState::sendMessage(const QString& text) {
     ++m_sendCount;
     Q_EMIT changed();
 
-    ConversationTurn turn = ConversationTurn::text(QStringLiteral("user"), text);
-    if (m_pickedImage) {
-        QFile image(*m_pickedImage);
-        if (!image.open(QIODevice::ReadOnly)) {
-            // Reported once the send has returned, as a failed reply would be.
-            QTimer::singleShot(0, this, [this] {
-                Q_EMIT sendFailed();
-                finishSend();
-            });
+    if (!m_pickedImage) {
+        postMessage(text, {});
+        return;
+    }
+    // Decoded and re-encoded on a worker: a large picture would stall the window.
+    QtConcurrent::run(&ModelPicture::fromFile, *m_pickedImage).then(this, [this, text](const ModelPicture& picture) {
+        if (picture.jpeg.isEmpty()) {
+            failSend(QStringLiteral("Error sending message: ") + picture.error);
             return;
         }
-        // Always declared as JPEG, whatever the file really holds.
-        turn.parts.push_back(OrderedJson{
-            {"inline_data", {{"mime_type", "image/jpeg"}, {"data", image.readAll().toBase64().toStdString()}}}});
-    }
-    const auto key = apiKey(nullptr);
+        postMessage(text, picture.jpeg);
+    });
+}
+
+void ChatState::postMessage(const QString& text, const QByteArray& jpeg) {
+    ConversationTurn turn = ConversationTurn::text(QStringLiteral("user"), text);
+    if (!jpeg.isEmpty())
+        turn.parts.push_back(
+            OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
+    QString keyError;
+    const auto key = apiKey(&keyError);
     if (!key) {
-        QTimer::singleShot(0, this, [this] {
-            Q_EMIT sendFailed();
-            finishSend();
-        });
+        failSend(QStringLiteral("Error sending message: ") + keyError);
         return;
     }
     QList<ConversationTurn> contents = m_conversationHistory;
@@ -318,22 +342,40 @@ void ChatState::sendMessage(const QString& text) {
                                        [this, text](const HttpResponse& response) { handleReply(text, response); });
 }
 
-void ChatState::handleReply(const QString& text, const HttpResponse& response) {
-    if (response.status != 200) {
+void ChatState::failSend(const QString& why) {
+    // Logged so that "it didn't answer" can be diagnosed; the key never travels in these texts.
+    qCWarning(lcAssistant).noquote() << why;
+    // Reported once the send has returned, as a failed reply would be.
+    QTimer::singleShot(0, this, [this] {
         Q_EMIT sendFailed();
         finishSend();
+    });
+}
+
+void ChatState::handleReply(const QString& text, const HttpResponse& response) {
+    const auto failed = [this](const QString& why) {
+        qCWarning(lcAssistant).noquote() << why;
+        Q_EMIT sendFailed();
+        finishSend();
+    };
+    if (!response.hasAnswer()) {
+        failed(QStringLiteral("Error sending message: ") + response.errorText);
+        return;
+    }
+    if (response.status != 200) {
+        failed(QStringLiteral("Failed to send message: %1 %2").arg(response.status).arg(modelErrorText(response.body)));
         return;
     }
     std::optional<QString> answer;
     try {
         answer = GeminiClient::answerText(
             parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size()))));
-    } catch (const std::exception&) {
-        answer.reset();
+    } catch (const std::exception& readError) {
+        failed(QStringLiteral("Error sending message: ") + QString::fromUtf8(readError.what()));
+        return;
     }
     if (!answer) {
-        Q_EMIT sendFailed();
-        finishSend();
+        failed(QStringLiteral("Error sending message: the reply holds no answer text"));
         return;
     }
     // The lists are the ones on screen now: a reply that outlived "New Chat" lands in the new chat.

@@ -88,6 +88,8 @@ private:
     void sendInitialMessage(const QString& primingText, std::function<void(const QString& greeting)> done);
     void startNewChatAttempt(int attempt, std::function<void()> done);
     void finishNewChat(const QString& greeting, std::function<void()> done);
+    void postMessage(const QString& text, const QByteArray& jpeg);
+    void failSend(const QString& why);
     void handleReply(const QString& text, const HttpResponse& response);
     void finishSend();
     void simulateTypingResponse(const QString& answer, std::function<void()> done);

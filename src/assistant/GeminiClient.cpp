@@ -2,6 +2,9 @@
 
 #include "platform/Settings.h"
 
+#include <stdexcept>
+#include <string>
+
 GeminiClient::GeminiClient(QString apiKey)
     : m_apiKey(std::move(apiKey)) {}
 
@@ -28,25 +31,35 @@ QByteArray GeminiClient::requestBody(const QList<ConversationTurn>& turns) {
 }
 
 std::optional<QString> GeminiClient::answerText(const OrderedJson& reply) {
+    // Yields the piece `key` of `parent`, or null when it is missing or null; a piece of another kind throws.
+    const auto piece = [](const OrderedJson& parent, const char* key, OrderedJson::value_t kind,
+                          const char* kindName) -> const OrderedJson* {
+        const auto found = parent.find(key);
+        if (found == parent.end() || found->is_null())
+            return nullptr;
+        if (found->type() != kind)
+            throw std::runtime_error(std::string("\"") + key + "\" is " + found->type_name() + ", not " + kindName);
+        return &*found;
+    };
+    // Element 0 of a list, or null when the list is empty or the element null; an element of another kind throws.
+    const auto first = [](const OrderedJson& list, const char* listName) -> const OrderedJson* {
+        if (list.empty() || list[0].is_null())
+            return nullptr;
+        if (!list[0].is_object())
+            throw std::runtime_error(std::string("the first of \"") + listName + "\" is " + list[0].type_name() +
+                                     ", not an object");
+        return &list[0];
+    };
     if (!reply.is_object())
-        return std::nullopt;
-    const auto candidates = reply.find("candidates");
-    if (candidates == reply.end() || !candidates->is_array() || candidates->empty())
-        return std::nullopt;
-    const auto& first = (*candidates)[0];
-    if (!first.is_object())
-        return std::nullopt;
-    const auto content = first.find("content");
-    if (content == first.end() || !content->is_object())
-        return std::nullopt;
-    const auto parts = content->find("parts");
-    if (parts == content->end() || !parts->is_array() || parts->empty())
-        return std::nullopt;
-    const auto& part = (*parts)[0];
-    if (!part.is_object())
-        return std::nullopt;
-    const auto text = part.find("text");
-    if (text == part.end() || !text->is_string())
+        throw std::runtime_error(std::string("the reply is ") + reply.type_name() + ", not an object");
+    const OrderedJson* candidates = piece(reply, "candidates", OrderedJson::value_t::array, "an array");
+    const OrderedJson* candidate = candidates ? first(*candidates, "candidates") : nullptr;
+    const OrderedJson* content =
+        candidate ? piece(*candidate, "content", OrderedJson::value_t::object, "an object") : nullptr;
+    const OrderedJson* parts = content ? piece(*content, "parts", OrderedJson::value_t::array, "an array") : nullptr;
+    const OrderedJson* part = parts ? first(*parts, "parts") : nullptr;
+    const OrderedJson* text = part ? piece(*part, "text", OrderedJson::value_t::string, "a string") : nullptr;
+    if (!text)
         return std::nullopt;
     return fromStdString(text->get<std::string>());
 }

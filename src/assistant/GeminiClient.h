@@ -24,7 +24,8 @@ public:
     static QUrl modelUrl();
     // The request body {"contents": [...]} for these turns.
     static QByteArray requestBody(const QList<ConversationTurn>& turns);
-    // candidates[0].content.parts[0].text, or nullopt when any piece is missing, null, empty or not text.
+    // candidates[0].content.parts[0].text, or nullopt when any piece is missing, null or empty. A piece of
+    // the wrong kind (candidates not an array, text a number) is no answer shape at all: std::runtime_error.
     static std::optional<QString> answerText(const OrderedJson& reply);
 
 private:

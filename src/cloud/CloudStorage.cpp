@@ -74,8 +74,7 @@ void CloudStorage::downloadObject(const QString& objectPath, QObject* context, B
                                            QStringLiteral("The object is larger than %1 bytes").arg(MaxDownloadBytes)});
                 return done(std::nullopt, CloudError::transport(response));
             }
-            if (response.body.isEmpty())
-                return done(std::nullopt, CloudError{QStringLiteral("no-data"), QStringLiteral("The object is empty")});
+            // A zero-byte object is data too (an empty key file, an empty training text).
             done(response.body, {});
         });
 }

@@ -12,6 +12,10 @@ QString& tempOverride() {
     static QString dir;
     return dir;
 }
+QString& dataOverride() {
+    static QString dir;
+    return dir;
+}
 } // namespace
 
 QString Paths::documentsDir() {
@@ -34,10 +38,23 @@ QString Paths::cacheDir() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
+QString Paths::dataDir() {
+    QString dir = dataOverride();
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    return dir;
+}
+
 void Paths::setDocumentsDirForTesting(const QString& dir) {
     documentsOverride() = dir;
 }
 
 void Paths::setTempDirForTesting(const QString& dir) {
     tempOverride() = dir;
+}
+
+void Paths::setDataDirForTesting(const QString& dir) {
+    dataOverride() = dir;
 }

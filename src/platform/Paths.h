@@ -10,7 +10,10 @@ public:
     static QString tempDir();
     // The image cache folder.
     static QString cacheDir();
+    // The application's own data folder (created when missing); empty when it cannot be made.
+    static QString dataDir();
 
     static void setDocumentsDirForTesting(const QString& dir);
     static void setTempDirForTesting(const QString& dir);
+    static void setDataDirForTesting(const QString& dir);
 };

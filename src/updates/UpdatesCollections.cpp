@@ -1,5 +1,7 @@
 #include "updates/UpdatesCollections.h"
 
+#include "updates/OfflineCopy.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,6 +11,19 @@ namespace {
 const QString Posts = QStringLiteral("updates");
 const QString Reports = QStringLiteral("reported");
 const QStringList ServerTime{QStringLiteral("timestamp")};
+
+const OfflineCopy& offlinePosts() {
+    static const OfflineCopy copy(QStringLiteral("updates-offline-copy.json"));
+    return copy;
+}
+
+QList<Post> postsOf(const QList<CloudDocument>& documents) {
+    QList<Post> posts;
+    posts.reserve(documents.size());
+    for (const CloudDocument& document : documents)
+        posts.append(Post{document.id, document.fields});
+    return posts;
+}
 
 } // namespace
 
@@ -21,14 +36,20 @@ void UpdatesCollections::fetchPosts(QObject* context, PostsDone done) {
                          {QStringLiteral("direction"), QStringLiteral("DESCENDING")}}}}};
     FirestoreClient::instance().runQuery(
         newestFirst, context,
-        [done = std::move(done)](const std::optional<QList<CloudDocument>>& documents, const CloudError& error) {
-            if (!documents)
+        [context, done = std::move(done)](const std::optional<QList<CloudDocument>>& documents,
+                                          const CloudError& error) {
+            if (documents) {
+                offlinePosts().keep(*documents);
+                return done(postsOf(*documents), {});
+            }
+            // Only an unreachable server falls back on the copy: a refusal is the server's answer.
+            if (error.code != QLatin1String("network-request-failed"))
                 return done(std::nullopt, error);
-            QList<Post> posts;
-            posts.reserve(documents->size());
-            for (const CloudDocument& document : *documents)
-                posts.append(Post{document.id, document.fields});
-            done(posts, {});
+            offlinePosts().read(context, [done, error](const std::optional<QList<CloudDocument>>& kept) {
+                if (!kept)
+                    return done(std::nullopt, error);
+                done(postsOf(*kept), {});
+            });
         });
 }
 

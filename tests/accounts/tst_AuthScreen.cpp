@@ -12,6 +12,7 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void signInSavesTheUserAndAnnouncesIt();
     void failuresShowUnderTheirField();
     void forgotPasswordExplains();
+    void hiddenPasswordShowsBullets();
     void privacyLinkOpensOrLogs();
     void signedInUserGoesToTheProfile();
 
@@ -216,6 +218,17 @@ void TestAuthScreen::forgotPasswordExplains() {
     QCOMPARE(dialog->text(), QStringLiteral("Please contact the developer to reset your password."));
     QCOMPARE(dialog->buttons().size(), 1);
     QCOMPARE(dialog->buttons().first()->label(), QStringLiteral("OK"));
+}
+
+void TestAuthScreen::hiddenPasswordShowsBullets() {
+    AuthScreen* screen = open();
+    auto* password = screen->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+    password->setText(QStringLiteral("s3cret"));
+    QCOMPARE(password->displayText(), QString(6, QChar(0x2022)));
+    screen->findChild<QAction*>(QStringLiteral("revealPasswordAction"))->trigger();
+    QCOMPARE(password->displayText(), QStringLiteral("s3cret"));
+    screen->findChild<QAction*>(QStringLiteral("revealPasswordAction"))->trigger();
+    QCOMPARE(password->displayText(), QString(6, QChar(0x2022)));
 }
 
 void TestAuthScreen::privacyLinkOpensOrLogs() {

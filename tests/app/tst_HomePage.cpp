@@ -1,9 +1,13 @@
 #include "accounts/IdCardScreen.h"
+#include "app/HomeModel.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
 #include "app/PackageInfo.h"
 #include "app/WebLinks.h"
+#include "documents/DownloadsPage.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/ui/Card.h"
 #include "platform/ui/Drawer.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
@@ -14,6 +18,11 @@
 #include "support/LogCapture.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -106,6 +115,108 @@ private Q_SLOTS:
         f.home->setSelectedIndex(3);
         QCOMPARE(f.home->currentDestination()->objectName(), QStringLiteral("profile-3"));
         QTRY_COMPARE(f.home->findChildren<NamedScreen*>().size(), 1);
+    }
+
+    // Choosing the shown destination again keeps its screen and whatever the student did there.
+    void choosingTheShownDestinationKeepsIt_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("rail") << 1000 << QStringLiteral("rail_");
+        QTest::newRow("bottom bar") << 420 << QStringLiteral("bar_");
+    }
+    void choosingTheShownDestinationKeepsIt() {
+        QFETCH(int, width);
+        QFETCH(QString, control);
+        QTemporaryDir documents;
+        Paths::setDocumentsDirForTesting(documents.path());
+        HomeTargets::instance().downloads = [] { return new DownloadsPage; };
+        HomeFixture f(width);
+        const QList<HomeDestination> destinations = homeDestinations();
+        const auto choose = [&](int index) {
+            QTest::mouseClick(f.find(control + destinations[index].objectName), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        // Home: the scroll position stays.
+        auto* scroll = qobject_cast<QScrollArea*>(f.home->currentDestination());
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 200);
+        scroll->verticalScrollBar()->setValue(200);
+        QPointer<QWidget> home = f.home->currentDestination();
+        choose(0);
+        QCOMPARE(f.home->currentDestination(), home.data());
+        QCOMPARE(scroll->verticalScrollBar()->value(), 200);
+
+        // Downloads: the search text stays.
+        choose(2);
+        QPointer<QWidget> downloads = f.home->currentDestination();
+        QVERIFY(qobject_cast<DownloadsPage*>(downloads));
+        QVERIFY(!home);
+        auto* search = downloads->findChild<QLineEdit*>(QStringLiteral("searchField"));
+        search->setText(QStringLiteral("unit"));
+        choose(2);
+        QVERIFY(downloads);
+        QCOMPARE(f.home->currentDestination(), downloads.data());
+        QCOMPARE(search->text(), QStringLiteral("unit"));
+        QCOMPARE(f.home->selectedIndex(), 2);
+
+        // Another destination still starts afresh.
+        choose(0);
+        QVERIFY(!downloads);
+        choose(2);
+        QCOMPARE(f.home->currentDestination()->findChild<QLineEdit*>(QStringLiteral("searchField"))->text(), QString());
+    }
+
+    // The window's back keys and the mouse back button reach the Downloads destination: in selection mode they
+    // leave it, and nothing else closes.
+    void backActionLeavesDownloadsSelection_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << false;
+        QTest::newRow("mouse back button") << 0 << 0 << true;
+    }
+    void backActionLeavesDownloadsSelection() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, mouse);
+        QTemporaryDir documents;
+        Paths::setDocumentsDirForTesting(documents.path());
+        QFile file(documents.filePath(QStringLiteral("unit.pdf-tavrin.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        HomeTargets::instance().downloads = [] { return new DownloadsPage; };
+        HomeFixture f(1000);
+        f.home->setSelectedIndex(2);
+        auto* page = qobject_cast<DownloadsPage*>(f.home->currentDestination());
+        QVERIFY(page);
+        auto* card = page->findChild<Card*>(QStringLiteral("fileCard"));
+        QVERIFY(card);
+        Q_EMIT card->longPressed();
+        QVERIFY(page->isSelectionMode());
+
+        // Selection mode draws the list afresh: the key goes to a file card of the list now shown.
+        const auto goBack = [&] {
+            Card* target = nullptr;
+            for (Card* shown : page->findChildren<Card*>(QStringLiteral("fileCard")))
+                if (shown->isVisible())
+                    target = shown;
+            QVERIFY(target);
+            if (mouse)
+                QTest::mousePress(target, Qt::BackButton);
+            else
+                QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
+        goBack();
+        QVERIFY(!page->isSelectionMode());
+        QCOMPARE(f.home->currentDestination(), page);
+        QCOMPARE(f.navigator.depth(), 1);
+
+        // Outside selection mode the home screen stays, as the bottom of the stack always does.
+        goBack();
+        QCOMPARE(f.navigator.top(), f.home);
+        QCOMPARE(f.home->currentDestination(), page);
     }
 
     void optionsOpenTheirWiredScreens() {

@@ -1,3 +1,4 @@
+#include "LayoutCheck.h"
 #include "assignments/AcademicYearGrid.h"
 #include "assignments/AddAssignmentForm.h"
 #include "assignments/CourseGrid.h"
@@ -248,6 +249,19 @@ private Q_SLOTS:
             QCOMPARE(screen->courseGrid()->grid()->count(), courses);
         QCOMPARE(shown(screen->findChild<EmptyState*>(QStringLiteral("catalogueError"))), errorShown);
         QVERIFY(shown(child<QAbstractButton>(screen, QStringLiteral("addAssignmentsButton"))));
+    }
+
+    // Narrowed to 420 px, the message about an unreadable catalogue wraps and keeps its first and last lines.
+    void unreadableCatalogueMessageFitsANarrowWindow() {
+        writeFile(m_documents->filePath(QStringLiteral("SolvedAssignments.json")), QByteArray("courses"));
+        SolvedAssignmentsScreen* screen = openScreen(1000);
+        auto* message = screen->findChild<EmptyState*>(QStringLiteral("catalogueError"));
+        QVERIFY(shown(message));
+        QCoreApplication::processEvents();
+        m_navigator->resize(420, 760);
+        QCoreApplication::processEvents();
+        const QStringList clipped = clippedTexts(m_navigator.get());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
 
     void catalogueLevelsReadTolerantly_data() {

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +70,13 @@ struct GeminiStandIn {
 
 OrderedJson bodyOf(const LoopbackServer::Request& request) {
     return OrderedJson::parse(request.body.toStdString());
+}
+
+// The picture of a user turn's image part, decoded as the JPEG it claims to be.
+QImage sentPicture(const OrderedJson& turn) {
+    const QByteArray data =
+        QByteArray::fromBase64(QByteArray::fromStdString(turn["parts"][1]["inline_data"]["data"].get<std::string>()));
+    return QImage::fromData(data, "JPEG");
 }
 
 } // namespace
@@ -203,10 +211,43 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"candidates":[]})") << true
             << QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?")
             << QStringList{QStringLiteral(R"(Unexpected response structure: {"candidates":[]})")} << 0;
-        QTest::newRow("text not a string")
-            << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})") << true
-            << QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?")
-            << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
+        QTest::newRow("text null") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":null}]}}]})")
+                                   << true
+                                   << QStringLiteral(
+                                          "I'm sorry, I received an unexpected response. How can I assist you?")
+                                   << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
+        QTest::newRow("no content") << 200 << QByteArray(R"({"candidates":[{"finishReason":"SAFETY"}]})") << true
+                                    << QStringLiteral(
+                                           "I'm sorry, I received an unexpected response. How can I assist you?")
+                                    << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
+        // A value of the wrong kind is an error, not a missing piece.
+        const QString apology = QStringLiteral("I apologize, but I encountered an error. How may I help you today?");
+        QTest::newRow("text a number") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
+                                       << true << apology
+                                       << QStringList{QStringLiteral(
+                                              R"(Error sending initial message: "text" is number, not a string)")}
+                                       << 0;
+        QTest::newRow("candidates an object")
+            << 200 << QByteArray(R"({"candidates":{"content":{}}})") << true << apology
+            << QStringList{QStringLiteral(R"(Error sending initial message: "candidates" is object, not an array)")}
+            << 0;
+        QTest::newRow("candidate a string")
+            << 200 << QByteArray(R"({"candidates":["Hi!"]})") << true << apology
+            << QStringList{QStringLiteral(
+                   R"(Error sending initial message: the first of "candidates" is string, not an object)")}
+            << 0;
+        QTest::newRow("content an array")
+            << 200 << QByteArray(R"({"candidates":[{"content":[]}]})") << true << apology
+            << QStringList{QStringLiteral(R"(Error sending initial message: "content" is array, not an object)")} << 0;
+        QTest::newRow("parts a string") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":"Hi!"}}]})") << true
+                                        << apology
+                                        << QStringList{QStringLiteral(
+                                               R"(Error sending initial message: "parts" is string, not an array)")}
+                                        << 0;
+        QTest::newRow("reply an array") << 200 << QByteArray(R"([{"candidates":[]}])") << true << apology
+                                        << QStringList{QStringLiteral(
+                                               "Error sending initial message: the reply is array, not an object")}
+                                        << 0;
         QTest::newRow("not json") << 200 << QByteArray("<html>") << true
                                   << QStringLiteral(
                                          "I apologize, but I encountered an error. How may I help you today?")
@@ -265,6 +306,17 @@ private Q_SLOTS:
         QCOMPARE(fromStdString(contents[0]["parts"][0]["text"].get<std::string>()),
                  QStringLiteral("Student Name: Student\nTraining Data:\nFailed to load training data\n"));
         QCOMPARE(state->chatHistory()[0].text, QStringLiteral("Default answer"));
+    }
+
+    // An empty training object primes the chat with empty training data, without a word in the log.
+    void emptyTrainingText() {
+        LogCapture log;
+        auto state = makeState(QByteArray(""));
+        startChat(*state);
+        const auto contents = bodyOf(m_gemini->modelRequests().at(0))["contents"];
+        QCOMPARE(fromStdString(contents[0]["parts"][0]["text"].get<std::string>()),
+                 QStringLiteral("Student Name: Student\nTraining Data:\n\n"));
+        QVERIFY(log.messages().isEmpty());
     }
 
     void primingRetries() {
@@ -334,23 +386,45 @@ private Q_SLOTS:
         QCOMPARE(stored[0].conversationHistory, state->conversationHistory());
     }
 
+    // A send that gets no answer changes nothing, and says why in the log (never with the key).
     void failedSendsChangeNothing_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("status 500") << 500 << QByteArray(R"({"error":{}})");
-        QTest::newRow("200 without candidates") << 200 << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY"}})");
-        QTest::newRow("200 not json") << 200 << QByteArray("oops");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("status 500 with the service's message")
+            << 500 << QByteArray(R"({"error":{"code":500,"message":"Internal error encountered."}})")
+            << QStringLiteral("Failed to send message: 500 Internal error encountered.");
+        QTest::newRow("status 429, body not JSON") << 429 << QByteArray("Too many\nrequests")
+                                                   << QStringLiteral("Failed to send message: 429 Too many requests");
+        QTest::newRow("200 without candidates")
+            << 200 << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY"}})")
+            << QStringLiteral("Error sending message: the reply holds no answer text");
+        QTest::newRow("200 not json") << 200 << QByteArray("oops") << QStringLiteral("Error sending message: ");
+        QTest::newRow("200 text a number")
+            << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
+            << QStringLiteral(R"(Error sending message: "text" is number, not a string)");
+        QTest::newRow("no connection") << 0 << QByteArray() << QStringLiteral("Error sending message: ");
+        QTest::newRow("no key") << -1 << QByteArray()
+                                << QStringLiteral("Error sending message: Gemini API key not found in .env file");
     }
 
     void failedSendsChangeNothing() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(QString, logged);
         auto state = makeState();
         startChat(*state);
         const auto history = state->chatHistory();
         const auto turns = state->conversationHistory();
         const auto storedBefore = storedChats();
-        m_gemini->queue(status, body.toStdString());
+        if (status == 0) {
+            Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
+        } else if (status < 0) {
+            EnvVariables::clearForTesting();
+            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
+        } else {
+            m_gemini->queue(status, body.toStdString());
+        }
         LogCapture log;
         QSignalSpy failed(state.get(), &ChatState::sendFailed);
         send(*state, QStringLiteral("question"));
@@ -359,7 +433,10 @@ private Q_SLOTS:
         QCOMPARE(state->conversationHistory(), turns);
         QCOMPARE(state->sendCount(), 1);
         QCOMPARE(storedChats(), storedBefore);
-        QVERIFY(log.messages().isEmpty());
+        QCOMPARE(log.messages().size(), 1);
+        QVERIFY2(log.messages()[0].startsWith(logged), qPrintable(log.messages()[0]));
+        QVERIFY(log.messages()[0].size() > QStringLiteral("Error sending message: ").size());
+        QVERIFY(!log.contains(ApiKey));
     }
 
     void sendLimit() {
@@ -390,22 +467,22 @@ private Q_SLOTS:
         auto state = makeState();
         startChat(*state);
         const QString imagePath = m_dir->filePath(QStringLiteral("diagram.png"));
-        // The bytes travel as they are: no need for a decodable picture.
-        const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray("picture bytes");
-        QFile imageFile(imagePath);
-        QVERIFY(imageFile.open(QIODevice::WriteOnly));
-        imageFile.write(bytes);
-        imageFile.close();
+        QImage diagram(40, 30, QImage::Format_ARGB32);
+        diagram.fill(Qt::transparent);
+        QVERIFY(diagram.save(imagePath, "PNG"));
 
         state->setPickedImage(imagePath);
         send(*state, QString());
         const auto contents = bodyOf(m_gemini->modelRequests().last())["contents"];
-        QVERIFY(contents.back() ==
-                (OrderedJson{
-                    {"role", "user"},
-                    {"parts",
-                     {{{"text", ""}},
-                      {{"inline_data", {{"mime_type", "image/jpeg"}, {"data", bytes.toBase64().toStdString()}}}}}}}));
+        const auto& turn = contents.back();
+        QVERIFY(turn["role"] == "user");
+        QCOMPARE(turn["parts"].size(), size_t(2));
+        QVERIFY(turn["parts"][0] == (OrderedJson{{"text", ""}}));
+        QVERIFY(turn["parts"][1]["inline_data"]["mime_type"] == "image/jpeg");
+        const QImage sent = sentPicture(turn);
+        QCOMPARE(sent.size(), QSize(40, 30));
+        // JPEG has no transparency: the transparent picture arrives white, not black.
+        QVERIFY(sent.pixelColor(20, 15).lightness() > 240);
         QVERIFY(!state->pickedImage());
         QCOMPARE(state->chatHistory()[1].hasImage, std::optional<bool>(true));
         QCOMPARE(state->chatHistory()[1].text, QString());
@@ -415,15 +492,65 @@ private Q_SLOTS:
         // The image went once; the next request carries only text.
         send(*state, QStringLiteral("and now?"));
         QVERIFY(!m_gemini->modelRequests().last().body.contains("inline_data"));
+    }
 
-        // An image that cannot be read fails the send before any request.
+    // Whatever the file holds, the request carries a real JPEG no larger than 2048 px on its longer side.
+    void picturesAreSentAsBoundedJpeg_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("sentSize");
+        QTest::newRow("small PNG") << QStringLiteral("PNG") << QSize(300, 200) << QSize(300, 200);
+        QTest::newRow("wide JPEG") << QStringLiteral("JPEG") << QSize(4096, 1024) << QSize(2048, 512);
+        QTest::newRow("tall PNG") << QStringLiteral("PNG") << QSize(1000, 3000) << QSize(682, 2048);
+        QTest::newRow("BMP at the limit") << QStringLiteral("BMP") << QSize(2048, 100) << QSize(2048, 100);
+    }
+    void picturesAreSentAsBoundedJpeg() {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(QSize, sentSize);
+        auto state = makeState();
+        startChat(*state);
+        // Named without a matching suffix: the content decides, not the name.
+        const QString path = m_dir->filePath(QStringLiteral("picture.img"));
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QVERIFY(picture.save(path, format.toLatin1().constData()));
+        state->setPickedImage(path);
+        send(*state, QStringLiteral("what is this?"));
+        const QImage sent = sentPicture(bodyOf(m_gemini->modelRequests().last())["contents"].back());
+        QCOMPARE(sent.size(), sentSize);
+        QVERIFY(qAbs(sent.pixelColor(sentSize.width() / 2, sentSize.height() / 2).red() - 200) < 12);
+        QCOMPARE(state->chatHistory()[1].text, QStringLiteral("what is this?"));
+    }
+
+    // A file that cannot be read as a picture fails the send before any request, with the usual error.
+    void unreadablePicturesFailTheSend_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing file") << QByteArray();
+        QTest::newRow("text file") << QByteArray("these are my notes, not a picture");
+        QTest::newRow("truncated PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    }
+    void unreadablePicturesFailTheSend() {
+        QFETCH(QByteArray, content);
+        auto state = makeState();
+        startChat(*state);
+        const QString path = m_dir->filePath(QStringLiteral("notes.jpg"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
         const qsizetype before = m_gemini->modelRequests().size();
+        const auto history = state->chatHistory();
+        LogCapture log;
         QSignalSpy failed(state.get(), &ChatState::sendFailed);
-        state->setPickedImage(m_dir->filePath(QStringLiteral("gone.jpg")));
+        state->setPickedImage(path);
         send(*state, QStringLiteral("see picture"));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(m_gemini->modelRequests().size(), before);
+        QCOMPARE(state->chatHistory(), history);
         QVERIFY(!state->pickedImage());
+        QCOMPARE(log.startingWith(QStringLiteral("Error sending message: cannot read the picture ")).size(), 1);
     }
 
     void typingPassesThroughEveryPrefix() {

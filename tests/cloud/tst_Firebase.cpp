@@ -119,7 +119,8 @@ void TestFirebase::downloadFailures_data() {
     QTest::newRow("one byte over the limit") << 200 << CloudStorage::MaxDownloadBytes + 1 << "too-large";
     QTest::newRow("missing object") << 404 << qint64(0) << "object-not-found";
     QTest::newRow("refused by the rules") << 403 << qint64(30) << "unauthorized";
-    QTest::newRow("empty object") << 200 << qint64(0) << "no-data";
+    // An empty object is an object: its zero bytes are the data.
+    QTest::newRow("empty object") << 200 << qint64(0) << QString();
 }
 
 void TestFirebase::downloadFailures() {

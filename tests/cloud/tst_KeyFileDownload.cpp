@@ -30,7 +30,7 @@ private Q_SLOTS:
                     response.set_content(R"({"error":{"code":404,"message":"Not Found."}})", "application/json");
                     return;
                 }
-                response.set_content(keyFile, "application/octet-stream");
+                response.set_content(m_content, "application/octet-stream");
             });
         m_server.start();
     }
@@ -43,6 +43,7 @@ private Q_SLOTS:
         Settings::setForTesting(QStringLiteral("firebase.storage_endpoint"),
                                 m_server.url(QStringLiteral("/v0")).toString());
         m_missing = false;
+        m_content = keyFile;
     }
 
     void loadsTheKeyFileWithoutLoggingItsValues() {
@@ -56,6 +57,24 @@ private Q_SLOTS:
         const auto request = m_server.lastRequest();
         QVERIFY(request.has_value());
         QCOMPARE(request->path, QByteArray("/v0/b/demo-tavrin.appspot.com/o/data/keys.env"));
+    }
+
+    // A file with no valid line, the zero-byte file among them, is still a loaded file: the map stays as it was.
+    void fileWithoutEntriesIsLoaded_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("blank lines") << QByteArray("\n  \r\n\t\n");
+        QTest::newRow("no equals sign") << QByteArray("GEMINI_API_KEY\n# comment\n");
+    }
+    void fileWithoutEntriesIsLoaded() {
+        QFETCH(QByteArray, content);
+        m_content = content.toStdString();
+        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("from-before"));
+        LogCapture log;
+        QVERIFY(loadKeys());
+        QCOMPARE(log.messages(), QStringList{QStringLiteral("Env file loaded manually")});
+        QCOMPARE(EnvVariables::count(), 1);
+        QCOMPARE(EnvVariables::value(QStringLiteral("GEMINI_API_KEY")), QStringLiteral("from-before"));
     }
 
     void missingObjectIsLoggedAndLoadingCompletes() {
@@ -89,6 +108,7 @@ private Q_SLOTS:
 private:
     LoopbackServer m_server;
     std::atomic<bool> m_missing = false;
+    std::string m_content; // set before each request, read by the server thread during it
 };
 
 QTEST_GUILESS_MAIN(TestKeyFileDownload)

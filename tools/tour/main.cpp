@@ -5,12 +5,13 @@
 //
 // Home options open their screens through the app's own wiring (wireHomeTargets); the screens
 // deeper in (materials chain, post detail, sign-in, ID card, about, FAQ) are opened directly.
-// Fails (exit 1) when a screen shows the network-error view or the debug log gets an
-// "Uncaught failure" line. An option that opens nothing yet is listed as skipped.
-// With TAVRIN_TOUR_SECRETS naming the sample backend's key-file values (run-tour sets it),
-// it also fails when one of them shows in the debug log, in any text on screen, or in any
-// file under the app's home, XDG and temporary folders.
+// Fails (exit 1) when a screen shows the network-error view, a card or grid cuts off its text
+// (LayoutCheck.h), or the debug log gets an "Uncaught failure" line. An option that opens nothing yet is listed as
+// skipped. With TAVRIN_TOUR_SECRETS naming the sample backend's key-file values (run-tour sets it), it also fails when
+// one of them shows in the debug log, in any text on screen, or in any file under the app's home, XDG and temporary
+// folders.
 
+#include "LayoutCheck.h"
 #include "SecretCheck.h"
 #include "accounts/AuthScreen.h"
 #include "accounts/IdCardScreen.h"
@@ -138,6 +139,8 @@ public:
                 if (window->isVisible())
                     secrets->checkWidgets(m_current, window);
         }
+        for (const QString& clipped : clippedTexts(&m_window))
+            m_failures << m_current + QStringLiteral(": text cut off: ") + clipped;
         if (anyVisible(&m_window, {QStringLiteral("networkErrorView")}))
             m_failures << m_current + QStringLiteral(": shows the network-error view");
         std::printf("  %s\n", qPrintable(file));
@@ -250,9 +253,20 @@ int main(int argc, char* argv[]) {
             return qobject_cast<IntroductionScreenWrapper*>(top) || qobject_cast<HomePage*>(top);
         },
         20000);
-    if (qobject_cast<IntroductionScreenWrapper*>(tour.navigator()->top())) {
+    if (auto* intro = qobject_cast<IntroductionScreenWrapper*>(tour.navigator()->top())) {
         QTest::qWait(500);
         tour.shoot(QStringLiteral("introduction"));
+        // The last page with "Get Started", in the narrow window too.
+        if (auto* skip = intro->findChild<QAbstractButton*>(QStringLiteral("skipButton")))
+            skip->click();
+        (void)QTest::qWaitFor([&] { return !intro->isMoving(); }, 3000);
+        if (layouts.contains(QLatin1String("narrow"))) {
+            window.resize(420, 800);
+            QTest::qWait(300);
+            tour.setLayout(QStringLiteral("narrow"));
+        }
+        tour.shoot(QStringLiteral("introduction-last"));
+        tour.setLayout(QStringLiteral("start"));
         Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
         tour.navigator()->replace(new HomePage);
     }

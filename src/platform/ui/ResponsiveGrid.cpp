@@ -74,15 +74,13 @@ QList<int> ResponsiveGrid::rowHeights(int width, int columns, int cellWidth) con
     Q_UNUSED(width)
     QList<int> heights;
     for (int start = 0; start < m_items.size(); start += columns) {
-        int rowHeight = 0;
-        if (m_aspect > 0) {
-            rowHeight = qRound(cellWidth / m_aspect);
-        } else {
-            for (int i = start; i < qMin(int(m_items.size()), start + columns); ++i) {
-                const QWidget* item = m_items[i];
-                const int h = item->hasHeightForWidth() ? item->heightForWidth(cellWidth) : item->sizeHint().height();
-                rowHeight = qMax(rowHeight, qMax(h, item->minimumSizeHint().height()));
-            }
+        // The aspect ratio gives the least height; a cell whose content needs more (a title wrapped to more
+        // lines at a narrow width) makes its row taller rather than cut the content off.
+        int rowHeight = m_aspect > 0 ? qRound(cellWidth / m_aspect) : 0;
+        for (int i = start; i < qMin(int(m_items.size()), start + columns); ++i) {
+            const QWidget* item = m_items[i];
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(cellWidth) : item->sizeHint().height();
+            rowHeight = qMax(rowHeight, qMax(h, item->minimumSizeHint().height()));
         }
         heights.append(rowHeight);
     }

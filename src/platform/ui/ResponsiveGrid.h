@@ -6,9 +6,10 @@
 
 // Lays out widgets (usually Cards) in N columns where N = columnsFor(width), the
 // width being the grid's own width including its margins. Cells are equal
-// width; row height comes from setAspectRatio (width/height) or, when 0, the
-// tallest heightForWidth/sizeHint in the row. The grid does not scroll; it reports
-// its height for a width so a ScrollPage scrolls it.
+// width; row height is the tallest heightForWidth/sizeHint in the row, and at
+// least the cell width divided by setAspectRatio (width/height) when that is
+// set. The grid does not scroll; it reports its height for a width so a
+// ScrollPage scrolls it.
 //
 //   auto* grid = new ResponsiveGrid(this);
 //   grid->setColumnsFunction([](int width) { return width > 600 ? 4 : 2; });
@@ -20,7 +21,7 @@ public:
     explicit ResponsiveGrid(QWidget* parent = nullptr);
 
     void setColumnsFunction(std::function<int(int width)> columnsFor);
-    // Width-to-height ratio of every cell; 0 (default) = natural height.
+    // Width-to-height ratio of every cell, grown where the content needs more; 0 (default) = natural height.
     void setAspectRatio(qreal widthToHeight);
     void setSpacing(int spacing); // default 16
     void setMargins(int margins); // default 0

@@ -172,6 +172,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
     background: #FFFFFF; color: @textPrimary; border: 1px solid #9E9E9E; border-radius: 8px;
     padding: 8px 12px; font-size: 14px;
     selection-background-color: @indigo100; selection-color: @textPrimary;
+    lineedit-password-character: 8226; /* "•" for a hidden password, whatever the platform's style uses */
 }
 QLineEdit:hover, QTextEdit:hover, QPlainTextEdit:hover, QComboBox:hover { border-color: @textPrimary; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid @primary; padding: 7px 11px; }
