@@ -98,6 +98,10 @@ void LazyRows::makeMoreIfNeeded() {
 
 void LazyRows::makeRows(int upTo) {
     const int last = std::min(upTo, m_count - 1);
-    for (; m_made <= last; ++m_made)
-        m_column->insertWidget(m_made, new ListItem(m_makeRow(m_made)));
+    for (; m_made <= last; ++m_made) {
+        auto* item = new ListItem(m_makeRow(m_made));
+        m_column->insertWidget(m_made, item);
+        // Shown now, not after the layout's queued show: a replaced list is usable at once.
+        item->show();
+    }
 }
