@@ -45,17 +45,21 @@ AlertsScreen::AlertsScreen(QWidget* parent)
 }
 
 void AlertsScreen::fetchAlerts() {
-    fetchNoticePage(QUrl(m_baseAddress), BodyRule::Lenient, this, [this](const NoticePage& page) {
-        if (page.outcome == NoticePage::Outcome::Failed) {
-            qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching alerts: ") + page.error;
-            return;
-        }
-        // Another status leaves everything as it is, spinner included.
-        if (!page.isLoaded())
-            return;
-        m_entries = parseAlerts(page.document, m_baseAddress);
-        redraw();
-    });
+    const QString base = m_baseAddress;
+    fetchNoticePage(
+        QUrl(m_baseAddress), BodyRule::Lenient, this,
+        [base](const HtmlDocument& document) { return parseAlerts(document, base); },
+        [this](const NoticePage& page, const QList<LinkEntry>& entries) {
+            if (page.outcome == NoticePage::Outcome::Failed) {
+                qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching alerts: ") + page.error;
+                return;
+            }
+            // Another status leaves everything as it is, spinner included.
+            if (!page.isLoaded())
+                return;
+            m_entries = entries;
+            redraw();
+        });
 }
 
 void AlertsScreen::redraw() {
