@@ -203,6 +203,11 @@ const QList<ScreenCase>& screenTable() {
         {"home", [](Walk&) {}},
         {"updates", [](Walk& w) { w.destination(1); }},
         {"downloads", [](Walk& w) { w.destination(2); }},
+        {"search-in-documents",
+         [](Walk& w) {
+             w.destination(2);
+             w.click(QStringLiteral("searchDocumentsButton"));
+         }},
         {"profile", [](Walk& w) { w.destination(3); }},
         {"drawer", [](Walk& w) { w.home().openDrawer(); }},
         {"alerts", option("alertsOption")},
