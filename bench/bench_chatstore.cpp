@@ -8,6 +8,7 @@
 //    millisecond per character and prints the longest stall of the UI thread
 //    (goal: no frame over 16 ms) and how many times the answer was painted.
 
+#include "StallDetector.h"
 #include "assistant/ChatCrypto.h"
 #include "assistant/ChatRecord.h"
 #include "assistant/ChatScreen.h"
@@ -24,7 +25,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -210,20 +210,11 @@ void benchmarkTyping(QApplication& app) {
 
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed();
-    double worstMs = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worstMs = std::max(worstMs, double(now - last) / 1e6);
-        last = now;
-    });
-    probe.start();
+    StallDetector stalls;
+    stalls.start();
     while (state.isLoading() && clock.elapsed() < 60000)
         app.processEvents(QEventLoop::AllEvents, 5);
-    probe.stop();
+    const double worstMs = stalls.stop();
     const double totalMs = msSince(clock);
     const bool complete = !state.chatHistory().isEmpty() && state.chatHistory()[0].text == answer;
 

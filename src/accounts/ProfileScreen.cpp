@@ -14,6 +14,7 @@
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/TextField.h"
@@ -251,11 +252,7 @@ QWidget* ProfileScreen::buildIdCard() {
     auto* logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("universityLogo"));
     logo->setAccessibleName(QStringLiteral("DARNU"));
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap = QPixmap(QStringLiteral(":/assets/darnu.png"))
-                         .scaled(QSize(48, 48) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pixmap.setDevicePixelRatio(ratio);
-    logo->setPixmap(pixmap);
+    logo->setPixmap(Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}));
     header->addWidget(logo);
     header->addWidget(new Label(QStringLiteral("Student ID Card"), Label::Role::Title, card), 1);
     column->addLayout(header);

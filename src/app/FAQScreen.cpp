@@ -2,6 +2,7 @@
 
 #include "app/FAQ.h"
 #include "app/ReadableWidth.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Scaffold.h"
@@ -18,7 +19,7 @@ FAQCard::FAQCard(const QString& question, const QString& answer, QWidget* parent
     , m_answer(new QWidget(this))
     , m_chevron(new IconLabel(QStringLiteral("expand_more"), 24, Tokens::primary, this)) {
     setAccessibleName(question);
-    setAccessibleDescription(QStringLiteral("Collapsed"));
+    Accessibility::setExpanded(this, false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,7 +55,7 @@ void FAQCard::setExpanded(bool expanded) {
     m_expanded = expanded;
     m_answer->setVisible(expanded);
     m_chevron->setIconName(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
-    setAccessibleDescription(expanded ? QStringLiteral("Expanded") : QStringLiteral("Collapsed"));
+    Accessibility::setExpanded(this, expanded);
 }
 
 FAQScreen::FAQScreen(QWidget* parent)

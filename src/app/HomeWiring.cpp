@@ -8,6 +8,8 @@
 #include "assignments/AssignmentsScreen.h"
 #include "assignments/SolvedAssignmentsScreen.h"
 #include "assistant/ChatScreen.h"
+#include "documents/DocumentEvents.h"
+#include "documents/DocumentSearch.h"
 #include "documents/DownloadsPage.h"
 #include "documents/PDFScreen.h"
 #include "materials/BooksScreen.h"
@@ -36,4 +38,9 @@ void wireHomeTargets() {
     targets.faq = [] { return new FAQScreen; };
     targets.about = [] { return new AboutScreen; };
     targets.pdf = [](const QString& url, const QString& title) { return new PDFScreen(url, title); };
+}
+
+void indexDownloadsAsTheyArrive() {
+    QObject::connect(&DocumentEvents::instance(), &DocumentEvents::downloadSaved, &DocumentEvents::instance(),
+                     [] { DocumentSearch::shared().refresh(); });
 }

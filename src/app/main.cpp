@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
     FirebaseAuth::instance();
 
     wireHomeTargets();
+    indexDownloadsAsTheyArrive();
     restartOnAccountChanges();
     TavrinApp window([] { return new SplashScreen; });
 

@@ -3,6 +3,7 @@
 #include "AssignmentList.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "platform/OffThread.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
@@ -83,32 +84,64 @@ AssignmentsScreen::AssignmentsScreen(QWidget* parent)
     fetchAssignments();
 }
 
+namespace {
+
+// The assignments page as a worker reads it.
+struct AssignmentsPage {
+    enum class Outcome { Loaded, BadStatus, Failed };
+    Outcome outcome = Outcome::Failed;
+    QString error; // why it failed
+    HtmlDocument document;
+};
+
+AssignmentsPage readAssignmentsPage(const HttpResponse& response) {
+    AssignmentsPage page;
+    if (!response.errorText.isEmpty() || !response.hasAnswer()) {
+        page.error = response.errorText.isEmpty() ? QStringLiteral("No answer") : response.errorText;
+        return page;
+    }
+    if (response.status != 200) {
+        page.outcome = AssignmentsPage::Outcome::BadStatus;
+        return page;
+    }
+    const QByteArray contentType = response.header("Content-Type").value_or(QByteArray());
+    const std::optional<QString> text = decodeBodyByCharset(response.body, contentType);
+    if (!text) {
+        page.error = QStringLiteral("The page is not valid text in its declared charset (Content-Type: %1)")
+                         .arg(QString::fromLatin1(contentType));
+        return page;
+    }
+    page.outcome = AssignmentsPage::Outcome::Loaded;
+    page.document = HtmlDocument::parse(*text);
+    return page;
+}
+
+} // namespace
+
 void AssignmentsScreen::fetchAssignments() {
     HttpClient::shared().get(m_pageAddress, this, [this](const HttpResponse& response) {
-        if (!response.errorText.isEmpty() || !response.hasAnswer()) {
-            // Nothing catches a failed request: the spinner stays until the student leaves.
-            reportUncaught(QStringLiteral("AssignmentsScreen.fetchAssignments"),
-                           response.errorText.isEmpty() ? QStringLiteral("No answer") : response.errorText);
-            return;
-        }
-        if (response.status != 200) {
-            m_loading = false;
-            m_entries.clear();
-            redraw();
-            MessageBar::show(this, QStringLiteral("Failed to load assignments"));
-            return;
-        }
-        const QByteArray contentType = response.header("Content-Type").value_or(QByteArray());
-        const std::optional<QString> text = decodeBodyByCharset(response.body, contentType);
-        if (!text) {
-            reportUncaught(QStringLiteral("AssignmentsScreen.fetchAssignments"),
-                           QStringLiteral("The page is not valid text in its declared charset (Content-Type: %1)")
-                               .arg(QString::fromLatin1(contentType)));
-            return;
-        }
-        m_entries = parseAssignmentList(HtmlDocument::parse(*text));
-        m_loading = false;
-        redraw();
+        AssignmentsPage givenUp;
+        givenUp.error = pageTooSlowError();
+        readPageOffThread(
+            this, [response] { return readAssignmentsPage(response); }, parseAssignmentList,
+            [this](const AssignmentsPage& page, const QList<LinkEntry>& entries) {
+                if (page.outcome == AssignmentsPage::Outcome::Failed) {
+                    // Nothing catches a failed request: the spinner stays until the student leaves.
+                    reportUncaught(QStringLiteral("AssignmentsScreen.fetchAssignments"), page.error);
+                    return;
+                }
+                if (page.outcome == AssignmentsPage::Outcome::BadStatus) {
+                    m_loading = false;
+                    m_entries.clear();
+                    redraw();
+                    MessageBar::show(this, QStringLiteral("Failed to load assignments"));
+                    return;
+                }
+                m_entries = entries;
+                m_loading = false;
+                redraw();
+            },
+            std::move(givenUp));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "AddAssignmentForm.h"
 #include "CourseGrid.h"
 #include "assignments/AssignmentsLog.h"
+#include "platform/OffThread.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Dialog.h"
@@ -34,7 +35,14 @@ SolvedAssignmentsScreen::SolvedAssignmentsScreen(QWidget* parent)
 }
 
 void SolvedAssignmentsScreen::loadData() {
-    m_catalogue = loadSolvedCatalogue(solvedCataloguePath());
+    runOffThread(
+        this, [path = solvedCataloguePath()] { return loadSolvedCatalogue(path); },
+        [this](SolvedCatalogue catalogue) { showCatalogue(std::move(catalogue)); });
+}
+
+void SolvedAssignmentsScreen::showCatalogue(SolvedCatalogue catalogue) {
+    m_catalogue = std::move(catalogue);
+    m_loading = false;
     switch (m_catalogue.state) {
     case SolvedCatalogue::State::Missing:
         qCWarning(lcAssignments).noquote() << QStringLiteral("File does not exist");

@@ -16,6 +16,8 @@ public:
     explicit SolvedAssignmentsScreen(QWidget* parent = nullptr);
 
     const SolvedCatalogue& catalogue() const { return m_catalogue; }
+    // While the catalogue file is being read.
+    bool isLoading() const { return m_loading; }
     // Null while nothing is loaded.
     CourseGrid* courseGrid() const { return m_courseGrid; }
 
@@ -23,9 +25,12 @@ private:
     void loadData();
     void showCustomAlertDialog();
     void showAddAssignmentForm();
+    // Logs what the catalogue file held and shows it.
+    void showCatalogue(SolvedCatalogue catalogue);
     void redraw();
 
     SolvedCatalogue m_catalogue;
+    bool m_loading = true;
     QStackedWidget* m_stack;
     CourseGrid* m_courseGrid = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +24,8 @@ public:
     explicit GrowingInput(QWidget* parent)
         : QPlainTextEdit(parent) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Enter makes a new line; Tab moves on to the send button instead of typing a tab.
+        setTabChangesFocus(true);
         connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
     }
     QSize sizeHint() const override {
@@ -31,10 +35,23 @@ public:
         return {200, qMin(500, 48 + (lines - 1) * lineHeight)};
     }
 
+Q_SIGNALS:
+    void sendKeyPressed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QPlainTextEdit::resizeEvent(event);
         setFixedHeight(sizeHint().height());
+    }
+    // The text control takes Ctrl+Enter before the send button's shortcut can see it, and then drops it.
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (event->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            Q_EMIT sendKeyPressed();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
     }
 };
 
@@ -58,6 +75,12 @@ ChatInputBar::ChatInputBar(QWidget* parent)
         redrawSendButton();
     });
     m_sendButton->setFilled(true);
+    m_sendButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_sendButton->setToolTip(QStringLiteral("Send (Ctrl+Enter)"));
+    connect(static_cast<GrowingInput*>(m_input), &GrowingInput::sendKeyPressed, m_sendButton, [this] {
+        if (m_sendButton->isEnabled())
+            m_sendButton->click();
+    });
     connect(m_sendButton, &QAbstractButton::clicked, this, [this] {
         const QString text = m_input->toPlainText().trimmed();
         m_input->clear();

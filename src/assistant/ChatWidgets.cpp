@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Tokens.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -161,25 +162,43 @@ public:
     BubbleFrame(bool user, const QColor& colour, QWidget* parent)
         : QFrame(parent)
         , m_user(user)
-        , m_colour(colour) {}
+        , m_colour(colour) {
+        // The ring shows while the text inside has the keyboard focus.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (isAncestorOf(old) || isAncestorOf(now))
+                update();
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal r = 14;
-        QPainterPath rounded;
-        rounded.addRoundedRect(box, r, r);
-        // Square off the sender's top corner.
-        QPainterPath corner;
-        corner.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_colour);
-        painter.drawPath(rounded.united(corner));
+        painter.drawPath(shape(box));
+        if (isAncestorOf(QApplication::focusWidget())) {
+            // Two tones, so the ring shows on the indigo bubble and on the pale one alike.
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Tokens::primaryDark, 2));
+            painter.drawPath(shape(box.adjusted(1, 1, -1, -1)));
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawPath(shape(box.adjusted(3, 3, -3, -3)));
+        }
     }
 
 private:
+    // A rounded box whose top corner on the sender's side is square.
+    QPainterPath shape(const QRectF& box) const {
+        constexpr qreal r = 14;
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, r, r);
+        QPainterPath corner;
+        corner.addRect(m_user ? QRectF(box.right() - r, box.top(), r, r) : QRectF(box.left(), box.top(), r, r));
+        return rounded.united(corner);
+    }
+
     bool m_user;
     QColor m_colour;
 };
@@ -235,7 +254,6 @@ QWidget* MessageBubble::buildBubble() {
     if (m_message.type == QLatin1String("gemini")) {
         m_markdown = new MarkdownView(m_bubble);
         m_markdown->setObjectName(QStringLiteral("messageText"));
-        m_markdown->setAccessibleName(QStringLiteral("Message"));
         m_markdown->setPalette(palette);
         m_markdown->setMarkdownText(m_message.textOrEmpty());
         inside->addWidget(m_markdown);
@@ -243,7 +261,6 @@ QWidget* MessageBubble::buildBubble() {
         m_plain = new Label(QString(), Label::Role::Body, m_bubble);
         m_plain->setOnColor(user);
         m_plain->setObjectName(QStringLiteral("messageText"));
-        m_plain->setAccessibleName(QStringLiteral("Message"));
         m_plain->setTextFormat(Qt::PlainText);
         m_plain->setWordWrap(true);
         m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -264,6 +281,8 @@ QHBoxLayout* MessageBubble::buildFooter() {
                                 QStringLiteral("copyButton"), footer, Tokens::textSecondary);
     copy->setIconSize({16, 16});
     copy->setFixedSize(28, 28);
+    m_copy = copy;
+    nameForReaders();
     connect(copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyRequested(m_message.textOrEmpty()); });
     line->addWidget(time);
     line->addWidget(copy);
@@ -276,6 +295,19 @@ void MessageBubble::setText(const QString& text) {
         m_markdown->setMarkdownText(text);
     else
         m_plain->setText(text);
+    nameForReaders();
+}
+
+void MessageBubble::nameForReaders() {
+    // A reader says the message itself, and which message a copy button copies.
+    const QString text = m_markdown ? m_markdown->toPlainText().simplified() : m_plain->text().simplified();
+    QWidget* shown = m_markdown ? static_cast<QWidget*>(m_markdown) : m_plain;
+    shown->setAccessibleName(text);
+    if (m_copy) {
+        constexpr int excerpt = 40;
+        const QString start = text.size() > excerpt ? text.left(excerpt).trimmed() + QStringLiteral("…") : text;
+        m_copy->setAccessibleName(QStringLiteral("Copy message: ") + start);
+    }
 }
 
 QString MessageBubble::shownText() const {

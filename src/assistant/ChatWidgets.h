@@ -68,6 +68,7 @@ Q_SIGNALS:
 private:
     QWidget* buildBubble();
     QHBoxLayout* buildFooter();
+    void nameForReaders();
     // `widget` on the sender's side of a row: the right for the student, the left otherwise.
     QHBoxLayout* onSendersSide(QWidget* widget, int stretch) const;
 
@@ -75,4 +76,5 @@ private:
     QFrame* m_bubble = nullptr;
     Label* m_plain = nullptr;
     MarkdownView* m_markdown = nullptr;
+    QWidget* m_copy = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <variant>
 
 HistoryDrawer::HistoryDrawer(QWidget* anyWidgetInWindow)
     : SideDrawer(Edge::End, anyWidgetInWindow)
@@ -65,29 +67,41 @@ QWidget* HistoryDrawer::buildHeader() {
 QWidget* HistoryDrawer::buildList(const QList<ChatRecord>& chats) {
     auto* scroll = new QScrollArea(panel());
     scroll->setObjectName(QStringLiteral("historyList"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from chat to chat
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     Theme::setSurface(list, Theme::Surface::White);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(8, 8, 8, 8);
-    rows->setSpacing(2);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(2);
+    // Each date's heading, then its chats: one row each, made as the list is scrolled to it.
+    QList<std::variant<QString, ChatRecord>> entries;
     for (const auto& [date, records] : groupChatsByDate(chats)) {
-        auto* heading = new Label(date, Label::Role::Heading, list);
-        heading->setObjectName(QStringLiteral("historyDateHeading"));
-        heading->setContentsMargins(8, 12, 8, 4);
-        rows->addWidget(heading);
+        entries.append(date);
         for (const ChatRecord& record : records)
-            rows->addWidget(buildRow(record, list));
+            entries.append(record);
     }
-    rows->addStretch(1);
     scroll->setWidget(list);
+    auto* rows = new LazyRows(scroll, column);
+    rows->show(int(entries.size()), [this, entries](int index) {
+        if (const auto* date = std::get_if<QString>(&entries.at(index)))
+            return buildHeading(*date);
+        return buildRow(std::get<ChatRecord>(entries.at(index)));
+    });
     return scroll;
 }
 
-QWidget* HistoryDrawer::buildRow(const ChatRecord& record, QWidget* parent) {
-    auto* row = new QPushButton(parent);
+QWidget* HistoryDrawer::buildHeading(const QString& date) {
+    auto* heading = new Label(date, Label::Role::Heading);
+    heading->setObjectName(QStringLiteral("historyDateHeading"));
+    heading->setContentsMargins(8, 12, 8, 4);
+    return heading;
+}
+
+QWidget* HistoryDrawer::buildRow(const ChatRecord& record) {
+    auto* row = new QPushButton;
     row->setObjectName(QStringLiteral("historyRow"));
     row->setAccessibleName(record.displayTitle());
     row->setProperty("kind", QStringLiteral("drawerItem"));

@@ -25,7 +25,8 @@ Q_SIGNALS:
 private:
     QWidget* buildHeader();
     QWidget* buildList(const QList<ChatRecord>& chats);
-    QWidget* buildRow(const ChatRecord& record, QWidget* parent);
+    QWidget* buildHeading(const QString& date);
+    QWidget* buildRow(const ChatRecord& record);
 
     QVBoxLayout* m_column;
     QWidget* m_body = nullptr;

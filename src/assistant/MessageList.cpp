@@ -34,6 +34,8 @@ MessageList::MessageList(int scrollIdleMs, QWidget* parent)
     , m_scrollAnimation(new QPropertyAnimation(verticalScrollBar(), "value", this))
     , m_scrollTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("messageList"));
+    // Tab goes through the messages themselves; the list is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

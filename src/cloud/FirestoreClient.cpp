@@ -3,6 +3,7 @@
 #include "cloud/FirebaseAuth.h"
 #include "cloud/FirebaseProject.h"
 #include "cloud/FirestoreValues.h"
+#include "platform/OffThread.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -69,6 +70,36 @@ QJsonArray serverTimeTransforms(const QStringList& fields) {
     return transforms;
 }
 
+// A query's answer as a worker reads it: the documents, or why there are none.
+struct QueryAnswer {
+    std::optional<QList<CloudDocument>> documents;
+    CloudError error;
+};
+
+QueryAnswer readQueryAnswer(const HttpResponse& response) {
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+    const bool refused = !googleErrorEnvelope(response.body).isEmpty();
+    if (!response.isSuccess() || !doc.isArray() || refused) {
+        CloudError error = firestoreError(response);
+        if (response.isSuccess() && !doc.isArray() && !refused)
+            error = {QStringLiteral("internal"), QStringLiteral("Unreadable query answer")};
+        return {std::nullopt, error};
+    }
+    QList<CloudDocument> documents;
+    const QJsonArray entries = doc.array();
+    for (const QJsonValue entry : entries) {
+        // Entries without a document only report progress (or an empty result).
+        const QJsonObject document = entry.toObject().value(QStringLiteral("document")).toObject();
+        if (document.isEmpty())
+            continue;
+        CloudDocument parsed;
+        parsed.id = document.value(QStringLiteral("name")).toString().section(QLatin1Char('/'), -1);
+        parsed.fields = decodeFirestoreFields(document.value(QStringLiteral("fields")).toObject());
+        documents.append(parsed);
+    }
+    return {documents, {}};
+}
+
 } // namespace
 
 FirestoreClient& FirestoreClient::instance() {
@@ -81,31 +112,13 @@ void FirestoreClient::runQuery(const QJsonObject& structuredQuery, QObject* cont
         return FirebaseProject::answerSoon(context, [done] { done(std::nullopt, CloudError::notConfigured()); });
 
     const QJsonObject query{{QStringLiteral("structuredQuery"), structuredQuery}};
-    HttpClient::shared().postJson(
-        encodedUrl(documentsUrl() + ":runQuery"), QJsonDocument(query).toJson(QJsonDocument::Compact), context,
-        [done](const HttpResponse& response) {
-            const QJsonDocument doc = QJsonDocument::fromJson(response.body);
-            const bool refused = !googleErrorEnvelope(response.body).isEmpty();
-            if (!response.isSuccess() || !doc.isArray() || refused) {
-                CloudError error = firestoreError(response);
-                if (response.isSuccess() && !doc.isArray() && !refused)
-                    error = {QStringLiteral("internal"), QStringLiteral("Unreadable query answer")};
-                return done(std::nullopt, error);
-            }
-            QList<CloudDocument> documents;
-            const QJsonArray entries = doc.array();
-            for (const QJsonValue entry : entries) {
-                // Entries without a document only report progress (or an empty result).
-                const QJsonObject document = entry.toObject().value(QStringLiteral("document")).toObject();
-                if (document.isEmpty())
-                    continue;
-                CloudDocument parsed;
-                parsed.id = document.value(QStringLiteral("name")).toString().section(QLatin1Char('/'), -1);
-                parsed.fields = decodeFirestoreFields(document.value(QStringLiteral("fields")).toObject());
-                documents.append(parsed);
-            }
-            done(documents, {});
-        });
+    HttpClient::shared().postJson(encodedUrl(documentsUrl() + ":runQuery"),
+                                  QJsonDocument(query).toJson(QJsonDocument::Compact), context,
+                                  [context, done](const HttpResponse& response) {
+                                      runOffThread(
+                                          context, [response] { return readQueryAnswer(response); },
+                                          [done](const QueryAnswer& answer) { done(answer.documents, answer.error); });
+                                  });
 }
 
 void FirestoreClient::commit(const QJsonObject& write, QObject* context, const Done& done) {

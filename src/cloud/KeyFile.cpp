@@ -3,6 +3,7 @@
 #include "cloud/CloudLog.h"
 #include "cloud/CloudStorage.h"
 #include "cloud/EnvVariables.h"
+#include "platform/OffThread.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -25,21 +26,36 @@ QList<QPair<QString, QString>> parseEnvFile(const QByteArray& bytes) {
     return found;
 }
 
-int loadEnvFileBytes(const QByteArray& bytes) {
-    const auto found = parseEnvFile(bytes);
+namespace {
+
+void insertEnvEntries(const QList<QPair<QString, QString>>& found) {
     for (const auto& [key, value] : found)
         EnvVariables::insert(key, value);
+}
+
+} // namespace
+
+int loadEnvFileBytes(const QByteArray& bytes) {
+    const auto found = parseEnvFile(bytes);
+    insertEnvEntries(found);
     return int(found.size());
 }
 
 void downloadAndLoadEnvFile(QObject* context, std::function<void()> done) {
     CloudStorage::instance().downloadObject(
         QStringLiteral("data/keys.env"), context,
-        [done = std::move(done)](const std::optional<QByteArray>& bytes, const CloudError& error) {
+        [context, done](const std::optional<QByteArray>& bytes, const CloudError& error) {
             if (bytes) {
-                loadEnvFileBytes(*bytes);
-                qCInfo(lcCloud).noquote() << QStringLiteral("Env file loaded manually");
-            } else if (error.code == QLatin1String("not-configured")) {
+                runOffThread(
+                    context, [bytes = *bytes] { return parseEnvFile(bytes); },
+                    [done](const QList<QPair<QString, QString>>& found) {
+                        insertEnvEntries(found);
+                        qCInfo(lcCloud).noquote() << QStringLiteral("Env file loaded manually");
+                        done();
+                    });
+                return;
+            }
+            if (error.code == QLatin1String("not-configured")) {
                 // No project to make a reference into.
                 qCWarning(lcCloud).noquote() << QStringLiteral("Error in downloadAndLoadEnvFile: ") + error.toString();
             } else {

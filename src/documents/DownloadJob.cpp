@@ -1,5 +1,6 @@
 #include "documents/DownloadJob.h"
 
+#include "documents/DocumentEvents.h"
 #include "documents/DocumentsLog.h"
 #include "platform/HttpClient.h"
 #include "platform/Notifier.h"
@@ -212,6 +213,8 @@ void DownloadJob::end(bool success, const QString& finalPath) {
         activeSavePaths().remove(m_savePath);
         m_ownsSavePath = false;
     }
+    if (success)
+        Q_EMIT DocumentEvents::instance().downloadSaved(finalPath);
     if (m_service)
         Q_EMIT m_service->downloadFinished(m_url, m_fileName, success, finalPath);
     if (m_done && (!m_hasContext || m_context))

@@ -1,5 +1,6 @@
 #include "documents/DownloadsPage.h"
 
+#include "documents/DocumentSearchScreen.h"
 #include "documents/DocumentsLog.h"
 #include "documents/DownloadService.h"
 #include "platform/Paths.h"
@@ -10,7 +11,9 @@
 #include "platform/ui/Icon.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
@@ -22,12 +25,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 struct DownloadsPage::Ui {
     TitleBar* bar = nullptr;
     SearchField* searchField = nullptr;
+    IconButton* searchDocuments = nullptr;
     IconButton* selectAll = nullptr;
     IconButton* unselectAll = nullptr;
     IconButton* deleteSelected = nullptr;
@@ -35,7 +40,7 @@ struct DownloadsPage::Ui {
     QStackedWidget* body = nullptr;
     EmptyState* empty = nullptr;
     QScrollArea* scroll = nullptr;
-    QWidget* list = nullptr;
+    LazyRows* rows = nullptr; // the shown files, one row each
     QList<QPair<QString, QCheckBox*>> checks;
 };
 
@@ -76,6 +81,12 @@ void DownloadsPage::buildTitleBar(TitleBar* bar) {
         m_query = text.toLower();
         redraw();
     });
+    ui.searchDocuments = bar->addAction(QStringLiteral("find_in_page"), QStringLiteral("Search in documents"),
+                                        QStringLiteral("searchDocumentsButton"));
+    connect(ui.searchDocuments, &QAbstractButton::clicked, this, [this] {
+        if (navigator())
+            navigator()->push(new DocumentSearchScreen);
+    });
 
     ui.selectAll =
         bar->addAction(QStringLiteral("select_all"), QStringLiteral("Select all"), QStringLiteral("selectAllButton"));
@@ -98,8 +109,16 @@ QWidget* DownloadsPage::buildBody() {
     ui.empty->setObjectName(QStringLiteral("emptyState"));
     ui.scroll = new QScrollArea(ui.body);
     ui.scroll->setObjectName(QStringLiteral("fileList"));
+    ui.scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from file to file
     ui.scroll->setWidgetResizable(true);
     ui.scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("fileListContent"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
+    column->setSpacing(8);
+    ui.scroll->setWidget(list);
+    ui.rows = new LazyRows(ui.scroll, column);
     ui.body->addWidget(ui.empty);
     ui.body->addWidget(ui.scroll);
     return ui.body;
@@ -209,72 +228,61 @@ void DownloadsPage::mousePressEvent(QMouseEvent* event) {
 void DownloadsPage::redraw() {
     auto& ui = *m_ui;
     ui.searchField->setVisible(!m_selectionMode);
+    ui.searchDocuments->setVisible(!m_selectionMode);
     for (IconButton* button : {ui.selectAll, ui.unselectAll, ui.deleteSelected, ui.close})
         button->setVisible(m_selectionMode);
 
     const QStringList shown = filteredPdfs();
     ui.checks.clear();
-    if (ui.list) {
-        // May run from a card's own click: let it finish first.
-        ui.scroll->takeWidget();
-        ui.list->deleteLater();
-        ui.list = nullptr;
-    }
-    if (shown.isEmpty()) {
-        ui.body->setCurrentWidget(ui.empty);
-        updateSelection();
-        return;
-    }
-
-    ui.list = new QWidget;
-    ui.list->setObjectName(QStringLiteral("fileListContent"));
-    auto* column = new QVBoxLayout(ui.list);
-    column->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
-    column->setSpacing(8);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QString path = shown.at(i);
-        auto* card = new Card(ui.list);
-        card->setObjectName(QStringLiteral("fileCard"));
-        card->setAccessibleName(displayName(path));
-        card->setProperty("path", path);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(Card::padding, 12, Card::padding, 12);
-        row->setSpacing(Card::padding);
-        if (m_selectionMode) {
-            auto* check = new QCheckBox(card);
-            check->setObjectName(QStringLiteral("fileCheck"));
-            check->setAccessibleName(QStringLiteral("Select ") + displayName(path));
-            connect(check, &QCheckBox::clicked, this, [this, path] { toggleFileSelection(path); });
-            ui.checks.append({path, check});
-            row->addWidget(check);
-        } else {
-            auto* pdf = new QLabel(card);
-            pdf->setPixmap(Icon::pixmap(QStringLiteral("picture_as_pdf"), 40, Tokens::error));
-            row->addWidget(pdf);
-        }
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new Label(displayName(path), Label::Role::BodyStrong, card);
-        title->setObjectName(QStringLiteral("fileName"));
-        title->setWordWrap(true);
-        auto* position = new Label(QString::number(i + 1), Label::Role::Secondary, card);
-        position->setObjectName(QStringLiteral("filePosition"));
-        texts->addWidget(title);
-        texts->addWidget(position);
-        row->addLayout(texts, 1);
-        connect(card, &Card::clicked, this, [this, path] {
-            if (m_selectionMode)
-                toggleFileSelection(path);
-            else
-                openFile(path);
-        });
-        connect(card, &Card::longPressed, this, [this, path] { longPress(path); });
-        column->addWidget(card);
-    }
-    column->addStretch(1);
-    ui.scroll->setWidget(ui.list);
-    ui.body->setCurrentWidget(ui.scroll);
+    ui.rows->show(int(shown.size()), [this, shown](int index) { return makeFileCard(shown.at(index), index); });
+    ui.scroll->verticalScrollBar()->setValue(0);
+    ui.body->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(ui.empty) : ui.scroll);
     updateSelection();
+}
+
+LazyRows* DownloadsPage::rows() const {
+    return m_ui->rows;
+}
+
+QWidget* DownloadsPage::makeFileCard(const QString& path, int index) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("fileCard"));
+    card->setAccessibleName(displayName(path));
+    card->setProperty("path", path);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Card::padding, 12, Card::padding, 12);
+    row->setSpacing(Card::padding);
+    if (m_selectionMode) {
+        auto* check = new QCheckBox(card);
+        check->setObjectName(QStringLiteral("fileCheck"));
+        check->setAccessibleName(QStringLiteral("Select ") + displayName(path));
+        check->setChecked(m_selected.contains(path));
+        connect(check, &QCheckBox::clicked, this, [this, path] { toggleFileSelection(path); });
+        m_ui->checks.append({path, check});
+        row->addWidget(check);
+    } else {
+        auto* pdf = new QLabel(card);
+        pdf->setPixmap(Icon::pixmap(QStringLiteral("picture_as_pdf"), 40, Tokens::error));
+        row->addWidget(pdf);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new Label(displayName(path), Label::Role::BodyStrong, card);
+    title->setObjectName(QStringLiteral("fileName"));
+    title->setWordWrap(true);
+    auto* position = new Label(QString::number(index + 1), Label::Role::Secondary, card);
+    position->setObjectName(QStringLiteral("filePosition"));
+    texts->addWidget(title);
+    texts->addWidget(position);
+    row->addLayout(texts, 1);
+    connect(card, &Card::clicked, this, [this, path] {
+        if (m_selectionMode)
+            toggleFileSelection(path);
+        else
+            openFile(path);
+    });
+    connect(card, &Card::longPressed, this, [this, path] { longPress(path); });
+    return card;
 }
 
 void DownloadsPage::updateSelection() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class LazyRows;
 class TitleBar;
 
 // The "Downloads" destination: the files the download service completed, with
@@ -27,6 +28,8 @@ public:
     QStringList selectedFiles() const { return m_selected; }
     bool isSelectionMode() const { return m_selectionMode; }
     QString searchQuery() const { return m_query; }
+    // The shown files' rows.
+    LazyRows* rows() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,6 +48,7 @@ private:
     void longPress(const QString& path);
     void openFile(const QString& path);
     void redraw();
+    QWidget* makeFileCard(const QString& path, int index);
     void updateSelection();
 
     QStringList m_files;

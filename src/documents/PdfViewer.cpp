@@ -2,6 +2,7 @@
 
 #include "documents/DocumentsLog.h"
 #include "platform/HttpClient.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Tokens.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfLink>
+#include <QPdfPageNavigator>
 #include <QPdfSearchModel>
 #include <QScreen>
 #include <QScrollBar>
@@ -19,6 +21,9 @@ PdfViewer::PdfViewer(QWidget* parent)
     : QPdfView(parent)
     , m_document(new QPdfDocument(this))
     , m_search(new QPdfSearchModel(this)) {
+    // A Tab stop of its own, so the arrow and page keys scroll the pages. The role comes first:
+    // readers keep the interface they got when the name was set.
+    Accessibility::setRole(this, QAccessible::Document);
     setObjectName(QStringLiteral("pdfViewer"));
     setAccessibleName(QStringLiteral("Document"));
     setPageMode(PageMode::MultiPage);
@@ -36,7 +41,8 @@ PdfViewer::PdfViewer(QWidget* parent)
 
 PdfViewer::~PdfViewer() {
     // The document reads from m_buffer; close it before the buffer goes.
-    m_search->setDocument(nullptr);
+    for (QPdfSearchModel* model : searchModels())
+        model->setDocument(nullptr);
     m_document->close();
 }
 
@@ -76,12 +82,15 @@ void PdfViewer::documentStatusChanged() {
     case QPdfDocument::Status::Ready:
         if (m_message)
             m_message->hide();
-        // The model searched an empty document; look again now that there is text.
-        if (!m_search->searchString().isEmpty()) {
-            const QString text = m_search->searchString();
-            m_search->setSearchString(QString());
-            m_search->setSearchString(text);
+        // The models searched an empty document; look again now that there is text.
+        for (QPdfSearchModel* model : searchModels()) {
+            const QString text = model->searchString();
+            if (text.isEmpty())
+                continue;
+            model->setSearchString(QString());
+            model->setSearchString(text);
         }
+        goToPendingPage();
         viewport()->update();
         Q_EMIT loaded(true);
         break;
@@ -118,12 +127,60 @@ QString PdfViewer::searchText() const {
     return m_search->searchString();
 }
 
+QList<QPdfSearchModel*> PdfViewer::searchModels() const {
+    return QList<QPdfSearchModel*>{m_search} + m_wordSearches;
+}
+
+void PdfViewer::highlightWords(const QStringList& words) {
+    qDeleteAll(m_wordSearches);
+    m_wordSearches.clear();
+    const auto refresh = [this] { viewport()->update(); };
+    for (const QString& word : words) {
+        auto* model = new QPdfSearchModel(this);
+        model->setDocument(m_document);
+        connect(model, &QAbstractItemModel::modelReset, this, refresh);
+        connect(model, &QAbstractItemModel::rowsInserted, this, refresh);
+        connect(model, &QAbstractItemModel::dataChanged, this, refresh);
+        model->setSearchString(word);
+        m_wordSearches.append(model);
+    }
+    viewport()->update();
+}
+
+QStringList PdfViewer::highlightedWords() const {
+    QStringList words;
+    for (const QPdfSearchModel* model : m_wordSearches)
+        words.append(model->searchString());
+    return words;
+}
+
+void PdfViewer::goToPage(int page) {
+    m_pendingPage = page;
+    goToPendingPage();
+}
+
+void PdfViewer::goToPendingPage() {
+    // Page positions depend on the width the pages are fitted to: wait for the view's real size.
+    if (m_pendingPage < 0 || m_document->status() != QPdfDocument::Status::Ready || !isVisible())
+        return;
+    const int page = qBound(0, m_pendingPage, m_document->pageCount() - 1);
+    m_pendingPage = -1;
+    pageNavigator()->jump(page, QPointF(), 0);
+}
+
+void PdfViewer::resizeEvent(QResizeEvent* event) {
+    QPdfView::resizeEvent(event);
+    goToPendingPage();
+}
+
 int PdfViewer::matchCount() const {
-    if (m_search->searchString().isEmpty() || m_document->status() != QPdfDocument::Status::Ready)
+    if (m_document->status() != QPdfDocument::Status::Ready)
         return 0;
     int count = 0;
-    for (int page = 0; page < m_document->pageCount(); ++page)
-        count += int(m_search->resultsOnPage(page).size());
+    for (const QPdfSearchModel* model : searchModels())
+        if (!model->searchString().isEmpty())
+            for (int page = 0; page < m_document->pageCount(); ++page)
+                count += int(model->resultsOnPage(page).size());
     return count;
 }
 
@@ -162,7 +219,7 @@ QRect PdfViewer::pageRect(int page) const {
 
 QList<QRect> PdfViewer::highlightRects() const {
     QList<QRect> rects;
-    if (m_search->searchString().isEmpty() || m_document->status() != QPdfDocument::Status::Ready)
+    if (m_document->status() != QPdfDocument::Status::Ready)
         return rects;
     const QRect visible = viewport()->rect();
     for (int page = 0; page < m_document->pageCount(); ++page) {
@@ -174,8 +231,11 @@ QList<QRect> PdfViewer::highlightRects() const {
             continue;
         const qreal scaleX = area.width() / points.width();
         const qreal scaleY = area.height() / points.height();
-        const auto results = m_search->resultsOnPage(page);
-        for (const QPdfLink& link : results) {
+        QList<QPdfLink> results;
+        for (const QPdfSearchModel* model : searchModels())
+            if (!model->searchString().isEmpty())
+                results += model->resultsOnPage(page);
+        for (const QPdfLink& link : std::as_const(results)) {
             const auto linkRects = link.rectangles();
             for (const QRectF& r : linkRects) {
                 const QRectF scaled(area.left() + r.left() * scaleX, area.top() + r.top() * scaleY, r.width() * scaleX,

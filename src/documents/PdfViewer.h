@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QPdfDocument;
 class QPdfSearchModel;
@@ -31,6 +32,11 @@ public:
     void search(const QString& text);
     void clearSelection();
     QString searchText() const;
+    // Highlights every match of each word (case-blind), beside the search's own matches.
+    void highlightWords(const QStringList& words);
+    QStringList highlightedWords() const;
+    // Shows `page` (0-based) at the top once the document is loaded and laid out.
+    void goToPage(int page);
 
     QPdfDocument* pdf() const { return m_document; }
     // Matches over the whole document.
@@ -46,13 +52,18 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void documentStatusChanged();
     void showMessage(const QString& text);
+    void goToPendingPage();
+    QList<QPdfSearchModel*> searchModels() const;
 
     QPdfDocument* m_document;
     QPdfSearchModel* m_search;
+    QList<QPdfSearchModel*> m_wordSearches;
+    int m_pendingPage = -1;
     QBuffer m_buffer;
     QByteArray m_data;
     QLabel* m_message = nullptr;

@@ -3,6 +3,7 @@
 #include "CourseListScreen.h"
 #include "materials/MaterialsLog.h"
 #include "platform/HttpClient.h"
+#include "platform/OffThread.h"
 #include "platform/Settings.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
@@ -75,27 +76,46 @@ void BooksScreen::loadCoursesData() {
     redraw();
     const QUrl url(Settings::value(QStringLiteral("codehost.course_catalogue")));
     HttpClient::shared().get(url, this, [this](const HttpResponse& response) {
-        m_loading = false;
         if (!response.hasAnswer()) {
-            qCWarning(lcMaterials).noquote()
-                << QStringLiteral("Error loading courses data from GitHub: ") + response.errorText;
-            m_error = true;
+            showCatalogue(std::nullopt,
+                          QStringLiteral("Error loading courses data from GitHub: ") + response.errorText);
         } else if (response.status != 200) {
-            qCWarning(lcMaterials).noquote()
-                << QStringLiteral("Error fetching courses data from GitHub: ") + QString::number(response.status);
-            m_error = true;
+            showCatalogue(std::nullopt, QStringLiteral("Error fetching courses data from GitHub: ") +
+                                            QString::number(response.status));
         } else {
-            QString error;
-            if (std::optional<CourseCatalogue> catalogue = parseCourseCatalogue(response.body, &error)) {
-                m_catalogue = std::move(*catalogue);
-            } else {
-                qCWarning(lcMaterials).noquote() << QStringLiteral("Error loading courses data from GitHub: ") + error;
-                m_error = true;
-            }
+            readCatalogue(response.body);
         }
-        m_pull->finish();
-        redraw();
     });
+}
+
+void BooksScreen::readCatalogue(const QByteArray& json) {
+    struct Read {
+        std::optional<CourseCatalogue> catalogue;
+        QString error;
+    };
+    runOffThread(
+        this,
+        [json] {
+            Read read;
+            read.catalogue = parseCourseCatalogue(json, &read.error);
+            return read;
+        },
+        [this](Read read) {
+            showCatalogue(std::move(read.catalogue),
+                          QStringLiteral("Error loading courses data from GitHub: ") + read.error);
+        });
+}
+
+void BooksScreen::showCatalogue(std::optional<CourseCatalogue> catalogue, const QString& failure) {
+    m_loading = false;
+    if (catalogue) {
+        m_catalogue = std::move(*catalogue);
+    } else {
+        qCWarning(lcMaterials).noquote() << failure;
+        m_error = true;
+    }
+    m_pull->finish();
+    redraw();
 }
 
 void BooksScreen::redraw() {

@@ -29,6 +29,10 @@ protected:
 
 private:
     void openCourseList(const QString& type);
+    // Parses the catalogue on a worker, then shows it.
+    void readCatalogue(const QByteArray& json);
+    // The catalogue, or the failure's log line and the error view.
+    void showCatalogue(std::optional<CourseCatalogue> catalogue, const QString& failure);
     void redraw();
 
     CourseCatalogue m_catalogue;

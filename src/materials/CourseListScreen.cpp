@@ -13,6 +13,7 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/FloatingActionButton.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
@@ -55,6 +56,7 @@ void CourseListScreen::fillStack() {
     m_spinner->setObjectName(QStringLiteral("loadingView"));
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_list->setObjectName(QStringLiteral("courseList"));
+    m_rows = new LazyRows(m_list, m_list->contentLayout());
     m_list->contentLayout()->setSpacing(12);
     // Room under the last card for the floating button.
     m_list->contentLayout()->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, 88);
@@ -110,21 +112,17 @@ void CourseListScreen::redraw() {
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    QVBoxLayout* layout = m_list->contentLayout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        const Course course = m_shown[i];
-        auto* card = new EntryCard(int(i + 1), course.name, Tokens::green100, Tokens::green800, m_list->content());
-        card->setObjectName(QStringLiteral("courseCard"));
-        connect(card, &Card::clicked, this,
-                [this, course] { Navigator::of(this)->push(new SemestersScreen(course.name, course.url)); });
-        layout->addWidget(card);
-    }
-    layout->addStretch();
+    m_rows->show(int(m_shown.size()), [this](int index) { return makeCourseCard(index); });
     m_stack->setCurrentWidget(m_pull);
+}
+
+QWidget* CourseListScreen::makeCourseCard(int index) {
+    const Course course = m_shown[index];
+    auto* card = new EntryCard(index + 1, course.name, Tokens::green100, Tokens::green800);
+    card->setObjectName(QStringLiteral("courseCard"));
+    connect(card, &Card::clicked, this,
+            [this, course] { Navigator::of(this)->push(new SemestersScreen(course.name, course.url)); });
+    return card;
 }
 
 CourseRequestForm* CourseListScreen::requestForm() const {

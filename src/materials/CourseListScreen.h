@@ -9,6 +9,7 @@
 
 class BottomSheet;
 class CourseRequestForm;
+class LazyRows;
 class PullToRefresh;
 class QStackedWidget;
 class QTimer;
@@ -29,6 +30,7 @@ public:
     void showAddCourseBottomSheet();
 
     const QList<Course>& shownCourses() const { return m_shown; }
+    LazyRows* rows() const { return m_rows; }
     bool isLoading() const { return m_loading; }
     // The open request sheet's form, or null.
     CourseRequestForm* requestForm() const;
@@ -42,6 +44,7 @@ private:
     void addRequestButton();
     void sendMessage(CourseRequestForm* form);
     void redraw();
+    QWidget* makeCourseCard(int index);
 
     QString m_courseType;
     QList<Course> m_courses;
@@ -53,6 +56,7 @@ private:
     QWidget* m_spinner;
     QWidget* m_empty;
     ScrollPage* m_list;
+    LazyRows* m_rows = nullptr;
     PullToRefresh* m_pull;
     QTimer* m_refreshTimer;
     QPointer<BottomSheet> m_sheet;

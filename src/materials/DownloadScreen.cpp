@@ -76,40 +76,44 @@ DownloadScreen::~DownloadScreen() = default;
 
 void DownloadScreen::fetchFileData() {
     getWithClient(m_pageUrl, this, [this](const HttpResponse& response) {
-        const RepositoryPage page = readRepositoryPage(response, QStringLiteral("Failed to load page"));
-        if (!page.loaded) {
-            qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
+        readRepositoryPageOffThread(
+            response, QStringLiteral("Failed to load page"), this, parseFileData,
+            [this](const RepositoryPage& page, const FileData& data) { showFileData(page, data); });
+    });
+}
+
+void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& data) {
+    if (!page.loaded) {
+        qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
+        stopLoading();
+        return;
+    }
+    m_pdfUrl = data.pdfUrl;
+    m_updatedDate = data.date;
+    if (!m_pdfUrl) {
+        stopLoading();
+        return;
+    }
+    getClient(*m_pdfUrl, this, [this](const HttpResponse& head) {
+        if (!head.hasAnswer()) {
+            qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + head.errorText;
             stopLoading();
             return;
         }
-        const FileData data = parseFileData(page.document);
-        m_pdfUrl = data.pdfUrl;
-        m_updatedDate = data.date;
-        if (!m_pdfUrl) {
-            stopLoading();
-            return;
-        }
-        getClient(*m_pdfUrl, this, [this](const HttpResponse& head) {
-            if (!head.hasAnswer()) {
-                qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + head.errorText;
+        // The size is read whatever the status says.
+        if (const std::optional<QByteArray> length = head.header("content-length")) {
+            bool ok = false;
+            const qint64 bytes = length->trimmed().toLongLong(&ok, 10);
+            if (!ok) {
+                qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") +
+                                                        QStringLiteral("Invalid content-length: ") +
+                                                        QString::fromLatin1(*length);
                 stopLoading();
                 return;
             }
-            // The size is read whatever the status says.
-            if (const std::optional<QByteArray> length = head.header("content-length")) {
-                bool ok = false;
-                const qint64 bytes = length->trimmed().toLongLong(&ok, 10);
-                if (!ok) {
-                    qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") +
-                                                            QStringLiteral("Invalid content-length: ") +
-                                                            QString::fromLatin1(*length);
-                    stopLoading();
-                    return;
-                }
-                m_fileSize = formatFileSize(bytes);
-            }
-            stopLoading();
-        });
+            m_fileSize = formatFileSize(bytes);
+        }
+        stopLoading();
     });
 }
 

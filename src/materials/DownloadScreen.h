@@ -8,6 +8,8 @@
 #include <optional>
 
 class BannerAd;
+struct FileData;
+struct RepositoryPage;
 class Button;
 class DownloadService;
 class InterstitialAd;
@@ -49,6 +51,7 @@ private:
     void loadBannerAd();
     void loadInterstitialAd();
     void showInterstitialAd();
+    void showFileData(const RepositoryPage& page, const FileData& data);
     void stopLoading();
     void redraw();
     QWidget* buildPdfCard(QWidget* parent);

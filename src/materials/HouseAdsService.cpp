@@ -4,6 +4,7 @@
 #include "InterstitialView.h"
 #include "materials/MaterialsLog.h"
 #include "platform/HttpClient.h"
+#include "platform/OffThread.h"
 #include "platform/Settings.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/NetworkImageLoader.h"
@@ -85,11 +86,22 @@ void HouseAdsService::loadAd(Kind kind, const QString& adUnit, QObject* context,
                 return done(std::nullopt, {}, failure + response.errorText);
             if (response.status != 200)
                 return done(std::nullopt, {}, failure + QStringLiteral("HTTP status %1").arg(response.status));
-            QString error;
-            const std::optional<AdFeed> feed = parseAdFeed(response.body, &error);
-            if (!feed)
-                return done(std::nullopt, {}, failure + error);
-            takeTurn(*turns, kind, adUnit, *feed, context, done);
+            struct Read {
+                std::optional<AdFeed> feed;
+                QString error;
+            };
+            runOffThread(
+                context,
+                [body = response.body] {
+                    Read read;
+                    read.feed = parseAdFeed(body, &read.error);
+                    return read;
+                },
+                [turns, kind, adUnit, context, done, failure](const Read& read) {
+                    if (!read.feed)
+                        return done(std::nullopt, {}, failure + read.error);
+                    takeTurn(*turns, kind, adUnit, *read.feed, context, done);
+                });
         });
 }
 

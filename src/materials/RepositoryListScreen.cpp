@@ -138,15 +138,22 @@ void RepositoryListScreen::fetch() {
     m_error = false;
     redraw();
     getWithClient(m_address, this, [this](const HttpResponse& response) {
-        const RepositoryPage page = readRepositoryPage(response, m_level.badStatusText);
-        if (page.loaded) {
-            finish(m_level.rule == RepositoryLevel::Rule::Headings ? parseHeadingEntries(page.document, m_base)
-                                                                   : parseTopicEntries(page.document, m_base));
-        } else if (page.status > 0 && page.status != 200 && m_level.badStatusLog) {
-            fail(m_level.badStatusLog(page.status));
-        } else {
-            fail(m_level.errorPrefix + page.error);
-        }
+        const bool headings = m_level.rule == RepositoryLevel::Rule::Headings;
+        const QString base = m_base;
+        readRepositoryPageOffThread(
+            response, m_level.badStatusText, this,
+            [headings, base](const HtmlDocument& document) {
+                return headings ? parseHeadingEntries(document, base) : parseTopicEntries(document, base);
+            },
+            [this](const RepositoryPage& page, const QList<LinkEntry>& entries) {
+                if (page.loaded) {
+                    finish(entries);
+                } else if (page.status > 0 && page.status != 200 && m_level.badStatusLog) {
+                    fail(m_level.badStatusLog(page.status));
+                } else {
+                    fail(m_level.errorPrefix + page.error);
+                }
+            });
     });
 }
 

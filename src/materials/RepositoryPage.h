@@ -2,6 +2,7 @@
 
 #include "platform/Html.h"
 #include "platform/HttpClient.h"
+#include "platform/OffThread.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,19 @@ struct RepositoryPage {
     HtmlDocument document;
 };
 RepositoryPage readRepositoryPage(const HttpResponse& response, const QString& badStatusText);
+
+// readRepositoryPage and then `select(document)` on a worker (readPageOffThread);
+// a page given up as too slow arrives unloaded, its error saying so.
+template <typename Select, typename Done>
+void readRepositoryPageOffThread(HttpResponse response, const QString& badStatusText, QObject* context, Select select,
+                                 Done done) {
+    RepositoryPage givenUp;
+    givenUp.error = pageTooSlowError();
+    readPageOffThread(
+        context,
+        [response = std::move(response), badStatusText] { return readRepositoryPage(response, badStatusText); },
+        std::move(select), std::move(done), std::move(givenUp));
+}
 
 // Every ".list-group-item-heading" in document order, through its first link:
 // title trimmed, address = base + href as written (base alone without a link).

@@ -1,7 +1,6 @@
 #include "AdmitCardScreen.h"
 
 #include "NoticePage.h"
-#include "NoticeUi.h"
 #include "NumberBadge.h"
 #include "documents/PDFScreen.h"
 #include "platform/Address.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/OpenAddress.h"
@@ -43,6 +43,7 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
     listColumn->addLayout(searchRow);
     listColumn->addWidget(m_list, 1);
     m_list->setObjectName(QStringLiteral("examList"));
+    m_rows = new LazyRows(m_list, m_list->contentLayout());
     m_stack->addWidget(listView);
 
     connect(m_search, &QLineEdit::textChanged, this, &AdmitCardScreen::filterExamList);
@@ -53,29 +54,30 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
 
 void AdmitCardScreen::fetchExamData() {
     const QUrl url = universityPage(QStringLiteral("/darnu/studentzone/results/6"));
-    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
-        if (page.outcome == NoticePage::Outcome::Failed) {
-            // Nothing here catches it: the spinner stays.
-            reportUncaught(QStringLiteral("AdmitCardScreen.fetchExamData"), page.error);
-            return;
-        }
-        if (!page.isLoaded()) {
-            m_loading = false;
-            m_allEntries.clear();
-            m_shownEntries.clear();
-            redraw();
-            MessageBar::show(this, QStringLiteral("Failed to load exam data"));
-            return;
-        }
-        m_allEntries = parseExamEntries(page.document);
-        m_shownEntries = m_allEntries;
-        m_loading = false;
-        // A query typed while loading still applies.
-        if (!m_query.isEmpty())
-            filterExamList(m_query);
-        else
-            redraw();
-    });
+    fetchNoticePage(url, BodyRule::ByCharset, this, parseExamEntries,
+                    [this](const NoticePage& page, const QList<LinkEntry>& entries) {
+                        if (page.outcome == NoticePage::Outcome::Failed) {
+                            // Nothing here catches it: the spinner stays.
+                            reportUncaught(QStringLiteral("AdmitCardScreen.fetchExamData"), page.error);
+                            return;
+                        }
+                        if (!page.isLoaded()) {
+                            m_loading = false;
+                            m_allEntries.clear();
+                            m_shownEntries.clear();
+                            redraw();
+                            MessageBar::show(this, QStringLiteral("Failed to load exam data"));
+                            return;
+                        }
+                        m_allEntries = entries;
+                        m_shownEntries = m_allEntries;
+                        m_loading = false;
+                        // A query typed while loading still applies.
+                        if (!m_query.isEmpty())
+                            filterExamList(m_query);
+                        else
+                            redraw();
+                    });
 }
 
 void AdmitCardScreen::filterExamList(const QString& query) {
@@ -94,26 +96,25 @@ void AdmitCardScreen::redraw() {
         m_stack->setCurrentIndex(0);
         return;
     }
-    QVBoxLayout* layout = m_list->contentLayout();
-    clearNoticeLayout(layout);
-    int position = 0;
-    for (const LinkEntry& entry : std::as_const(m_shownEntries)) {
-        auto* card = new Card(m_list->content());
-        card->setObjectName(QStringLiteral("examCard"));
-        card->setAccessibleName(entry.title);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(Card::padding, 12, Card::padding, 12);
-        row->setSpacing(Card::padding);
-        row->addWidget(new NumberBadge(++position, card), 0, Qt::AlignVCenter);
-        auto* title = new Label(entry.title, Label::Role::Body, card);
-        title->setObjectName(QStringLiteral("examTitle"));
-        title->setWordWrap(true);
-        row->addWidget(title, 1);
-        connect(card, &Card::clicked, this, [this, entry] { navigateToWebView(entry.title, entry.url); });
-        layout->addWidget(card);
-    }
-    layout->addStretch();
+    m_rows->show(int(m_shownEntries.size()), [this](int index) { return makeExamCard(index); });
     m_stack->setCurrentIndex(1);
+}
+
+QWidget* AdmitCardScreen::makeExamCard(int index) {
+    const LinkEntry entry = m_shownEntries.at(index);
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("examCard"));
+    card->setAccessibleName(entry.title);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Card::padding, 12, Card::padding, 12);
+    row->setSpacing(Card::padding);
+    row->addWidget(new NumberBadge(index + 1, card), 0, Qt::AlignVCenter);
+    auto* title = new Label(entry.title, Label::Role::Body, card);
+    title->setObjectName(QStringLiteral("examTitle"));
+    title->setWordWrap(true);
+    row->addWidget(title, 1);
+    connect(card, &Card::clicked, this, [this, entry] { navigateToWebView(entry.title, entry.url); });
+    return card;
 }
 
 void AdmitCardScreen::navigateToWebView(const QString& title, const QString& url) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class LazyRows;
 class QStackedWidget;
 class ScrollPage;
 class SearchField;
@@ -26,10 +27,12 @@ public:
     const QList<LinkEntry>& allEntries() const { return m_allEntries; }
     const QList<LinkEntry>& shownEntries() const { return m_shownEntries; }
     SearchField* searchField() const { return m_search; }
+    LazyRows* rows() const { return m_rows; }
 
 private:
     void navigateToWebView(const QString& title, const QString& url);
     void redraw();
+    QWidget* makeExamCard(int index);
 
     bool m_loading = true;
     QList<LinkEntry> m_allEntries;
@@ -38,4 +41,5 @@ private:
     QStackedWidget* m_stack;
     SearchField* m_search;
     ScrollPage* m_list;
+    LazyRows* m_rows;
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 
@@ -44,17 +45,21 @@ AlertsScreen::AlertsScreen(QWidget* parent)
 }
 
 void AlertsScreen::fetchAlerts() {
-    fetchNoticePage(QUrl(m_baseAddress), BodyRule::Lenient, this, [this](const NoticePage& page) {
-        if (page.outcome == NoticePage::Outcome::Failed) {
-            qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching alerts: ") + page.error;
-            return;
-        }
-        // Another status leaves everything as it is, spinner included.
-        if (!page.isLoaded())
-            return;
-        m_entries = parseAlerts(page.document, m_baseAddress);
-        redraw();
-    });
+    const QString base = m_baseAddress;
+    fetchNoticePage(
+        QUrl(m_baseAddress), BodyRule::Lenient, this,
+        [base](const HtmlDocument& document) { return parseAlerts(document, base); },
+        [this](const NoticePage& page, const QList<LinkEntry>& entries) {
+            if (page.outcome == NoticePage::Outcome::Failed) {
+                qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching alerts: ") + page.error;
+                return;
+            }
+            // Another status leaves everything as it is, spinner included.
+            if (!page.isLoaded())
+                return;
+            m_entries = entries;
+            redraw();
+        });
 }
 
 void AlertsScreen::redraw() {
@@ -73,8 +78,7 @@ void AlertsScreen::redraw() {
         row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
         row->setSpacing(Card::padding);
         auto* logo = new QLabel(card);
-        logo->setPixmap(QPixmap(QStringLiteral(":/assets/darnu.png"))
-                            .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        logo->setPixmap(Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}));
         logo->setFixedSize(48, 48);
         row->addWidget(logo, 0, Qt::AlignTop);
         auto* title = new Label(entry.title, Label::Role::BodyStrong, card);

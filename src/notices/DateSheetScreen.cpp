@@ -38,21 +38,23 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
 
 void DateSheetScreen::fetchDatesheets() {
     const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/division/sed/datesheet"));
-    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
-        Load load;
-        if (page.isLoaded()) {
-            load.state = Load::State::Finished;
-            for (const LinkEntry& entry : parseDateSheetEntries(page.document))
-                load.dateSheets.append({entry.title, entry.url});
-        } else {
-            load.state = Load::State::Failed;
-            load.error = page.outcome == NoticePage::Outcome::BadStatus
-                             ? QStringLiteral("Exception: Failed to load datesheets")
-                             : page.error;
-            qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching datesheets: ") + load.error;
-        }
-        finish(std::move(load));
-    });
+    fetchNoticePage(url, BodyRule::ByCharset, this, parseDateSheetEntries,
+                    [this](const NoticePage& page, const QList<LinkEntry>& entries) {
+                        Load load;
+                        if (page.isLoaded()) {
+                            load.state = Load::State::Finished;
+                            for (const LinkEntry& entry : entries)
+                                load.dateSheets.append({entry.title, entry.url});
+                        } else {
+                            load.state = Load::State::Failed;
+                            load.error = page.outcome == NoticePage::Outcome::BadStatus
+                                             ? QStringLiteral("Exception: Failed to load datesheets")
+                                             : page.error;
+                            qCWarning(lcNotices).noquote()
+                                << QStringLiteral("Error fetching datesheets: ") + load.error;
+                        }
+                        finish(std::move(load));
+                    });
 }
 
 void DateSheetScreen::finish(Load load) {

@@ -98,20 +98,21 @@ void MaterialStatus::fetchData() {
     m_error.clear();
     redraw();
     const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/division/mpdd/materials"));
-    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
-        m_loading = false;
-        if (page.isLoaded()) {
-            m_entries = parseMaterialStatusEntries(page.document);
-        } else {
-            const QString description = page.outcome == NoticePage::Outcome::BadStatus
-                                            ? QStringLiteral("Exception: Failed to load data")
-                                            : page.error;
-            qCWarning(lcNotices).noquote() << QStringLiteral("Error: ") + description;
-            m_error = QStringLiteral("An error occurred. Please try again later.");
-        }
-        m_pull->finish();
-        redraw();
-    });
+    fetchNoticePage(url, BodyRule::ByCharset, this, parseMaterialStatusEntries,
+                    [this](const NoticePage& page, const QList<LinkEntry>& entries) {
+                        m_loading = false;
+                        if (page.isLoaded()) {
+                            m_entries = entries;
+                        } else {
+                            const QString description = page.outcome == NoticePage::Outcome::BadStatus
+                                                            ? QStringLiteral("Exception: Failed to load data")
+                                                            : page.error;
+                            qCWarning(lcNotices).noquote() << QStringLiteral("Error: ") + description;
+                            m_error = QStringLiteral("An error occurred. Please try again later.");
+                        }
+                        m_pull->finish();
+                        redraw();
+                    });
 }
 
 QWidget* MaterialStatus::buildGridItem(int index) {

@@ -34,12 +34,6 @@ NoticePage readNoticePage(const HttpResponse& response, BodyRule rule) {
     return page;
 }
 
-void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, std::function<void(const NoticePage&)> done) {
-    HttpClient::shared().get(url, context, [rule, done = std::move(done)](const HttpResponse& response) {
-        done(readNoticePage(response, rule));
-    });
-}
-
 QUrl universityPage(const QString& path) {
     return QUrl(Settings::address(QStringLiteral("university.website"), path));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Html.h"
+#include "platform/HttpClient.h"
+#include "platform/OffThread.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <functional>
 
 class QObject;
-struct HttpResponse;
 
 // How the bytes of a scraped page become text.
 enum class BodyRule {
@@ -34,9 +35,25 @@ struct NoticePage {
 // Turns an answer into a parsed page; only status 200 counts as success.
 NoticePage readNoticePage(const HttpResponse& response, BodyRule rule);
 
-// One GET with no extra headers, then readNoticePage. `done` runs only while
-// `context` lives, so a page that arrives after its screen closed changes nothing.
-void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, std::function<void(const NoticePage&)> done);
+// readNoticePage and then `select(document)` on a worker (readPageOffThread);
+// a page given up as too slow arrives as a Failed page saying so.
+template <typename Select, typename Done>
+void readNoticePageOffThread(HttpResponse response, BodyRule rule, QObject* context, Select select, Done done) {
+    NoticePage givenUp;
+    givenUp.error = pageTooSlowError();
+    readPageOffThread(
+        context, [response = std::move(response), rule] { return readNoticePage(response, rule); }, std::move(select),
+        std::move(done), std::move(givenUp));
+}
+
+// One GET with no extra headers, then readNoticePageOffThread. Nothing runs once
+// `context` is gone, so a page that arrives after its screen closed changes nothing.
+template <typename Select, typename Done>
+void fetchNoticePage(const QUrl& url, BodyRule rule, QObject* context, Select select, Done done) {
+    HttpClient::shared().get(url, context, [rule, context, select, done](const HttpResponse& response) {
+        readNoticePageOffThread(response, rule, context, select, done);
+    });
+}
 
 // The address of a page of the university web site: the base address and a path, joined as they stand.
 QUrl universityPage(const QString& path);

@@ -1,7 +1,6 @@
 #include "RCWebsitesScreen.h"
 
 #include "NoticePage.h"
-#include "NoticeUi.h"
 #include "RegionalCentreCard.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
@@ -9,6 +8,7 @@
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
@@ -31,6 +31,7 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     scaffold->addBar(buildFootnote());
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_list->setObjectName(QStringLiteral("centreList"));
+    m_rows = new LazyRows(m_list, m_list->contentLayout());
     m_stack->addWidget(m_list);
 
     connect(m_search, &QLineEdit::textChanged, this, &RCWebsitesScreen::filterRCList);
@@ -61,20 +62,21 @@ QWidget* RCWebsitesScreen::buildFootnote() {
 
 void RCWebsitesScreen::fetchRCData() {
     const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/regional/website"));
-    fetchNoticePage(url, BodyRule::ByCharset, this, [this](const NoticePage& page) {
-        if (!page.isLoaded()) {
-            // Not caught by the screen: logged, and the spinner stays.
-            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCData"),
-                           page.outcome == NoticePage::Outcome::BadStatus
-                               ? QStringLiteral("Exception: Failed to load RC data")
-                               : page.error);
-            return;
-        }
-        m_allCentres = parseRegionalCentres(page.document);
-        m_shownCentres = filterRegionalCentres(m_allCentres, m_searchText);
-        m_loading = false;
-        redraw();
-    });
+    fetchNoticePage(url, BodyRule::ByCharset, this, parseRegionalCentres,
+                    [this](const NoticePage& page, const RegionalCentreList& centres) {
+                        if (!page.isLoaded()) {
+                            // Not caught by the screen: logged, and the spinner stays.
+                            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCData"),
+                                           page.outcome == NoticePage::Outcome::BadStatus
+                                               ? QStringLiteral("Exception: Failed to load RC data")
+                                               : page.error);
+                            return;
+                        }
+                        m_allCentres = centres;
+                        m_shownCentres = filterRegionalCentres(m_allCentres, m_searchText);
+                        m_loading = false;
+                        redraw();
+                    });
 }
 
 void RCWebsitesScreen::fetchRCDetails(int position) {
@@ -84,19 +86,18 @@ void RCWebsitesScreen::fetchRCDetails(int position) {
     if (centre->details)
         return;
     HttpClient::shared().get(QUrl(centre->url), this, [this, centre](const HttpResponse& response) {
-        const NoticePage page = readNoticePage(response, BodyRule::ByCharset);
-        if (page.outcome == NoticePage::Outcome::Failed) {
-            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCDetails"), page.error);
-            return;
-        }
-        if (!page.isLoaded())
-            return;
-        std::optional<QString> details = parseCentreDetails(page.document);
-        if (!details)
-            return;
-        centre->details = std::move(details);
-        if (RegionalCentreCard* card = m_cards.value(centre.get()))
-            card->refresh();
+        readNoticePageOffThread(response, BodyRule::ByCharset, this, parseCentreDetails,
+                                [this, centre](const NoticePage& page, std::optional<QString> details) {
+                                    if (page.outcome == NoticePage::Outcome::Failed) {
+                                        reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCDetails"), page.error);
+                                        return;
+                                    }
+                                    if (!details)
+                                        return;
+                                    centre->details = std::move(details);
+                                    if (RegionalCentreCard* card = m_cards.value(centre.get()))
+                                        card->refresh();
+                                });
     });
 }
 
@@ -116,28 +117,27 @@ void RCWebsitesScreen::redraw() {
         return;
     }
     m_cards.clear();
-    QVBoxLayout* layout = m_list->contentLayout();
-    clearNoticeLayout(layout);
-    for (int position = 0; position < m_shownCentres.size(); ++position) {
-        const std::shared_ptr<RegionalCentre>& centre = m_shownCentres.at(position);
-        auto* card = new RegionalCentreCard(centre, m_expanded.contains(centre.get()), m_list->content());
-        m_cards.insert(centre.get(), card);
-        const RegionalCentre* key = centre.get();
-        connect(card, &RegionalCentreCard::expandedChanged, this, [this, key, card](bool expanded) {
-            if (!expanded) {
-                m_expanded.remove(key);
-                return;
-            }
-            m_expanded.insert(key);
-            // The shown list may have changed since the card was drawn: find it again.
-            const qsizetype position = m_shownCentres.indexOf(card->centre());
-            fetchRCDetails(int(position));
-        });
-        connect(card, &RegionalCentreCard::openWebsiteClicked, this,
-                [this, centre] { openAddressOrReport(this, centre->url); });
-        connect(card, &RegionalCentreCard::shareClicked, this, [this, centre] { shareDetails(*centre); });
-        layout->addWidget(card);
-    }
-    layout->addStretch();
+    m_rows->show(int(m_shownCentres.size()), [this](int position) { return makeCentreCard(position); });
     m_stack->setCurrentIndex(1);
+}
+
+QWidget* RCWebsitesScreen::makeCentreCard(int position) {
+    const std::shared_ptr<RegionalCentre> centre = m_shownCentres.at(position);
+    auto* card = new RegionalCentreCard(centre, m_expanded.contains(centre.get()));
+    m_cards.insert(centre.get(), card);
+    const RegionalCentre* key = centre.get();
+    connect(card, &RegionalCentreCard::expandedChanged, this, [this, key, card](bool expanded) {
+        if (!expanded) {
+            m_expanded.remove(key);
+            return;
+        }
+        m_expanded.insert(key);
+        // The shown list may have changed since the card was drawn: find it again.
+        const qsizetype shownAt = m_shownCentres.indexOf(card->centre());
+        fetchRCDetails(int(shownAt));
+    });
+    connect(card, &RegionalCentreCard::openWebsiteClicked, this,
+            [this, centre] { openAddressOrReport(this, centre->url); });
+    connect(card, &RegionalCentreCard::shareClicked, this, [this, centre] { shareDetails(*centre); });
+    return card;
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class LazyRows;
 class QStackedWidget;
 class RegionalCentreCard;
 class ScrollPage;
@@ -30,6 +31,7 @@ public:
     const RegionalCentreList& allCentres() const { return m_allCentres; }
     const RegionalCentreList& shownCentres() const { return m_shownCentres; }
     SearchField* searchField() const { return m_search; }
+    LazyRows* rows() const { return m_rows; }
 
 private:
     QWidget* buildSearchRow();
@@ -37,6 +39,7 @@ private:
     void filterRCList(const QString& text);
     void shareDetails(const RegionalCentre& centre);
     void redraw();
+    QWidget* makeCentreCard(int position);
 
     bool m_loading = true;
     RegionalCentreList m_allCentres;
@@ -47,4 +50,5 @@ private:
     SearchField* m_search;
     QStackedWidget* m_stack;
     ScrollPage* m_list;
+    LazyRows* m_rows;
 };

@@ -1,5 +1,6 @@
 #include "RegionalCentreCard.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
@@ -85,6 +86,7 @@ void RegionalCentreCard::setExpanded(bool expanded) {
 void RegionalCentreCard::refresh() {
     m_chevron->setIconName(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
     m_body->setVisible(m_expanded);
+    Accessibility::setExpanded(this, m_expanded);
     const bool hasDetails = m_centre->details.has_value();
     m_details->setText(m_centre->details.value_or(QString()));
     m_details->setVisible(hasDetails);

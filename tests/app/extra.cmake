@@ -6,3 +6,11 @@ endif()
 
 add_test(NAME app/single-instance COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/single-instance $<TARGET_FILE:tavrin>)
 set_tests_properties(app/single-instance PROPERTIES TIMEOUT 180)
+
+# The accessibility walk opens every screen against the sample backend.
+if(TEST app/tst_AccessibilityWalk)
+    target_compile_definitions(app_tst_AccessibilityWalk PRIVATE
+        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
+    set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
+endif()

@@ -128,9 +128,13 @@ private:
         return m_navigator.get();
     }
 
+    // The catalogue file is read on a worker.
+    static void waitForCatalogue(SolvedAssignmentsScreen* screen) { QTRY_VERIFY(!screen->isLoading()); }
+
     SolvedAssignmentsScreen* openScreen(int width = 900) {
         auto* screen = new SolvedAssignmentsScreen;
         navigator(width)->push(screen);
+        waitForCatalogue(screen);
         return screen;
     }
 
@@ -375,6 +379,7 @@ private Q_SLOTS:
         writeFile(m_documents->filePath(QStringLiteral("SolvedAssignments.json")), "{\"courses\": []}");
         auto* again = new SolvedAssignmentsScreen;
         m_navigator->push(again);
+        waitForCatalogue(again);
         QCOMPARE(again->courseGrid()->grid()->count(), 0);
     }
 

@@ -14,6 +14,7 @@
 #include "support/Fakes.h"
 #include "support/LoopbackServer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -249,6 +250,62 @@ private Q_SLOTS:
         QCOMPARE(m_platform->clipboard().current, QStringLiteral("first line\nsecond"));
         QVERIFY(MessageBar::current(screen));
         QCOMPARE(MessageBar::current(screen)->text(), QStringLiteral("Copied to clipboard"));
+    }
+
+    // With the keyboard and a reader: Tab leaves the input, Ctrl+Enter sends, a bubble is named by its
+    // text and its copy button says which message it copies.
+    void keyboardAndReaders() {
+        ChatScreen* screen = open();
+        QTRY_VERIFY(!screen->state().isNewChatLoading() && !screen->state().chats().isEmpty());
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        auto* input = find<QPlainTextEdit>(screen, QStringLiteral("messageInput"));
+        auto* sendButton = find<QAbstractButton>(screen, QStringLiteral("sendButton"));
+        QVERIFY(sendButton->toolTip().contains(QStringLiteral("Ctrl+Enter")));
+        input->setFocus();
+        QTest::keyClicks(input, QStringLiteral("Explain recursion"));
+        QTest::keyClick(input, Qt::Key_Tab);
+        QCOMPARE(input->toPlainText(), QStringLiteral("Explain recursion"));
+        QVERIFY(QApplication::focusWidget() != input);
+
+        input->setFocus();
+        setAnswer("Recursion calls itself.");
+        QTRY_VERIFY(sendButton->isEnabled()); // once the greeting has been typed out
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(input->toPlainText(), QString()); // the shortcut's click comes a moment later
+        QTRY_VERIFY(!screen->state().isLoading());
+        QTRY_COMPARE(shownTexts(screen).last(), QStringLiteral("Recursion calls itself."));
+
+        MessageBubble* answer = screen->findChildren<MessageBubble*>(QStringLiteral("messageBubble")).last();
+        auto* text = answer->findChild<QWidget*>(QStringLiteral("messageText"));
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name),
+                     QStringLiteral("Recursion calls itself."));
+        QCOMPARE(find<QWidget>(answer, QStringLiteral("copyButton"))->accessibleName(),
+                 QStringLiteral("Copy message: Recursion calls itself."));
+        text->setFocus(Qt::TabFocusReason);
+        shoot(m_navigator.get(), QStringLiteral("focus-bubble"));
+        find<QWidget>(screen, QStringLiteral("menuButton"))->setFocus(Qt::TabFocusReason);
+        shoot(m_navigator.get(), QStringLiteral("focus-menu"));
+    }
+
+    // Escape on the options dialog closes the dialog and nothing else.
+    void escapeClosesOnlyTheOptionsDialog() {
+        const auto record = [](const QString& id, const QString& text) {
+            return ChatRecord{id, text, {ChatMessage::gemini(text, id)}, {}, id};
+        };
+        writeStore({record(QStringLiteral("2024-05-02T10:00:00.000"), QStringLiteral("newest chat"))});
+        ChatScreen* screen = open();
+        m_navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+        QPointer<Dialog> dialog;
+        QTRY_VERIFY((dialog = m_navigator->findChild<Dialog*>(QStringLiteral("chatOptionsDialog"))));
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        const int depth = m_navigator->depth();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(dialog.isNull());
+        QTest::qWait(100);
+        QCOMPARE(m_navigator->depth(), depth);
+        QCOMPARE(m_navigator->top(), screen);
     }
 
     void failedSendShowsErrorDialog() {

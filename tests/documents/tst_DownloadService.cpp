@@ -1,3 +1,4 @@
+#include "documents/DocumentEvents.h"
 #include "documents/DownloadService.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
@@ -226,9 +227,13 @@ void DownloadServiceTest::savesUnderDownloadNameWithSuffix() {
     });
     m_server->start();
 
+    QSignalSpy saved(&DocumentEvents::instance(), &DocumentEvents::downloadSaved);
     const auto result = runDownload(m_server->url(QStringLiteral("/file.pdf")).toString(), name);
     QCOMPARE(result.size(), 2);
     const QString finalPath = m_dir->path() + QLatin1Char('/') + fileName;
+    // Announced once, for the search index to take the new file in.
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().first().toString(), finalPath);
     QCOMPARE(result.at(0).toBool(), true);
     QCOMPARE(result.at(1).toString(), finalPath);
     QCOMPARE(documents(), QStringList{fileName});
@@ -376,8 +381,10 @@ void DownloadServiceTest::errorStatusFailsAndLeavesNothing() {
     m_server->start();
 
     LogCapture log;
+    QSignalSpy saved(&DocumentEvents::instance(), &DocumentEvents::downloadSaved);
     const auto result = runDownload(m_server->url(QStringLiteral("/doc")).toString(), QStringLiteral("Unit%204"));
     QCOMPARE(result.value(0).toBool(), false);
+    QVERIFY(saved.isEmpty());
     QCOMPARE(result.value(1).toString(), QString());
     QCOMPARE(documents(), QStringList());
     const auto& shown = m_platform->notifier().shown;

@@ -89,12 +89,17 @@ private Q_SLOTS:
         server.start();
 
         std::optional<NoticePage> page;
-        fetchNoticePage(server.url(QStringLiteral("/page")), rule, this,
-                        [&](const NoticePage& result) { page = result; });
+        QString picked;
+        fetchNoticePage(
+            server.url(QStringLiteral("/page")), rule, this,
+            [](const HtmlDocument& document) { return document.selectFirst(QStringLiteral("p")).text(); },
+            [&](const NoticePage& result, const QString& entries) {
+                page = result;
+                picked = entries;
+            });
         QTRY_VERIFY(page.has_value());
         QCOMPARE(page->outcome, outcome);
-        if (outcome == NoticePage::Outcome::Loaded)
-            QCOMPARE(page->document.selectFirst(QStringLiteral("p")).text(), text);
+        QCOMPARE(picked, text);
         if (outcome == NoticePage::Outcome::BadStatus)
             QCOMPARE(page->status, status);
         if (outcome == NoticePage::Outcome::Failed)
@@ -111,7 +116,9 @@ private Q_SLOTS:
             closed = gone.url(QStringLiteral("/page"));
         }
         std::optional<NoticePage> page;
-        fetchNoticePage(closed, BodyRule::Lenient, this, [&](const NoticePage& result) { page = result; });
+        fetchNoticePage(
+            closed, BodyRule::Lenient, this, [](const HtmlDocument&) { return 0; },
+            [&](const NoticePage& result, int) { page = result; });
         QTRY_VERIFY(page.has_value());
         QCOMPARE(page->outcome, NoticePage::Outcome::Failed);
         QVERIFY(!page->error.isEmpty());

@@ -8,6 +8,7 @@
 #include "notices/NumberBadge.h"
 #include "notices/RCWebsitesScreen.h"
 #include "notices/RegionalCentreCard.h"
+#include "platform/OffThread.h"
 #include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CenteredSpinner.h"
@@ -26,6 +27,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -369,6 +371,27 @@ private Q_SLOTS:
             QCOMPARE(message->text().mid(7), log.startingWith(logged).first().mid(27));
         }
         QVERIFY(visibleChildren<DateSheetListItem>(screen).isEmpty());
+    }
+
+    // A page that takes longer to read than allowed ends like any other failed page.
+    void dateSheetTooSlowToRead() {
+        const auto previous = pageReadingLimit();
+        const auto restore = qScopeGuard([previous] { setPageReadingLimit(previous); });
+        setPageReadingLimit(std::chrono::milliseconds(1));
+        QByteArray page("<div class=\"innercol2\"><ol>");
+        while (page.size() < 2'000'000)
+            page += "<li><a href=\"/d.pdf\">Date sheet</a></li>";
+        page += "</ol></div>";
+        LogCapture log;
+        serve(*m_server, "/darnu/aboutdarnu/division/sed/datesheet", 200, page, "text/html; charset=utf-8");
+        auto* screen = open<DateSheetScreen>();
+        QTRY_VERIFY(screen->load().state != DateSheetScreen::Load::State::Pending);
+        QCOMPARE(screen->load().state, DateSheetScreen::Load::State::Failed);
+        auto* message = screen->findChild<Label*>(QStringLiteral("dateSheetMessage"));
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), QStringLiteral("Error: The page took too long to read"));
+        QCOMPARE(log.startingWith(QStringLiteral("Error fetching datesheets: The page took too long to read")).size(),
+                 1);
     }
 
     // ---- Material status ----

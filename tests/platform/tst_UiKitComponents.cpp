@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -15,9 +17,11 @@
 #include "platform/ui/Drawer.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/IconButton.h"
+#include "platform/ui/IconLabel.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/NavigationRail.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Scaffold.h"
@@ -36,6 +40,92 @@ class UiKitComponentsTest final : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { Theme::apply(*qApp); }
+
+    // What a screen reader gets from the hand-drawn controls: the role of what they are, a press action
+    // that does what a click does, no name for icon glyphs, selected destinations.
+    void handDrawnControlsAreUsableByReaders() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* card = new Card;
+        card->setAccessibleName(QStringLiteral("Assignments"));
+        column->addWidget(card);
+        auto* rail = new NavigationRail;
+        rail->addDestination(QStringLiteral("home"), QStringLiteral("Home"), QStringLiteral("homeDestination"));
+        QAbstractButton* updates =
+            rail->addDestination(QStringLiteral("update"), QStringLiteral("Updates"), QStringLiteral("updates"));
+        rail->setCurrentIndex(1);
+        column->addWidget(rail);
+        auto* icon = new IconLabel(QStringLiteral("expand_more"));
+        column->addWidget(icon);
+        auto* page = new ScrollPage;
+        column->addWidget(page);
+        window.show();
+
+        QAccessibleInterface* cardReader = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(cardReader->role(), QAccessible::Button);
+        QCOMPARE(cardReader->text(QAccessible::Name), QStringLiteral("Assignments"));
+        QVERIFY(cardReader->actionInterface());
+        QVERIFY(cardReader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QSignalSpy clicked(card, &Card::clicked);
+        cardReader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 1);
+
+        card->setInteractive(false);
+        QCOMPARE(cardReader->role(), QAccessible::Grouping);
+        QVERIFY(!cardReader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(updates);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QVERIFY(tab->state().selected);
+        rail->setCurrentIndex(0);
+        QVERIFY(!tab->state().selected);
+
+        QVERIFY(QAccessible::queryAccessibleInterface(icon)->text(QAccessible::Name).isEmpty());
+        QCOMPARE(page->focusPolicy(), Qt::NoFocus);
+    }
+
+    // The university logo keeps its detail at 200 %: drawn from enough pixels, not blown up.
+    void picturesAreScaledForThePixelDensity() {
+        const QPixmap logo = Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}, 2.0);
+        QCOMPARE(logo.size(), QSize(96, 96));
+        QCOMPARE(logo.devicePixelRatio(), 2.0);
+        QCOMPARE(logo.deviceIndependentSize(), QSizeF(48, 48));
+    }
+
+    // The leading icon of a search field is a picture, not a nameless button.
+    void searchFieldIconIsNoButton() {
+        SearchField field(QStringLiteral("Search posts"), QStringLiteral("search"));
+        field.show();
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&field);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Search posts"));
+        for (int i = 0; i < reader->childCount(); ++i) {
+            QAccessibleInterface* child = reader->child(i);
+            if (child->state().invisible)
+                continue;
+            const bool button = child->role() == QAccessible::Button;
+            QVERIFY2(!button || !child->text(QAccessible::Name).isEmpty(), "a nameless button in the field");
+        }
+    }
+
+    // A message shown for a moment is announced and never covers the buttons at the foot of a screen.
+    void messageBarKeepsClearOfButtons() {
+        Navigator navigator;
+        navigator.resize(420, 700);
+        auto* screen = new Screen;
+        auto* column = new QVBoxLayout(screen);
+        column->addStretch();
+        auto* share = new Button(QStringLiteral("Share"), Button::Kind::Outlined, QStringLiteral("share"));
+        column->addWidget(share);
+        navigator.push(screen);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        MessageBar* bar = MessageBar::show(screen, QStringLiteral("Starting download, Please wait!"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::AlertMessage);
+        QTest::qWait(Tokens::mediumMotion + 100);
+        const QRect shareArea(share->mapTo(&navigator, QPoint(0, 0)), share->size());
+        QVERIFY2(!bar->geometry().intersects(shareArea), "the message covers the button");
+        QVERIFY(bar->geometry().bottom() > navigator.height() / 2);
+    }
 
     void messageBarLeavesAfterItsDuration() {
         Navigator navigator;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -167,6 +168,90 @@ private Q_SLOTS:
 
         QVERIFY(navigator->back());
         QCOMPARE(navigator->depth(), 1);
+    }
+
+    // Modal for the keyboard and readers: the focus moves in, Tab goes round inside, readers see only the
+    // overlay, and closing gives the focus back to the control that opened it.
+    void overlaysAreModalForKeyboardAndReaders_data() { backClosesOverlayBeforeScreen_data(); }
+    void overlaysAreModalForKeyboardAndReaders() {
+        QFETCH(OverlayKind, kind);
+        auto navigator = makeNavigator(1);
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
+        ModeScreen* screen = top(*navigator);
+        screen->field->setFocus();
+        QPointer<Overlay> overlay = openOverlay(kind, screen->field);
+        if (kind == OverlayKind::Drawer)
+            static_cast<Drawer*>(overlay.data())
+                ->addItem(QStringLiteral("help"), QStringLiteral("FAQs"), QStringLiteral("faqItem"));
+        if (kind == OverlayKind::Dialog) {
+            static_cast<Dialog*>(overlay.data())->addButton(QStringLiteral("Cancel"), Dialog::Role::Reject);
+            static_cast<Dialog*>(overlay.data())->addButton(QStringLiteral("OK"), Dialog::Role::Accept);
+        }
+        QTest::qWait(50);
+
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QVERIFY2(overlay->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QStringLiteral("Tab left the overlay at step %1").arg(i)));
+        }
+
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(navigator.get());
+        QCOMPARE(tree->childCount(), 1);
+        QCOMPARE(tree->child(0)->object(), overlay.data());
+        QCOMPARE(tree->child(0)->role(), QAccessible::Dialog);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(overlay.isNull());
+        QCOMPARE(navigator->depth(), 1);
+        QCOMPARE(QApplication::focusWidget(), screen->field);
+        QVERIFY(tree->childCount() > 1 || tree->child(0)->object() != overlay.data());
+    }
+
+    // A pushed screen starts on its search field (else its first control); going back returns the focus
+    // to the control that opened it.
+    void pushFocusesFirstUsefulControlAndPopRestoresIt() {
+        auto navigator = makeNavigator(1);
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
+        ModeScreen* home = top(*navigator);
+        auto* opener = new Button(QStringLiteral("Open"), Button::Kind::Filled, QStringLiteral("opener"), home);
+        home->layout()->addWidget(opener);
+        opener->show();
+        opener->setFocus();
+
+        auto* searching = new Screen;
+        auto* column = new QVBoxLayout(searching);
+        column->addWidget(new Button(QStringLiteral("Before"), Button::Kind::Text, QStringLiteral("before")));
+        auto* search = new SearchField(QStringLiteral("Search"), QStringLiteral("search"));
+        column->addWidget(search);
+        navigator->push(searching);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+
+        navigator->pop();
+        QCOMPARE(QApplication::focusWidget(), opener);
+
+        auto* plain = new ModeScreen(QStringLiteral("plain"));
+        navigator->push(plain);
+        QTRY_COMPARE(QApplication::focusWidget(), plain->field);
+    }
+
+    // Return and Enter press a focused push button, as Space does.
+    void returnPressesAFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void returnPressesAFocusedButton() {
+        QFETCH(int, key);
+        QWidget window;
+        auto* button = new Button(QStringLiteral("Go"), Button::Kind::Filled, QStringLiteral("go"), &window);
+        window.show();
+        button->setFocus();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key(key));
+        QCOMPARE(clicked.count(), 1);
     }
 
     void nonDismissibleDialogSwallowsBack() {

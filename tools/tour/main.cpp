@@ -25,6 +25,8 @@
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
 #include "cloud/FirebaseAuth.h"
+#include "documents/DocumentSearchScreen.h"
+#include "documents/DownloadService.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/DownloadScreen.h"
@@ -45,6 +47,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextStream>
@@ -103,6 +107,20 @@ void writeSolvedCatalogue() {
     QFile file(Paths::documentsDir() + QStringLiteral("/SolvedAssignments.json"));
     if (!file.exists() && file.open(QIODevice::WriteOnly))
         file.write(json.toUtf8());
+}
+
+// Study units downloaded as a student would, so that there is something to search inside.
+void downloadSampleUnits(QObject* context) {
+    const QString base = backendBase();
+    const QStringList units = {QStringLiteral("SCS-011-u1"), QStringLiteral("SCS-011-u2"),
+                               QStringLiteral("SCS-012-u1")};
+    DownloadService service;
+    int pending = int(units.size());
+    for (const QString& unit : units)
+        service.downloadFile(base + QStringLiteral("/repository/bitstream/") + unit + QStringLiteral(".pdf"),
+                             QStringLiteral("Study unit ") + unit + QStringLiteral(".pdf"), context,
+                             [&pending](bool, const QString&) { --pending; });
+    (void)QTest::qWaitFor([&] { return pending == 0; }, 15000);
 }
 
 class Tour final {
@@ -275,6 +293,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "tavrin-tour: the home screen did not open\n");
         return 1;
     }
+    downloadSampleUnits(&window);
 
     const QString base = backendBase();
     const QString programme = base + QStringLiteral("/repository/programme/bca");
@@ -379,6 +398,17 @@ int main(int argc, char* argv[]) {
                     tour.m_failures << QStringLiteral("download: Escape did not close the interstitial");
                 if (!QTest::qWaitFor([&] { return download->isBannerReady(); }, 8000))
                     tour.m_failures << QStringLiteral("download: the sample banner did not show");
+            });
+        tour.visit(
+            QStringLiteral("search-in-documents"), [] { return new DocumentSearchScreen; }, 8000,
+            [&tour](Screen* screen) {
+                auto* field = screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField"));
+                auto* results = screen->findChild<QListView*>(QStringLiteral("searchResults"));
+                if (!field || !results)
+                    return;
+                QTest::keyClicks(field, QStringLiteral("check your progress"));
+                if (!QTest::qWaitFor([&] { return results->isVisible() && results->model()->rowCount() > 0; }, 8000))
+                    tour.m_failures << QStringLiteral("search-in-documents: no results for the sample units");
             });
         std::optional<Post> pictured;
         bool answered = false;

@@ -31,6 +31,8 @@ Button::Button(const QString& text, Kind kind, const QString& objectName, QWidge
     , m_kind(kind) {
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
+    // Return and Enter press a focused button, as Space does.
+    setAutoDefault(true);
     setProperty("kind", kindName(kind));
     setLabel(text);
 }

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Tokens.h"
 
 namespace {
@@ -17,6 +18,7 @@ Card::Card(QWidget* parent)
     : QWidget(parent)
     , m_color(Tokens::surface)
     , m_longPress(new QTimer(this)) {
+    Accessibility::setRole(this, QAccessible::Button);
     setContentsMargins(shadowMargins);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -52,6 +54,7 @@ void Card::setInteractive(bool interactive) {
     m_interactive = interactive;
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    Accessibility::setRole(this, interactive ? QAccessible::Button : QAccessible::Grouping);
     if (!interactive) {
         m_pressed = m_hovered = false;
         m_longPress->stop();
@@ -119,10 +122,13 @@ void Card::paintEvent(QPaintEvent*) {
     }
 
     if (m_interactive && hasFocus() && m_keyboardFocus) {
-        QPen ring(Tokens::primaryDark, 2);
-        painter.setPen(ring);
+        // Two tones, dark outside and white inside, so the ring stands out on white pages and on
+        // every coloured card alike.
         painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Tokens::primaryDark, 2));
         painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRoundedRect(body.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
     }
 }
 
@@ -179,10 +185,15 @@ void Card::keyPressEvent(QKeyEvent* event) {
     if (m_interactive && !event->isAutoRepeat() &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         event->accept();
-        Q_EMIT clicked();
+        activate();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Card::activate() {
+    if (m_interactive && isEnabled())
+        Q_EMIT clicked();
 }
 
 void Card::contextMenuEvent(QContextMenuEvent* event) {

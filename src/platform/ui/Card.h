@@ -6,7 +6,8 @@
 class QTimer;
 
 // A rounded (12 px), softly shadowed surface; the whole card is the click target.
-// Hover and pressed states, a keyboard focus ring, Enter/Space activate.
+// Hover and pressed states, a keyboard focus ring, Enter/Space activate. Readers see a button
+// (a grouping when not interactive); name it with setAccessibleName.
 // Give it a layout for its content, e.g. `auto* row = new QHBoxLayout(card);`
 // (the card sets no margins on it by itself; Card::padding is the usual inset).
 //
@@ -33,6 +34,10 @@ public:
 
     void setLongPressInterval(int ms);
     int longPressInterval() const;
+
+public Q_SLOTS:
+    // What a click does (a screen reader's press action calls it too).
+    void activate();
 
 Q_SIGNALS:
     void clicked();

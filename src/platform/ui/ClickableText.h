@@ -6,7 +6,7 @@
 #include <functional>
 
 // Hand-drawn text that acts like a button: a pointing hand, keyboard focus shown
-// as a dotted frame, and its action on a click, Enter or Space. Subclasses pick
+// as a frame, and its action on a click, Enter or Space; readers see a link. Subclasses pick
 // the font and the size; colours and text flags are set here.
 class ClickableText : public QWidget {
     Q_OBJECT
@@ -18,6 +18,10 @@ public:
     QString text() const { return m_text; }
     // Qt::AlignmentFlag | Qt::TextFlag, as for QPainter::drawText; centred by default.
     void setTextFlags(int flags) { m_flags = flags; }
+
+public Q_SLOTS:
+    // Runs the action (a screen reader's press action calls it too).
+    void activate();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Mnemonic.h"
 #include "platform/ui/Theme.h"
@@ -13,18 +14,20 @@ DestinationButton::DestinationButton(const QString& iconName, const QString& lab
     , m_iconName(iconName)
     , m_label(label)
     , m_style(style) {
+    Accessibility::setRole(this, QAccessible::PageTab);
     setText(escapeMnemonic(label));
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    Accessibility::setSelected(this, false);
     if (style == Style::Bar)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void DestinationButton::setSelected(bool selected) {
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    Accessibility::setSelected(this, selected);
     update();
 }
 

@@ -36,6 +36,7 @@ QAbstractButton* Drawer::addItem(const QString& iconName, const QString& label, 
     item->setAccessibleName(label);
     item->setProperty("kind", QStringLiteral("drawerItem"));
     item->setCursor(Qt::PointingHandCursor);
+    item->setAutoDefault(true); // Return presses it too
     item->setIcon(Icon::icon(iconName, QColor(0x49, 0x45, 0x4F)));
     item->setIconSize({22, 22});
     m_items->addWidget(item);

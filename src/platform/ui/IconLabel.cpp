@@ -10,7 +10,6 @@ IconLabel::IconLabel(const QString& name, int size, const QColor& color, QWidget
     , m_size(size)
     , m_color(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(name);
 }
 
 void IconLabel::setIconName(const QString& name) {

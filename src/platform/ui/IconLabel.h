@@ -5,7 +5,8 @@
 
 #include "platform/ui/Tokens.h"
 
-// A non-interactive icon from the Material Icons font, sized `size` px square.
+// A non-interactive icon from the Material Icons font, sized `size` px square. Decoration: readers
+// get no name for it (the text beside it says what it means).
 // Optionally drawn inside a filled circle (e.g. a tinted disc behind the glyph).
 class IconLabel final : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBar.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/BottomNavigationBar.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Navigator.h"
@@ -52,6 +54,7 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const MessageBarOptio
     , m_timer(new QTimer(this))
     , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("messageBar"));
+    Accessibility::setRole(this, QAccessible::AlertMessage);
     setAccessibleName(text);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
@@ -91,6 +94,8 @@ MessageBar::MessageBar(QWidget* host, const QString& text, const MessageBarOptio
     m_animation->setDuration(Tokens::mediumMotion);
     m_animation->start();
     m_timer->start();
+    // Readers say it at once, wherever the focus is.
+    Accessibility::announce(this);
 }
 
 QString MessageBar::text() const {
@@ -133,18 +138,31 @@ void MessageBar::reposition() {
     const int barWidth = qMin(m_host->width() - 2 * margin, maxWidth) + 8;
     layout()->setContentsMargins(20, 18, 20, 18);
     const int barHeight = layout()->hasHeightForWidth() ? layout()->heightForWidth(barWidth) : sizeHint().height();
+    const int left = (m_host->width() - barWidth) / 2;
     int bottom = m_host->height();
-    // Keep clear of a bottom navigation bar's controls.
+    // Keep clear of a bottom navigation bar and of every button the box would cover, so nothing
+    // under it is out of reach while it shows; it never climbs above the middle of the window.
     const auto bars = m_host->findChildren<BottomNavigationBar*>();
     for (BottomNavigationBar* navigationBar : bars) {
-        if (!navigationBar->isVisible())
-            continue;
-        const QPoint top = navigationBar->mapTo(m_host, QPoint(0, 0));
-        bottom = qMin(bottom, top.y());
+        if (navigationBar->isVisible())
+            bottom = qMin(bottom, navigationBar->mapTo(m_host, QPoint(0, 0)).y());
+    }
+    const auto buttons = m_host->findChildren<QAbstractButton*>();
+    for (bool moved = true; moved;) {
+        moved = false;
+        const QRect resting(left, bottom - margin - barHeight + 4, barWidth, barHeight + margin);
+        for (QAbstractButton* button : buttons) {
+            if (!button->isVisible() || isAncestorOf(button))
+                continue;
+            const QRect area(button->mapTo(m_host, QPoint(0, 0)), button->size());
+            if (area.intersects(resting) && area.top() < bottom && area.top() > m_host->height() / 2) {
+                bottom = area.top();
+                moved = true;
+            }
+        }
     }
     const int restingY = bottom - margin - barHeight + 4;
     const int hiddenY = bottom;
-    setGeometry((m_host->width() - barWidth) / 2, hiddenY + int((restingY - hiddenY) * m_progress), barWidth,
-                barHeight);
+    setGeometry(left, hiddenY + int((restingY - hiddenY) * m_progress), barWidth, barHeight);
     setVisible(m_progress > 0.001 || !m_leaving);
 }

@@ -4,16 +4,21 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStackedLayout>
+#include <QTimer>
+
+#include "platform/ui/Accessibility.h"
 
 #include "platform/ui/Overlay.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchField.h"
+#include "platform/ui/TitleBar.h"
 
 Navigator::Navigator(QWidget* parent)
     : QWidget(parent)
     , m_layout(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("navigator"));
+    Accessibility::install();
     setAttribute(Qt::WA_StyledBackground);
     m_layout->setContentsMargins(0, 0, 0, 0);
     // The back keys and the mouse back button must work whichever child has the
@@ -38,9 +43,18 @@ QWidget* Navigator::hostFor(QWidget* anyWidgetInWindow) {
 void Navigator::push(Screen* screen) {
     if (!screen || indexOf(screen) >= 0)
         return;
+    if (Screen* below = top()) {
+        QWidget* focused = QApplication::focusWidget();
+        m_openers.insert(below, below->isAncestorOf(focused) ? focused : nullptr);
+    }
     m_stack.append(screen);
     m_layout->addWidget(screen);
     showTop();
+    // After the screen has laid itself out, so its controls are visible.
+    QTimer::singleShot(0, screen, [this, screen] {
+        if (top() == screen && (isAncestorOf(QApplication::focusWidget()) || isActiveWindow()) && !topOverlay())
+            focusFirstControl(screen);
+    });
 }
 
 void Navigator::pop() {
@@ -48,7 +62,15 @@ void Navigator::pop() {
     if (m_stack.size() <= 1)
         return;
     QPointer<Screen> old = m_stack.takeLast();
+    m_openers.remove(old);
     showTop();
+    if (Screen* shown = top()) {
+        const QPointer<QWidget> opener = m_openers.take(shown);
+        if (opener && opener->isVisible() && opener->isEnabled())
+            opener->setFocus(Qt::OtherFocusReason);
+        else if (isActiveWindow())
+            focusFirstControl(shown);
+    }
     if (old) {
         m_layout->removeWidget(old);
         old->hide();
@@ -65,6 +87,7 @@ void Navigator::replace(Screen* screen) {
         return;
     }
     QPointer<Screen> old = m_stack.takeLast();
+    m_openers.remove(old);
     m_stack.append(screen);
     m_layout->addWidget(screen);
     showTop();
@@ -120,13 +143,54 @@ int Navigator::indexOf(const Screen* screen) const {
 
 void Navigator::addOverlay(QWidget* overlay) {
     m_overlays.removeAll(nullptr);
-    if (overlay && !m_overlays.contains(overlay))
+    if (overlay && !m_overlays.contains(overlay)) {
         m_overlays.append(overlay);
+        overlaysChanged();
+    }
 }
 
 void Navigator::removeOverlay(QWidget* overlay) {
-    m_overlays.removeAll(overlay);
+    const bool removed = m_overlays.removeAll(overlay) > 0;
     m_overlays.removeAll(nullptr);
+    if (removed)
+        overlaysChanged();
+}
+
+void Navigator::overlaysChanged() {
+    // Readers fetch the children again: an open overlay hides what lies behind it.
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Navigator::focusFirstControl(Screen* screen) {
+    const auto fields = screen->findChildren<SearchField*>();
+    for (SearchField* field : fields) {
+        if (field->isVisibleTo(screen) && field->isEnabled()) {
+            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QWidget* inTitleBar = nullptr;
+    QWidget* widget = screen;
+    for (int guard = 0; guard < 10000; ++guard) {
+        widget = widget->nextInFocusChain();
+        if (widget == screen)
+            break;
+        if (!screen->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+            !widget->isVisibleTo(screen))
+            continue;
+        bool titleBar = false;
+        for (QWidget* up = widget; up && up != screen; up = up->parentWidget())
+            titleBar = titleBar || qobject_cast<TitleBar*>(up);
+        if (!titleBar) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!inTitleBar)
+            inTitleBar = widget;
+    }
+    if (inTitleBar)
+        inTitleBar->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* Navigator::topOverlay() const {

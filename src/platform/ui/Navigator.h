@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -22,8 +23,11 @@ public:
     // holds `anyWidgetInWindow`, else that widget's window; null for null.
     static QWidget* hostFor(QWidget* anyWidgetInWindow);
 
+    // Shows `screen` with the focus on its first useful control (its search field, else its first
+    // control below the title bar).
     void push(Screen* screen);
-    // Closes the top screen (never the bottom one). Deleted later.
+    // Closes the top screen (never the bottom one). Deleted later. The focus goes back to the control
+    // that opened it.
     void pop();
     // Puts `screen` in place of the top screen.
     void replace(Screen* screen);
@@ -38,7 +42,8 @@ public:
     // Position of `screen` on the stack (0 = bottom), -1 when not on it.
     int indexOf(const Screen* screen) const;
 
-    // Overlays register themselves so `back` reaches them first.
+    // Overlays register themselves so `back` reaches them first; while one is open, readers see
+    // only the topmost.
     void addOverlay(QWidget* overlay);
     void removeOverlay(QWidget* overlay);
     QWidget* topOverlay() const;
@@ -57,8 +62,12 @@ protected:
 private:
     bool ownsEvent(QObject* watched) const;
     void showTop();
+    void focusFirstControl(Screen* screen);
+    void overlaysChanged();
 
     QStackedLayout* m_layout;
     QList<QPointer<Screen>> m_stack;
     QList<QPointer<QWidget>> m_overlays;
+    // Per screen on the stack, the control that had the focus when a screen was pushed over it.
+    QHash<const Screen*, QPointer<QWidget>> m_openers;
 };

@@ -1,9 +1,11 @@
 #include "platform/ui/Overlay.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Scrim.h"
 #include "platform/ui/Tokens.h"
@@ -13,6 +15,7 @@ Overlay::Overlay(QWidget* anyWidgetInWindow)
     , m_host(parentWidget())
     , m_scrim(new Scrim(this, Tokens::scrimOpacity, Scrim::Input::PassThrough))
     , m_animation(new QVariantAnimation(this)) {
+    Accessibility::setRole(this, QAccessible::Dialog);
     hide();
     setFocusPolicy(Qt::StrongFocus);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -43,9 +46,14 @@ void Overlay::open() {
     ensurePolished();
     layoutPanel();
     setProgress(0);
+    m_opener = QApplication::focusWidget();
     show();
     raise();
-    setFocus(Qt::PopupFocusReason);
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        setFocus(Qt::PopupFocusReason);
+    else
+        stops.first()->setFocus(Qt::PopupFocusReason);
     animateTo(1);
 }
 
@@ -58,6 +66,10 @@ void Overlay::close() {
     // Nothing underneath may be clicked through a closing overlay's last frames, but
     // the screens get their input back at once.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    QWidget* focused = QApplication::focusWidget();
+    if (m_opener && m_opener->isVisible() && m_opener->isEnabled() &&
+        (!focused || focused == this || isAncestorOf(focused)))
+        m_opener->setFocus(Qt::OtherFocusReason);
     Q_EMIT closed();
     if (!isVisible()) {
         deleteLater();
@@ -138,6 +150,32 @@ bool Overlay::eventFilter(QObject* watched, QEvent* event) {
         setProgress(m_progress);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget*> Overlay::tabStops() const {
+    QList<QWidget*> stops;
+    QWidget* widget = const_cast<Overlay*>(this);
+    for (int guard = 0; guard < 10000; ++guard) {
+        widget = widget->nextInFocusChain();
+        if (widget == this)
+            break;
+        if (isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+            widget->isVisibleTo(this))
+            stops.append(widget);
+    }
+    return stops;
+}
+
+bool Overlay::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the overlay's own controls, never to the screen behind it.
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Overlay::animateTo(qreal target) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class Navigator;
@@ -10,6 +11,8 @@ class Scrim;
 // drawer). An overlay is a child of the Navigator covering it whole, draws a
 // scrim, registers itself so Navigator::back() closes it first, and is deleted
 // after it closes. Overlays are created hidden; call open().
+// Modal for the keyboard and readers too: opening moves the focus to its first control, Tab cycles
+// inside it, readers see only it, and closing gives the focus back to the control that had it.
 class Overlay : public QWidget {
     Q_OBJECT
 public:
@@ -56,13 +59,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     QWidget* host() const { return m_host; }
 
 private:
     void animateTo(qreal target);
+    QList<QWidget*> tabStops() const;
 
     QWidget* m_host;
+    QPointer<QWidget> m_opener;
     Scrim* m_scrim;
     QVariantAnimation* m_animation;
     qreal m_progress = 0;

@@ -9,6 +9,8 @@ ScrollPage::ScrollPage(QWidget* parent)
     , m_layout(new QVBoxLayout(m_content)) {
     setObjectName(QStringLiteral("scrollPage"));
     setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the page itself is no stop (it scrolls to the focused one).
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content->setObjectName(QStringLiteral("scrollPageContent"));

@@ -1,6 +1,8 @@
 #include "platform/ui/SearchField.h"
 
 #include <QAction>
+
+#include "platform/ui/Accessibility.h"
 #include <QPainter>
 
 #include "platform/ui/Icon.h"
@@ -20,6 +22,7 @@ SearchField::SearchField(const QString& placeholder, const QString& objectName, 
         setFixedWidth(150);
     m_clear->setObjectName(objectName + QStringLiteral("Clear"));
     m_clear->setToolTip(QStringLiteral("Clear"));
+    Accessibility::setDecoration(m_search);
     addAction(m_search, QLineEdit::LeadingPosition);
     addAction(m_clear, QLineEdit::TrailingPosition);
     connect(m_clear, &QAction::triggered, this, [this] {

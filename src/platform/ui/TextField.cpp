@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
@@ -55,7 +56,9 @@ QString TextField::error() const {
 }
 
 void TextField::setLeadingIcon(const QString& iconName) {
-    m_edit->addAction(Icon::icon(iconName, Tokens::textSecondary), QLineEdit::LeadingPosition);
+    auto* icon = new QAction(Icon::icon(iconName, Tokens::textSecondary), QString(), m_edit);
+    Accessibility::setDecoration(icon);
+    m_edit->addAction(icon, QLineEdit::LeadingPosition);
 }
 
 void TextField::setOnColor(bool onColor) {

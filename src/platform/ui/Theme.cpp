@@ -159,13 +159,14 @@ QPushButton[kind="drawerItem"]:focus { border: 2px solid @primary; }
 IconButton { border: none; border-radius: 20px; background: transparent; }
 IconButton:hover { background: rgba(0, 0, 0, 0.08); }
 IconButton:pressed { background: rgba(0, 0, 0, 0.14); }
-IconButton:focus { background: rgba(63, 81, 181, 0.12); }
+IconButton:focus { background: rgba(63, 81, 181, 0.12); border: 2px solid @primaryDark; }
 IconButton[onColor="true"]:hover { background: rgba(255, 255, 255, 0.18); }
 IconButton[onColor="true"]:pressed { background: rgba(255, 255, 255, 0.28); }
-IconButton[onColor="true"]:focus { background: rgba(255, 255, 255, 0.14); }
+IconButton[onColor="true"]:focus { background: rgba(255, 255, 255, 0.14); border: 2px solid #FFFFFF; }
 IconButton:disabled { background: transparent; }
 IconButton[filled="true"], IconButton[filled="true"]:hover, IconButton[filled="true"]:pressed,
 IconButton[filled="true"]:focus { background: @primary; border-radius: 20px; }
+IconButton[filled="true"]:focus { border: 2px solid @primaryDark; }
 IconButton[filled="true"]:disabled { background: @primaryLight; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {

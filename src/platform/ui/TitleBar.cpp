@@ -50,6 +50,9 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
 void TitleBar::setTitle(const QString& title) {
     m_title->setText(title);
     m_title->setAccessibleName(title);
+    // A screen is named by its title, so a reader says where the student is.
+    if (auto* screen = qobject_cast<Screen*>(parentWidget()))
+        screen->setAccessibleName(title);
 }
 
 QString TitleBar::title() const {

@@ -1,0 +1,6 @@
+#include "documents/DocumentEvents.h"
+
+DocumentEvents& DocumentEvents::instance() {
+    static DocumentEvents events;
+    return events;
+}

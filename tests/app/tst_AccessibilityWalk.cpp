@@ -1,0 +1,378 @@
+// Opens every screen reachable from the home screen against the sample backend (a loopback stand-in
+// for every service) and walks what a screen reader sees of it; then walks the home screen with the
+// keyboard alone. A new screen joins the walk with one line in screenTable().
+
+#include "accounts/AuthScreen.h"
+#include "accounts/IdCardScreen.h"
+#include "app/AboutScreen.h"
+#include "app/FAQScreen.h"
+#include "app/HomePage.h"
+#include "app/HomeTargets.h"
+#include "app/HomeWiring.h"
+#include "app/TavrinApp.h"
+#include "cloud/FirebaseAuth.h"
+#include "materials/ChaptersScreen.h"
+#include "materials/CourseListScreen.h"
+#include "materials/DownloadScreen.h"
+#include "materials/InterstitialView.h"
+#include "materials/SemestersScreen.h"
+#include "materials/SubjectsScreen.h"
+#include "materials/TopicsScreen.h"
+#include "platform/Settings.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/Screen.h"
+#include "support/AccessibilityAudit.h"
+#include "updates/FullScreenImage.h"
+#include "updates/PostDetailScreen.h"
+#include "updates/UpdatesCollections.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class Walk;
+using Opener = std::function<void(Walk&)>;
+
+struct ScreenCase {
+    const char* name;
+    Opener open;
+};
+
+// Drives one window: opens a screen as a student would, waits for it to settle, closes it again.
+class Walk final {
+public:
+    Walk(TavrinApp& window, HomePage& home)
+        : m_window(window)
+        , m_home(home) {}
+
+    TavrinApp& window() { return m_window; }
+    HomePage& home() { return m_home; }
+    Navigator* navigator() { return m_window.navigator(); }
+
+    // The sample backend's address, from the university site it serves under "/university".
+    static QString base() {
+        QString site = Settings::value(QStringLiteral("university.website"));
+        site.chop(QStringLiteral("/university").size());
+        return site;
+    }
+
+    void push(Screen* screen) { navigator()->push(screen); }
+
+    // Clicks a control by its object name, wherever it is in the window.
+    void click(const QString& objectName) {
+        auto* target = m_window.findChild<QWidget*>(objectName);
+        QVERIFY2(target, qPrintable(objectName + QStringLiteral(" is missing")));
+        QVERIFY2(target->isEnabled(), qPrintable(objectName + QStringLiteral(" is disabled")));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+
+    void destination(int index) {
+        m_home.setSelectedIndex(index);
+        QCOMPARE(m_home.selectedIndex(), index);
+    }
+
+    void settle() {
+        // Ready when no spinner shows; some screens keep one by design, so the wait is capped.
+        QTest::qWait(150);
+        (void)QTest::qWaitFor(
+            [this] {
+                const QList<QWidget*> all = m_window.findChildren<QWidget*>();
+                for (QWidget* widget : all) {
+                    const QString name = widget->objectName();
+                    if ((name == QLatin1String("spinner") || name == QLatin1String("loadingView") ||
+                         name == QLatin1String("startAnimation") || name == QLatin1String("replyWaitingAnimation")) &&
+                        widget->isVisible())
+                        return false;
+                }
+                return true;
+            },
+            8000);
+        QTest::qWait(400);
+    }
+
+    // Back to the home screen with nothing open over it.
+    void reset() {
+        for (int i = 0; i < 10 && navigator()->topOverlay(); ++i) {
+            if (auto* overlay = qobject_cast<Overlay*>(navigator()->topOverlay()))
+                overlay->close();
+            QTest::qWait(350);
+        }
+        while (navigator()->depth() > 1)
+            navigator()->pop();
+        m_home.setSelectedIndex(0);
+        QTest::qWait(200);
+    }
+
+private:
+    TavrinApp& m_window;
+    HomePage& m_home;
+};
+
+Opener option(const char* objectName) {
+    return [objectName](Walk& walk) { walk.click(QString::fromLatin1(objectName)); };
+}
+
+Opener target(HomeTargets::ScreenFactory HomeTargets::*factory) {
+    return [factory](Walk& walk) { walk.push((HomeTargets::instance().*factory)()); };
+}
+
+QString programme() {
+    return Walk::base() + QStringLiteral("/repository/programme/bca");
+}
+
+// A post of the sample feed with a picture, read once.
+std::optional<Post> picturedPost(QWidget* context) {
+    static std::optional<Post> pictured;
+    static bool read = false;
+    if (!read) {
+        bool answered = false;
+        UpdatesCollections::fetchPosts(context, [&](const std::optional<QList<Post>>& posts, const CloudError&) {
+            answered = true;
+            for (const Post& post : posts.value_or(QList<Post>()))
+                if (!pictured && !post.text(QStringLiteral("imageUrl")).isEmpty())
+                    pictured = post;
+        });
+        read = QTest::qWaitFor([&] { return answered; }, 15000);
+    }
+    return pictured;
+}
+
+// Openers for the states that take more than one step.
+void openChatHistory(Walk& w) {
+    w.push(HomeTargets::instance().chat());
+    w.settle();
+    w.click(QStringLiteral("menuButton"));
+}
+
+void openCourseList(Walk& w) {
+    w.push(new CourseListScreen(QStringLiteral("Bachelor Programmes"),
+                                {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme()}}));
+}
+
+void openCourseRequest(Walk& w) {
+    auto* screen = new CourseListScreen(QStringLiteral("Bachelor Programmes"), {});
+    w.push(screen);
+    w.settle();
+    screen->showAddCourseBottomSheet();
+}
+
+void openDownload(Walk& w) {
+    w.push(new DownloadScreen(QStringLiteral("Unit 1"),
+                              Walk::base() + QStringLiteral("/repository/topic/bca/"
+                                                            "semester-1/SCS-011/block-1/SCS-011-u1")));
+    // The sample feed's interstitial covers the screen at once; a student closes it first.
+    if (QTest::qWaitFor([&] { return w.navigator()->findChild<InterstitialView*>(); }, 8000)) {
+        QTest::qWait(400);
+        QTest::keyClick(w.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
+    }
+}
+
+void openPostDetail(Walk& w) {
+    const auto post = picturedPost(&w.window());
+    QVERIFY(post);
+    w.push(new PostDetailScreen(*post));
+}
+
+void openFullScreenImage(Walk& w) {
+    const auto post = picturedPost(&w.window());
+    QVERIFY(post);
+    w.push(new FullScreenImage(post->text(QStringLiteral("imageUrl"))));
+}
+
+template <typename T> Opener pushed(const char* title, const char* below = "") {
+    return [title, below](Walk& w) {
+        w.push(new T(QString::fromLatin1(title), programme() + QString::fromLatin1(below)));
+    };
+}
+
+// Every screen state a student reaches from the home screen, one line each.
+const QList<ScreenCase>& screenTable() {
+    static const QList<ScreenCase> table = {
+        {"home", [](Walk&) {}},
+        {"updates", [](Walk& w) { w.destination(1); }},
+        {"downloads", [](Walk& w) { w.destination(2); }},
+        {"search-in-documents",
+         [](Walk& w) {
+             w.destination(2);
+             w.click(QStringLiteral("searchDocumentsButton"));
+         }},
+        {"profile", [](Walk& w) { w.destination(3); }},
+        {"drawer", [](Walk& w) { w.home().openDrawer(); }},
+        {"alerts", option("alertsOption")},
+        {"regional-centres", option("rcInformationOption")},
+        {"books", option("booksOption")},
+        {"material-status", option("materialStatusOption")},
+        {"prospectus-pdf", option("prospectusOption")},
+        {"date-sheets", option("dateSheetOption")},
+        {"admit-card", option("admitCardOption")},
+        {"assignments", target(&HomeTargets::assignments)},
+        {"solved-assignments", target(&HomeTargets::solvedAssignments)},
+        {"chat", target(&HomeTargets::chat)},
+        {"chat-history", openChatHistory},
+        {"about", target(&HomeTargets::about)},
+        {"faq", target(&HomeTargets::faq)},
+        {"id-card", target(&HomeTargets::idCard)},
+        {"sign-in", [](Walk& w) { w.push(new AuthScreen); }},
+        {"course-list", openCourseList},
+        {"course-request", openCourseRequest},
+        {"semesters", pushed<SemestersScreen>("BCA")},
+        {"subjects", pushed<SubjectsScreen>("Semester 1", "/semester-1")},
+        {"chapters", pushed<ChaptersScreen>("SCS-011", "/semester-1/SCS-011")},
+        {"topics", pushed<TopicsScreen>("Block 1", "/semester-1/SCS-011/block-1")},
+        {"download", openDownload},
+        {"post-detail", openPostDetail},
+        {"full-screen-image", openFullScreenImage},
+    };
+    return table;
+}
+
+} // namespace
+
+class TestAccessibilityWalk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_state.isValid());
+        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
+        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
+        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
+        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_backend.start();
+        QVERIFY(m_backend.waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_backend.waitForReadyRead(50);
+                m_started += QString::fromUtf8(m_backend.readAllStandardOutput());
+                return m_started.contains(QLatin1String("listening on"));
+            },
+            30000));
+
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("TAVRIN_SETTINGS", settings.toUtf8());
+        Settings::load();
+        TavrinApp::configure(*qApp);
+        FirebaseAuth::instance();
+        wireHomeTargets();
+
+        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
+        m_window->resize(1280, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_home = qobject_cast<HomePage*>(m_window->navigator()->top());
+        QVERIFY(m_home);
+        m_walk = std::make_unique<Walk>(*m_window, *m_home);
+        m_walk->settle();
+    }
+
+    void cleanupTestCase() {
+        m_walk.reset();
+        m_window.reset();
+        m_backend.kill();
+        m_backend.waitForFinished(5000);
+    }
+
+    void everyScreenIsNamedForScreenReaders_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QSize>("size");
+        const QList<ScreenCase>& table = screenTable();
+        for (const auto& [layout, size] : {std::pair{"wide", QSize(1280, 800)}, std::pair{"narrow", QSize(420, 800)}})
+            for (int i = 0; i < table.size(); ++i)
+                QTest::addRow("%s-%s", layout, table[i].name) << i << size;
+    }
+
+    void everyScreenIsNamedForScreenReaders() {
+        QFETCH(int, row);
+        QFETCH(QSize, size);
+        const ScreenCase& screen = screenTable().at(row);
+        m_window->resize(size);
+        m_walk->reset();
+        screen.open(*m_walk);
+        if (QTest::currentTestFailed())
+            return;
+        m_walk->settle();
+        const AccessibilityAudit::Report report = AccessibilityAudit::audit(m_window.get());
+        m_walk->reset();
+        qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled", QTest::currentDataTag(), report.interactive,
+              report.unnamed, report.misroled);
+        QVERIFY2(report.findings.isEmpty(), qPrintable(AccessibilityAudit::format(report.findings)));
+    }
+
+    // The home screen with the keyboard alone: Tab reaches every option, Return opens one.
+    void homeKeyboardWalk() {
+        m_window->resize(1280, 800);
+        m_walk->reset();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QSet<QWidget*> options;
+        const QList<Card*> cards = m_home->findChildren<Card*>();
+        for (Card* card : cards)
+            if (card->objectName().endsWith(QLatin1String("Option")) && card->isVisible() && card->isEnabled())
+                options.insert(card);
+        QVERIFY(options.size() > 10);
+
+        m_home->setFocus();
+        QSet<QWidget*> reached;
+        QWidget* alerts = nullptr;
+        for (int i = 0; i < 300 && reached.size() < options.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (options.contains(focused))
+                reached.insert(focused);
+            if (focused && focused->objectName() == QLatin1String("alertsOption"))
+                alerts = focused;
+        }
+        QStringList missed;
+        for (QWidget* option : std::as_const(options))
+            if (!reached.contains(option))
+                missed << option->objectName();
+        QVERIFY2(missed.isEmpty(),
+                 qPrintable(QStringLiteral("Tab never reached: ") + missed.join(QLatin1String(", "))));
+
+        QVERIFY(alerts);
+        alerts->setFocus(Qt::TabFocusReason);
+        shoot(QStringLiteral("focus-card"));
+        QTest::keyClick(alerts, Qt::Key_Return);
+        QTRY_COMPARE(m_window->navigator()->depth(), 2);
+        QCOMPARE(m_window->navigator()->top()->accessibleName(), QStringLiteral("DARNU Alerts"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(m_window->navigator()->depth(), 1);
+        QCOMPARE(QApplication::focusWidget(), alerts);
+        const QList<QAbstractButton*> buttons = m_home->findChildren<QAbstractButton*>();
+        for (QAbstractButton* button : buttons)
+            if (button->accessibleName() == QLatin1String("Open menu"))
+                button->setFocus(Qt::BacktabFocusReason);
+        shoot(QStringLiteral("focus-menu"));
+    }
+
+private:
+    // With TAVRIN_SHOTS naming a folder, saves the window there (to look at the focus ring).
+    void shoot(const QString& name) {
+        const QString dir = qEnvironmentVariable("TAVRIN_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(200);
+        m_window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QTemporaryDir m_state;
+    QProcess m_backend;
+    QString m_started;
+    std::unique_ptr<TavrinApp> m_window;
+    HomePage* m_home = nullptr;
+    std::unique_ptr<Walk> m_walk;
+};
+
+QTEST_MAIN(TestAccessibilityWalk)
+#include "tst_AccessibilityWalk.moc"

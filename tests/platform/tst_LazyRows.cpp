@@ -1,0 +1,107 @@
+#include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
+#include "platform/ui/ScrollPage.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* makeRow(int index) {
+    auto* row = new Label(QStringLiteral("Row %1").arg(index + 1), Label::Role::Body);
+    row->setObjectName(QStringLiteral("row"));
+    row->setAccessibleName(QStringLiteral("Row %1").arg(index + 1));
+    row->setMinimumHeight(40);
+    return row;
+}
+
+} // namespace
+
+class TestLazyRows final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aLongListMakesOnlyWhatTheViewportReaches() {
+        ScrollPage page;
+        page.resize(400, 600);
+        auto* rows = new LazyRows(&page, page.contentLayout());
+        int made = 0;
+        rows->show(2000, [&made](int index) {
+            ++made;
+            return makeRow(index);
+        });
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(50);
+        QCOMPARE(rows->count(), 2000);
+        QVERIFY(rows->made() >= LazyRows::batch);
+        QVERIFY2(rows->made() < 200, qPrintable(QString::number(rows->made())));
+        QCOMPARE(made, rows->made());
+        // The rows come in order, each as its maker built it.
+        QCOMPARE(static_cast<Label*>(rows->row(0))->text(), QStringLiteral("Row 1"));
+        QCOMPARE(rows->row(rows->made()), nullptr);
+
+        // Scrolling to the end of what exists makes the next rows, and again until the list ends.
+        rows->show(200, makeRow);
+        QScrollBar* bar = page.verticalScrollBar();
+        for (int step = 0; step < 500 && rows->made() < rows->count(); ++step) {
+            const int before = rows->made();
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(rows->made() > before);
+            // The new rows are laid out: there is room to scroll again.
+            QTRY_VERIFY(bar->maximum() > bar->value());
+        }
+        QCOMPARE(rows->made(), 200);
+        QCOMPARE(static_cast<Label*>(rows->row(199))->text(), QStringLiteral("Row 200"));
+    }
+
+    void showReplacesEveryRow() {
+        ScrollPage page;
+        auto* rows = new LazyRows(&page, page.contentLayout());
+        rows->show(5, makeRow);
+        const QPointer<QWidget> old = rows->row(0);
+        rows->show(3, makeRow);
+        QVERIFY(!old.isNull() && !page.content()->isAncestorOf(old));
+        QTRY_VERIFY(old.isNull());
+        QCOMPARE(rows->made(), 3);
+        QCOMPARE(page.content()->findChildren<Label*>(QStringLiteral("row")).size(), 3);
+        rows->show(0, makeRow);
+        QCOMPARE(rows->made(), 0);
+        QVERIFY(page.content()->findChildren<Label*>(QStringLiteral("row")).isEmpty());
+    }
+
+    void makeUpToReachesARowWithoutScrolling() {
+        ScrollPage page;
+        auto* rows = new LazyRows(&page, page.contentLayout());
+        rows->show(100, makeRow);
+        rows->makeUpTo(79);
+        QCOMPARE(rows->made(), 80);
+        rows->makeUpTo(1000);
+        QCOMPARE(rows->made(), 100);
+    }
+
+    void assistiveTechnologySeesAListOfNamedItems() {
+        ScrollPage page;
+        auto* rows = new LazyRows(&page, page.contentLayout());
+        rows->show(3, makeRow);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.content());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* item = list->child(i);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Row %1").arg(i + 1));
+            // The row inside keeps its own role and name.
+            QCOMPARE(item->childCount(), 1);
+            QCOMPARE(item->child(0)->text(QAccessible::Name), QStringLiteral("Row %1").arg(i + 1));
+        }
+    }
+};
+
+QTEST_MAIN(TestLazyRows)
+#include "tst_LazyRows.moc"
