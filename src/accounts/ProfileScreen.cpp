@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/IconLabel.h"
@@ -205,15 +206,7 @@ void ProfileScreen::logout() {
 }
 
 void ProfileScreen::redraw() {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once, deleted once any signal it is sending has returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_column);
     m_fields.clear();
 
     m_column->addWidget(heading(QStringLiteral("Profile"), QStringLiteral("profileHeading")));

@@ -10,6 +10,7 @@
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
@@ -224,10 +225,7 @@ void AddAssignmentForm::finishUpload() {
 }
 
 void AddAssignmentForm::redraw() {
-    while (QLayoutItem* item = m_fileRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(m_fileRows);
     for (qsizetype i = 0; i < m_selectedFiles.size(); ++i) {
         auto* row = new QWidget(m_page->content());
         row->setObjectName(QStringLiteral("fileRow%1").arg(i));

@@ -3,6 +3,7 @@
 #include "documents/DownloadService.h"
 #include "documents/PDFViewerScreen.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
@@ -55,10 +56,7 @@ void PDFList::viewPDF(const QString& name) {
 
 void PDFList::redraw() {
     QVBoxLayout* layout = m_page->contentLayout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout);
     m_buttons.clear();
     for (qsizetype i = 0; i < m_pdfs.size(); ++i) {
         const SolvedPdf pdf = m_pdfs.at(i);

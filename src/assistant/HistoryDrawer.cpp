@@ -1,6 +1,7 @@
 #include "assistant/HistoryDrawer.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyRows.h"
@@ -33,13 +34,8 @@ HistoryDrawer::HistoryDrawer(QWidget* anyWidgetInWindow)
 }
 
 void HistoryDrawer::setChats(const QList<ChatRecord>& chats) {
-    if (m_body) {
-        // A row may be the sender of the click that got here: it leaves the drawer now
-        // and is deleted once the click is over.
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
+    if (m_body)
+        removeWidgetSoon(m_body);
     if (chats.isEmpty()) {
         auto* none = new Label(QStringLiteral("No history"), Label::Role::Secondary, panel());
         none->setObjectName(QStringLiteral("noHistoryLabel"));

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LottieView.h"
@@ -22,18 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-void clearBody(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout())
-            clearBody(inner);
-        delete item->widget();
-        delete item;
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget* parent)
     : Screen(parent)
@@ -140,7 +130,7 @@ void DownloadScreen::redraw() {
         m_stack->setCurrentIndex(0);
         return;
     }
-    clearBody(m_bodyLayout);
+    clearLayout(m_bodyLayout);
     m_bodyLayout->addStretch(1);
     if (!m_pdfUrl) {
         auto* missing = new Label(QStringLiteral("PDF not found"), Label::Role::Title, m_body);

@@ -4,6 +4,7 @@
 #include "RepositoryPage.h"
 #include "materials/MaterialsLog.h"
 #include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NetworkErrorView.h"
@@ -30,13 +31,6 @@ RepositoryLevel headingLevel(const QString& key, const QString& suffix, Reposito
     level.shade = shade;
     level.badge = badge;
     return level;
-}
-
-void clearList(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -194,7 +188,7 @@ void RepositoryListScreen::redraw() {
         return;
     }
     QVBoxLayout* layout = m_list->contentLayout();
-    clearList(layout);
+    clearLayout(layout);
     for (qsizetype i = 0; i < m_shownEntries.size(); ++i) {
         const LinkEntry entry = m_shownEntries[i];
         auto* card = new EntryCard(int(i + 1), entry.title, m_level.shade, m_level.badge, m_list->content());

@@ -1,7 +1,6 @@
 #include "AlertsScreen.h"
 
 #include "NoticePage.h"
-#include "NoticeUi.h"
 #include "documents/DownloadService.h"
 #include "notices/NoticesLog.h"
 #include "platform/Address.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
@@ -69,7 +69,7 @@ void AlertsScreen::redraw() {
         return;
     }
     QVBoxLayout* layout = m_list->contentLayout();
-    clearNoticeLayout(layout);
+    clearLayout(layout);
     for (const LinkEntry& entry : std::as_const(m_entries)) {
         auto* card = new Card(m_list->content());
         card->setObjectName(QStringLiteral("alertCard"));

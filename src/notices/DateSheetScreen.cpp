@@ -2,10 +2,10 @@
 
 #include "DateSheetListItem.h"
 #include "NoticePage.h"
-#include "NoticeUi.h"
 #include "documents/PDFScreen.h"
 #include "notices/NoticesLog.h"
 #include "platform/ui/CenteredSpinner.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Scaffold.h"
@@ -80,7 +80,7 @@ void DateSheetScreen::redraw() {
         return;
     }
     QVBoxLayout* layout = m_list->contentLayout();
-    clearNoticeLayout(layout);
+    clearLayout(layout);
     for (const DateSheet& dateSheet : std::as_const(m_load.dateSheets)) {
         auto* item = new DateSheetListItem(dateSheet, m_list->content());
         connect(item, &Card::clicked, this, [this, dateSheet] { openDateSheet(dateSheet); });

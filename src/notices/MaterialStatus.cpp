@@ -1,7 +1,6 @@
 #include "MaterialStatus.h"
 
 #include "NoticePage.h"
-#include "NoticeUi.h"
 #include "notices/NoticesLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"

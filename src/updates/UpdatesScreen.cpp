@@ -7,6 +7,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/ClearLayout.h"
 #include "platform/ui/FloatingActionButton.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/IconLabel.h"
@@ -156,13 +157,7 @@ void UpdatesScreen::redraw() {
 }
 
 void UpdatesScreen::redrawList() {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_list);
     for (const Post& post : std::as_const(m_shownPosts)) {
         QWidget* card = buildCard(post);
         m_list->addWidget(card);

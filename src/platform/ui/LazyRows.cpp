@@ -1,5 +1,7 @@
 #include "platform/ui/LazyRows.h"
 
+#include "platform/ui/ClearLayout.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -56,16 +58,7 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* column)
 }
 
 void LazyRows::show(int count, MakeRow makeRow) {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // A row may have sent the click that got here: it leaves the list now and
-            // is deleted once that event is over.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_column);
     m_makeRow = std::move(makeRow);
     m_count = count;
     m_made = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/TitleBar.h"
 
+#include "platform/ui/ClearLayout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -102,11 +104,7 @@ void TitleBar::addTrailingWidget(QWidget* widget) {
 }
 
 void TitleBar::clearActions() {
-    while (QLayoutItem* item = m_trailing->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_trailing);
 }
 
 void TitleBar::paintEvent(QPaintEvent*) {
