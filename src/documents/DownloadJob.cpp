@@ -49,8 +49,7 @@ DownloadJob::~DownloadJob() {
     // Normally released in end(); this covers a job torn down with the application.
     if (m_ownsSavePath)
         activeSavePaths().remove(m_savePath);
-    if (!m_partialPath.isEmpty())
-        QFile::remove(m_partialPath);
+    discardPartial();
 }
 
 void DownloadJob::start() {
@@ -191,12 +190,17 @@ void DownloadJob::complete() {
     end(true, finalPath);
 }
 
+// The partial file is ours alone: created exclusively in start(), never the user's.
+void DownloadJob::discardPartial() {
+    if (m_partialPath.isEmpty())
+        return;
+    QFile::remove(m_partialPath);
+    m_partialPath.clear();
+}
+
 void DownloadJob::fail(const QString& error) {
     qCWarning(lcDocuments).noquote() << QStringLiteral("Error downloading file: ") + error;
-    if (!m_partialPath.isEmpty()) {
-        QFile::remove(m_partialPath);
-        m_partialPath.clear();
-    }
+    discardPartial();
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Failed");
     request.body = QStringLiteral("Failed to download ") + m_name.displayName;

@@ -33,6 +33,7 @@ private:
     void download(const QUrl& address);
     void progress(qint64 received, qint64 total);
     void complete();
+    void discardPartial();
     void fail(const QString& error);
     void end(bool success, const QString& finalPath);
     void notify(const NotificationRequest& request);
