@@ -78,6 +78,16 @@ class TestChatScreen : public QObject {
         return screen;
     }
 
+    // Past the opening animation, with the greeting of a new chat in place; null if that never happens.
+    ChatScreen* openReadyToChat() {
+        ChatScreen* screen = open();
+        const bool ready = QTest::qWaitFor([screen] {
+            return !screen->isInitialLoading() && !screen->state().isNewChatLoading() &&
+                   !screen->state().chats().isEmpty();
+        });
+        return ready ? screen : nullptr;
+    }
+
     void writeStore(const QList<ChatRecord>& chats) {
         ChatStore store(storePath());
         store.save(chats, QStringLiteral("pw"), nullptr);
@@ -190,8 +200,8 @@ private Q_SLOTS:
     }
 
     void sendButtonAndSending() {
-        ChatScreen* screen = open();
-        QTRY_VERIFY(!screen->state().isNewChatLoading() && !screen->state().chats().isEmpty());
+        ChatScreen* screen = openReadyToChat();
+        QVERIFY(screen);
         auto* input = find<QPlainTextEdit>(screen, QStringLiteral("messageInput"));
         auto* sendButton = find<QAbstractButton>(screen, QStringLiteral("sendButton"));
         QVERIFY(!sendButton->isEnabled());
@@ -255,8 +265,8 @@ private Q_SLOTS:
     // With the keyboard and a reader: Tab leaves the input, Ctrl+Enter sends, a bubble is named by its
     // text and its copy button says which message it copies.
     void keyboardAndReaders() {
-        ChatScreen* screen = open();
-        QTRY_VERIFY(!screen->state().isNewChatLoading() && !screen->state().chats().isEmpty());
+        ChatScreen* screen = openReadyToChat();
+        QVERIFY(screen);
         m_navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
         auto* input = find<QPlainTextEdit>(screen, QStringLiteral("messageInput"));
@@ -309,8 +319,8 @@ private Q_SLOTS:
     }
 
     void failedSendShowsErrorDialog() {
-        ChatScreen* screen = open();
-        QTRY_VERIFY(!screen->state().isNewChatLoading() && !screen->state().chats().isEmpty());
+        ChatScreen* screen = openReadyToChat();
+        QVERIFY(screen);
         setAnswer("unused");
         EnvVariables::clearForTesting(); // no key: the send fails before any request
         screen->state().sendMessage(QStringLiteral("hello"));
