@@ -38,6 +38,7 @@ struct Report {
     int misroled = 0;    // focusable containers
     int unreachable = 0; // interactive, enabled, no Tab stop
     int unlisted = 0;    // repeated entries without list semantics
+    int listed = 0;      // list items inside a list (for the figures)
     QList<Finding> findings;
 };
 
@@ -123,8 +124,12 @@ inline QString entryKind(QAccessibleInterface* object) {
 // Repeated entries under `parent` that a reader cannot count: buttons of one kind outside a list,
 // list items outside a list.
 inline void checkListSemantics(QAccessibleInterface* parent, const QString& path, Report& report) {
-    if (parent->role() == QAccessible::List)
+    if (parent->role() == QAccessible::List) {
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (QAccessibleInterface* child = parent->child(i); child && child->role() == QAccessible::ListItem)
+                ++report.listed;
         return;
+    }
     QHash<QString, int> buttonsOfKind;
     for (int i = 0; i < parent->childCount(); ++i) {
         QAccessibleInterface* child = parent->child(i);
