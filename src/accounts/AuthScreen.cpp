@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int ProbeIntervalMs = 3000;
@@ -249,7 +251,7 @@ void AuthScreen::checkInternetConnection(std::function<void(bool connected)> don
     const QUrl probe(Settings::value(QStringLiteral("services.connectivity_probe")));
     // With this screen as the context, an answer that comes after it closed is dropped.
     HttpClient::shared().get(
-        probe, this, [done](const HttpResponse& response) { done(response.status == 200); }, options);
+        probe, this, [done = std::move(done)](const HttpResponse& response) { done(response.status == 200); }, options);
 }
 
 void AuthScreen::onLoginPressed() {
