@@ -50,6 +50,8 @@ def walk(node, depth, found):
         problem = "out of keyboard reach"
     elif not interactive and focusable and role in CONTAINERS:
         problem = "focusable container"
+    if states.contains(pyatspi.STATE_CHECKED):
+        name += " [checked]"
     if role == pyatspi.ROLE_LIST_ITEM and node.parent is not None:
         name = "%s (%d of %d)" % (name, node.getIndexInParent() + 1, node.parent.childCount)
     if interactive or problem:
