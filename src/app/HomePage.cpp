@@ -403,7 +403,7 @@ void HomePage::openDrawer() {
     auto addLinkItem = [this, drawer](const QString& icon, const QString& label, const QString& name,
                                       std::function<void()> action) {
         QAbstractButton* item = drawer->addItem(icon, label, name);
-        connect(item, &QAbstractButton::clicked, this, [drawer, action] {
+        connect(item, &QAbstractButton::clicked, this, [drawer, action = std::move(action)] {
             action();
             drawer->close();
         });
