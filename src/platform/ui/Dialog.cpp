@@ -75,7 +75,7 @@ void Dialog::setContent(QWidget* content) {
     layoutPanel();
 }
 
-Button* Dialog::addButton(const QString& text, Role role, std::function<void()> onClick, bool closes) {
+Button* Dialog::addButton(const QString& text, Role role, const std::function<void()>& onClick, bool closes) {
     Button::Kind kind = Button::Kind::Text;
     if (role == Role::Accept)
         kind = Button::Kind::Filled;

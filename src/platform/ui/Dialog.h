@@ -41,7 +41,7 @@ public:
     void setContent(QWidget* content);
     // Adds a button at the end of the row; `onClick` runs after the dialog started
     // closing (when `closes`) so it may open another dialog.
-    Button* addButton(const QString& text, Role role, std::function<void()> onClick = {}, bool closes = true);
+    Button* addButton(const QString& text, Role role, const std::function<void()>& onClick = {}, bool closes = true);
     // Widest the panel grows (default 560; it always fits the window with 24 px margins).
     void setMaximumPanelWidth(int width);
 

@@ -48,7 +48,7 @@ class GlyphEngine final : public QIconEngine {
 public:
     GlyphEngine(QString name, QColor color)
         : m_name(std::move(name))
-        , m_color(std::move(color)) {}
+        , m_color(color) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         QColor color = m_color;

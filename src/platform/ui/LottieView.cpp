@@ -12,7 +12,7 @@
 namespace {
 
 // Far above any real animation; keeps a hostile archive from filling memory.
-constexpr zip_uint64_t maxEntryBytes = 32 * 1024 * 1024;
+constexpr zip_uint64_t maxEntryBytes = zip_uint64_t{32} * 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t* zip) const { zip_discard(zip); }

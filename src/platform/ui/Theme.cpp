@@ -91,8 +91,12 @@ void Theme::apply(QApplication& app) {
     app.setStyleSheet(styleSheet());
 }
 
-QString Theme::styleSheet() {
-    return fillTokens(QStringLiteral(R"css(
+namespace {
+
+// One block per kind of widget, joined in this order (later rules win over earlier ones of equal weight).
+constexpr const char* styleBlocks[] = {
+    // surfaces
+    R"css(
 Screen, #navigator { background: #FFFFFF; }
 Screen[surface="lavender"], QWidget[surface="lavender"] { background: @lavender; }
 QWidget[surface="white"] { background: #FFFFFF; }
@@ -102,7 +106,9 @@ QWidget[surface="grey"] { background: @grey100; }
 QWidget[surface="dark"] { background: @darkSurface; }
 QWidget[surface="media"] { background: @mediaBackground; }
 QWidget[surface="picture"] { background: @pictureGround; }
-
+)css",
+    // labels
+    R"css(
 QLabel { color: @textPrimary; background: transparent; }
 QLabel[role="headline"] { font-size: 22px; font-weight: 500; }
 QLabel[role="title"] { font-size: 18px; font-weight: 500; }
@@ -120,7 +126,9 @@ QLabel[italic="true"] { font-style: italic; }
 QLabel#dialogTitle { color: #FFFFFF; font-size: 18px; font-weight: 500; }
 QLabel#textFieldError { color: @error; font-size: 12px; }
 QLabel#textFieldError[onColor="true"] { color: #FFFFFF; }
-
+)css",
+    // push buttons
+    R"css(
 QPushButton {
     min-height: 40px; padding: 0 20px; border-radius: 8px; border: none;
     font-size: 14px; font-weight: 500;
@@ -155,7 +163,9 @@ QPushButton[kind="drawerItem"] {
 QPushButton[kind="drawerItem"]:hover { background: @primaryTint; }
 QPushButton[kind="drawerItem"]:pressed { background: @indigo100; }
 QPushButton[kind="drawerItem"]:focus { border: 2px solid @primary; }
-
+)css",
+    // icon buttons
+    R"css(
 IconButton { border: none; border-radius: 20px; background: transparent; }
 IconButton:hover { background: rgba(0, 0, 0, 0.08); }
 IconButton:pressed { background: rgba(0, 0, 0, 0.14); }
@@ -168,7 +178,9 @@ IconButton[filled="true"], IconButton[filled="true"]:hover, IconButton[filled="t
 IconButton[filled="true"]:focus { background: @primary; border-radius: 20px; }
 IconButton[filled="true"]:focus { border: 2px solid @primaryDark; }
 IconButton[filled="true"]:disabled { background: @primaryLight; }
-
+)css",
+    // text fields
+    R"css(
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox {
     background: #FFFFFF; color: @textPrimary; border: 1px solid #9E9E9E; border-radius: 8px;
     padding: 8px 12px; font-size: 14px;
@@ -184,7 +196,9 @@ QTextBrowser[frameless="true"], QTextBrowser[frameless="true"]:focus, QTextBrows
 }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { border: none; background: #FFFFFF; selection-background-color: @primaryTint; selection-color: @textPrimary; outline: none; }
-
+)css",
+    // search fields
+    R"css(
 SearchField { border-radius: 24px; padding: 0 8px; min-height: 46px; }
 SearchField:focus { padding: 0 7px; }
 SearchField[labelled="true"] { min-height: 54px; }
@@ -193,12 +207,16 @@ SearchField[searchStyle="compact"] {
     padding: 0 4px;
 }
 SearchField[searchStyle="compact"]:focus { background: #FFFFFF; border: none; padding: 0 4px; }
-
+)css",
+    // check boxes
+    R"css(
 QCheckBox, QRadioButton { spacing: 10px; color: @textPrimary; font-size: 14px; }
 QCheckBox { border: 2px solid transparent; border-radius: 6px; padding: 2px; }
 QCheckBox:focus { border-color: @primaryDark; }
 QCheckBox[onColor="true"]:focus { border-color: #FFFFFF; }
-
+)css",
+    // scrolling
+    R"css(
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
 QWidget#scrollPageContent { background: transparent; }
@@ -209,23 +227,40 @@ QScrollBar:horizontal { height: 10px; background: transparent; margin: 2px; }
 QScrollBar::handle:horizontal { background: rgba(0, 0, 0, 0.25); border-radius: 3px; min-width: 32px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-
+)css",
+    // item views
+    R"css(
 QListView, QTreeView, QTableView { background: #FFFFFF; border: none; outline: none; }
 QListView::item { padding: 8px; border-radius: 8px; }
 QListView::item:hover { background: @primaryTint; }
 QListView::item:selected { background: @indigo100; color: @textPrimary; }
-
+)css",
+    // progress bars
+    R"css(
 QProgressBar { background: @primaryTint; border: none; border-radius: 4px; max-height: 8px; text-align: center; color: transparent; }
 QProgressBar::chunk { background: @primary; border-radius: 4px; }
-
+)css",
+    // tooltips and menus
+    R"css(
 QToolTip { background: @messageBar; color: #FFFFFF; border: none; padding: 4px 8px; border-radius: 4px; }
 QMenu { background: #FFFFFF; border: 1px solid @divider; border-radius: 8px; padding: 6px 0; }
 QMenu::item { padding: 8px 24px; color: @textPrimary; }
 QMenu::item:selected { background: @primaryTint; }
-
+)css",
+    // overlay panels
+    R"css(
 #dialogPanel { background: #FFFFFF; border-radius: 16px; }
 #dialogTitleBand { background: @primary; border-top-left-radius: 16px; border-top-right-radius: 16px; }
 #sheetPanel { background: #FFFFFF; border-top-left-radius: 16px; border-top-right-radius: 16px; }
 #drawerPanel { background: #FFFFFF; border-top-right-radius: 16px; border-bottom-right-radius: 16px; }
-)css"));
+)css",
+};
+
+} // namespace
+
+QString Theme::styleSheet() {
+    QString sheet;
+    for (const char* block : styleBlocks)
+        sheet += QString::fromUtf8(block);
+    return fillTokens(sheet);
 }
