@@ -172,8 +172,7 @@ QStandardItem* PassageList::itemFor(const Entry& entry) {
 void PassageList::setEntries(const QList<Entry>& entries) {
     // Results come again and again while documents are indexed, mostly one entry more: only the
     // rows between the unchanged start and the unchanged end are replaced, so the entry the
-    // student is on and the place they scrolled to stay, and the rest is neither rebuilt nor
-    // laid out again.
+    // student is on and the place they scrolled to stay, and the other rows are not rebuilt.
     qsizetype first = 0;
     while (first < m_entries.size() && first < entries.size() && m_entries.at(first) == entries.at(first))
         ++first;
