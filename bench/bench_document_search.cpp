@@ -1,7 +1,10 @@
 // Search inside downloaded documents, over a generated folder of 100 PDFs of 50 text pages
 // (drawn with QPdfWriter; the words "zebra quantum" planted on one known page of each).
 // 1. Longest UI-thread stall while the folder is indexed with the search screen open and a query
-//    typed (its results come again after every document). Goal: <= 16 ms.
+//    typed (its results come again after every document). Goal: <= 16 ms. The window is drawn
+//    before the screen opens, and the screen's first paint is reported on its own. Beside the wall
+//    time, the UI thread's own CPU time between two ticks, and its longest handlings, tell its own
+//    work from waiting for a core on a busy machine.
 // 2. Indexing throughput in pages per second (QtPdf's page texts stored in the index), against
 //    pdftotext extracting the same files, the two in turns per document. Goal: >= 0.5x pdftotext.
 // 3. Query latency for a two-word query over the 5,000 pages (median of 50, on the index
@@ -14,6 +17,7 @@
 #include "documents/PdfText.h"
 #include "documents/SearchQuery.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Theme.h"
 #include "support/PdfFixture.h"
 
@@ -27,10 +31,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -79,22 +86,94 @@ double msSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times the events the UI thread handles (the outermost ones, which enclose the rest) by the
+// thread's own CPU time, which does not count the waits for a core on a busy machine: the longest
+// handlings, with their receiver and event type, show where a stall comes from.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Handling {
+        double cpuMs = 0;
+        QString what;
+    };
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!m_recording || QThread::currentThread() != thread() || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const double start = threadCpuMs();
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        QElapsedTimer wall;
+        wall.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        if (after.ru_nvcsw != before.ru_nvcsw) {
+            ++m_waits;
+            m_longestWaitingMs = std::max(m_longestWaitingMs, msSince(wall));
+        }
+        const double cpuMs = threadCpuMs() - start;
+        if (m_longest.size() < 5 || cpuMs > m_longest.last().cpuMs) {
+            m_longest.append({cpuMs, QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') +
+                                         receiver->objectName() + QStringLiteral(", event type ") +
+                                         QString::number(int(event->type()))});
+            std::sort(m_longest.begin(), m_longest.end(),
+                      [](const Handling& a, const Handling& b) { return a.cpuMs > b.cpuMs; });
+            if (m_longest.size() > 5)
+                m_longest.removeLast();
+        }
+        return handled;
+    }
+
+    void record(bool on) { m_recording = on; }
+    const QList<Handling>& longest() const { return m_longest; }
+    // Handlings in which the UI thread went to sleep (waiting on a lock or another thread), and
+    // the longest of them in wall time.
+    int waits() const { return m_waits; }
+    double longestWaitingMs() const { return m_longestWaitingMs; }
+
+private:
+    bool m_recording = false;
+    int m_waits = 0;
+    double m_longestWaitingMs = 0;
+    int m_depth = 0;
+    QList<Handling> m_longest;
+};
+
+struct Stall {
+    double wallMs = 0; // the longest gap between two ticks
+    double cpuMs = 0;  // the most CPU time the UI thread spent between two ticks
+};
+
 // Runs an event loop, as the program's own does (sleeping while there is nothing to do), until
 // `done` (or `limitMs`), and returns the longest gap between two ticks of a 1 ms timer on the UI
-// thread.
-template <typename Done> double longestStall(Done done, int limitMs) {
+// thread, in wall time and in the thread's own CPU time.
+template <typename Done> Stall longestStall(Done done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
-    double worst = 0;
+    double lastCpu = threadCpuMs();
+    Stall worst;
     QEventLoop loop;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, double(now - last) / 1e6);
+        const double cpu = threadCpuMs();
+        worst.wallMs = std::max(worst.wallMs, double(now - last) / 1e6);
+        worst.cpuMs = std::max(worst.cpuMs, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
         if (done() || clock.elapsed() >= limitMs)
             loop.quit();
     });
@@ -119,11 +198,78 @@ double timeProcess(const QString& program, const QStringList& arguments) {
     return msSince(clock);
 }
 
+// Notes the first paint of the widget it watches.
+class PaintSeen final : public QObject {
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        seen = seen || event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+struct IndexingRun {
+    Stall firstPaint;
+    Stall indexing;
+    double indexingMs = 0;
+};
+
+// Opens the search screen on `folder`, types a query and lets the whole folder be indexed.
+IndexingRun measureIndexing(TimedApplication& app, const QString& indexPath, const QString& folder) {
+    IndexingRun run;
+    DocumentSearch search(indexPath, folder);
+    // Slots run in the order connected: these two enclose the screen's own handling of results.
+    QElapsedTimer handling;
+    double longestHandlingMs = 0;
+    QObject::connect(&search, &DocumentSearch::resultsReady, &search, [&] { handling.start(); });
+    // The window is up and drawn before the student opens the search (from the downloads page).
+    Navigator navigator;
+    navigator.resize(1280, 800);
+    navigator.push(new Screen);
+    navigator.show();
+    if (!QTest::qWaitForWindowExposed(&navigator))
+        qFatal("the window does not show");
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    auto* screen = new DocumentSearchScreen(&search);
+    PaintSeen painted;
+    screen->installEventFilter(&painted);
+    navigator.push(screen);
+    QObject::connect(&search, &DocumentSearch::resultsReady, &search,
+                     [&] { longestHandlingMs = std::max(longestHandlingMs, msSince(handling)); });
+    // The screen's own check on opening starts the indexing; the query follows it as typed.
+    QSignalSpy progress(&search, &DocumentSearch::progress);
+    QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField")),
+                     QStringLiteral("zebra quantum"));
+    app.record(true);
+    // The screen's first frame is its first paint, a cost of opening it; the stalls that
+    // indexing causes come after it.
+    run.firstPaint = longestStall([&] { return painted.seen; }, 10000);
+    run.indexing = longestStall(
+        [&] {
+            return !progress.isEmpty() && progress.last().at(1).toInt() == kDocuments &&
+                   progress.last().at(0) == progress.last().at(1);
+        },
+        600000);
+    run.indexingMs = msSince(clock);
+    app.record(false);
+    for (const auto& handling : app.longest())
+        std::printf("UI thread, one of the longest handlings: %.2f ms of CPU: %s\n", handling.cpuMs,
+                    qPrintable(handling.what));
+    std::printf("UI thread went to sleep inside %d handlings, the longest of them %.2f ms\n", app.waits(),
+                app.longestWaitingMs());
+    std::printf("the screen's longest handling of new results: %.2f ms\n", longestHandlingMs);
+    return run;
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     Theme::apply(app);
 
     QTemporaryDir folder;
@@ -136,41 +282,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // What the machine itself gives: the UI thread's longest stall while nothing else of ours runs.
-    QElapsedTimer idle;
-    idle.start();
-    const double idleStallMs = longestStall([&] { return idle.elapsed() >= 3000; }, 3000);
+    QElapsedTimer idleClock;
+    idleClock.start();
+    const Stall idle = longestStall([&] { return idleClock.elapsed() >= 3000; }, 3000);
 
     // Indexing, with the screen open and a query typed.
     const QString indexPath = data.path() + QStringLiteral("/search-index.sqlite");
-    double indexingMs = 0;
-    double worstStallMs = 0;
-    {
-        DocumentSearch search(indexPath, folder.path());
-        // Slots run in the order connected: these two enclose the screen's own handling of results.
-        QElapsedTimer handling;
-        double longestHandlingMs = 0;
-        QObject::connect(&search, &DocumentSearch::resultsReady, &search, [&] { handling.start(); });
-        Navigator navigator;
-        navigator.resize(1280, 800);
-        auto* screen = new DocumentSearchScreen(&search);
-        navigator.push(screen);
-        navigator.show();
-        QObject::connect(&search, &DocumentSearch::resultsReady, &search,
-                         [&] { longestHandlingMs = std::max(longestHandlingMs, msSince(handling)); });
-        // The screen's own check on opening starts the indexing; the query follows it as typed.
-        QSignalSpy progress(&search, &DocumentSearch::progress);
-        QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField")),
-                         QStringLiteral("zebra quantum"));
-        clock.restart();
-        worstStallMs = longestStall(
-            [&] {
-                return !progress.isEmpty() && progress.last().at(1).toInt() == kDocuments &&
-                       progress.last().at(0) == progress.last().at(1);
-            },
-            600000);
-        indexingMs = msSince(clock);
-        std::printf("the screen's longest handling of new results: %.2f ms\n", longestHandlingMs);
-    }
+    const IndexingRun run = measureIndexing(app, indexPath, folder.path());
+    const Stall& indexing = run.indexing;
+    const Stall& firstPaint = run.firstPaint;
+    const double indexingMs = run.indexingMs;
     const double ourRate = totalPages / (indexingMs / 1000);
 
     // Throughput against pdftotext, document by document in turns so that both see the same load
@@ -201,7 +322,11 @@ int main(int argc, char** argv) {
     std::printf("indexing ratio (index / pdftotext): %.2f (goal >= 0.5: %s)\n", rateRatio,
                 rateRatio >= 0.5 ? "met" : "MISSED");
     std::printf("longest UI-thread stall while indexing %.2f ms (goal <= 16 ms: %s); idle, the same probe: %.2f ms\n",
-                worstStallMs, worstStallMs <= 16 ? "met" : "MISSED", idleStallMs);
+                indexing.wallMs, indexing.wallMs <= 16 ? "met" : "MISSED", idle.wallMs);
+    std::printf("UI thread's own CPU time between two ticks, at most: %.2f ms while indexing, %.2f ms idle\n",
+                indexing.cpuMs, idle.cpuMs);
+    std::printf("the screen's first paint, once the window is drawn: longest stall %.2f ms (%.2f ms of CPU)\n",
+                firstPaint.wallMs, firstPaint.cpuMs);
 
     // Query latency.
     const SearchQuery query(QStringLiteral("zebra quantum "));

@@ -123,13 +123,10 @@ void DocumentSearchScreen::showResults(const DocumentSearchResults& results) {
         m_body->setCurrentWidget(m_message);
         return;
     }
-    // While indexing, the same search runs again after every document; most of the time it finds
-    // what is shown already, and the list stays as it is.
+    // While indexing, the same search runs again after every document; the list changes only the
+    // rows that differ from what it shows.
     m_places = places;
-    if (entries != m_entries || m_body->currentWidget() != m_list) {
-        m_entries = entries;
-        m_list->setEntries(entries);
-    }
+    m_list->setEntries(entries);
     m_body->setCurrentWidget(m_list);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/PassageList.h"
 #include "platform/ui/Screen.h"
 
 #include <QString>
@@ -9,6 +8,7 @@ struct DocumentSearchResults;
 class DocumentSearch;
 class EmptyState;
 class Label;
+class PassageList;
 class QProgressBar;
 class QStackedWidget;
 class SearchField;
@@ -44,6 +44,5 @@ private:
     PassageList* m_list;
     QString m_folder;
     QString m_shownText;
-    QList<PassageList::Entry> m_entries; // as shown
     QList<QPair<QString, int>> m_places; // file name and 1-based page of each list row (empty name: none)
 };

@@ -135,9 +135,10 @@ PassageList::PassageList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
-    // Long result lists are laid out a few rows at a time, so the window keeps drawing meanwhile.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(10);
+    // Laid out in one pass: a batched layout shows the list's height growing a few rows at a time,
+    // which pulls the scroll position back whenever entries change. Passages stay laid out
+    // between changes, so a pass over a hundred entries costs little.
+    setLayoutMode(QListView::SinglePass);
     connect(this, &QAbstractItemView::clicked, this, &PassageList::activate);
 }
 
@@ -150,29 +151,48 @@ QString PassageList::passageHtml(const QList<Run>& passage) {
     return html;
 }
 
+QStandardItem* PassageList::itemFor(const Entry& entry) {
+    auto* item = new QStandardItem(entry.title);
+    item->setEditable(false);
+    item->setData(entry.caption, CaptionRole);
+    item->setData(passageHtml(entry.passage), PassageRole);
+    item->setData(int(entry.kind), KindRole);
+    QString name = entry.title;
+    if (!entry.caption.isEmpty())
+        name += QStringLiteral(", ") + entry.caption;
+    const QString passage = plainPassage(entry.passage);
+    if (!passage.isEmpty())
+        name += QStringLiteral(": ") + passage;
+    item->setData(name, Qt::AccessibleTextRole);
+    if (entry.kind != Kind::Entry)
+        item->setSelectable(false);
+    return item;
+}
+
 void PassageList::setEntries(const QList<Entry>& entries) {
-    QList<QStandardItem*> items;
-    items.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        auto* item = new QStandardItem(entry.title);
-        item->setEditable(false);
-        item->setData(entry.caption, CaptionRole);
-        item->setData(passageHtml(entry.passage), PassageRole);
-        item->setData(int(entry.kind), KindRole);
-        QString name = entry.title;
-        if (!entry.caption.isEmpty())
-            name += QStringLiteral(", ") + entry.caption;
-        const QString passage = plainPassage(entry.passage);
-        if (!passage.isEmpty())
-            name += QStringLiteral(": ") + passage;
-        item->setData(name, Qt::AccessibleTextRole);
-        if (entry.kind != Kind::Entry)
-            item->setSelectable(false);
-        items.append(item);
+    // Results come again and again while documents are indexed, mostly one entry more: only the
+    // rows between the unchanged start and the unchanged end are replaced, so the entry the
+    // student is on and the place they scrolled to stay, and the other rows are not rebuilt.
+    qsizetype first = 0;
+    while (first < m_entries.size() && first < entries.size() && m_entries.at(first) == entries.at(first))
+        ++first;
+    qsizetype oldEnd = m_entries.size();
+    qsizetype newEnd = entries.size();
+    while (oldEnd > first && newEnd > first && m_entries.at(oldEnd - 1) == entries.at(newEnd - 1)) {
+        --oldEnd;
+        --newEnd;
     }
-    // One change for the view, however long the list.
-    m_model->removeRows(0, m_model->rowCount());
-    m_model->invisibleRootItem()->appendRows(items);
+    if (oldEnd > first)
+        m_model->removeRows(int(first), int(oldEnd - first));
+    if (newEnd > first) {
+        QList<QStandardItem*> items;
+        items.reserve(newEnd - first);
+        for (qsizetype row = first; row < newEnd; ++row)
+            items.append(itemFor(entries.at(row)));
+        // One change for the view, however many rows.
+        m_model->invisibleRootItem()->insertRows(int(first), items);
+    }
+    m_entries = entries;
 }
 
 int PassageList::count() const {

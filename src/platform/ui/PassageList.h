@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QString>
 
+class QStandardItem;
 class QStandardItemModel;
 
 // A list of found passages (search results): each entry a bold title, a caption and a passage in
@@ -39,6 +40,7 @@ public:
 
     explicit PassageList(QWidget* parent = nullptr);
 
+    // Shows `entries`, changing only the rows that differ from those shown.
     void setEntries(const QList<Entry>& entries);
     int count() const;
     // The passage as rich text: the runs escaped, the bold ones in <b>.
@@ -54,6 +56,8 @@ protected:
 
 private:
     void activate(const QModelIndex& index);
+    static QStandardItem* itemFor(const Entry& entry);
 
     QStandardItemModel* m_model;
+    QList<Entry> m_entries;
 };
