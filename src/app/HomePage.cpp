@@ -386,6 +386,7 @@ void HomePage::openDrawer() {
         return;
     auto* drawer = new Drawer(this);
     drawer->setObjectName(QStringLiteral("homeDrawer"));
+    drawer->setAccessibleName(QStringLiteral("Menu"));
     m_drawer = drawer;
     drawer->setHeader(buildDrawerHeader());
 

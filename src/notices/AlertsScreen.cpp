@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/desktop/Facilities.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
@@ -38,6 +39,7 @@ AlertsScreen::AlertsScreen(QWidget* parent)
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_list);
     m_list->setObjectName(QStringLiteral("alertsList"));
+    Accessibility::setRole(m_list->content(), QAccessible::List);
 
     m_downloads->initialize();
     redraw();
@@ -73,6 +75,7 @@ void AlertsScreen::redraw() {
     for (const LinkEntry& entry : std::as_const(m_entries)) {
         auto* card = new Card(m_list->content());
         card->setObjectName(QStringLiteral("alertCard"));
+        Accessibility::setRole(card, QAccessible::ListItem);
         card->setAccessibleName(entry.title);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);

@@ -4,6 +4,7 @@
 #include "NoticePage.h"
 #include "documents/PDFScreen.h"
 #include "notices/NoticesLog.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/ClearLayout.h"
 #include "platform/ui/Label.h"
@@ -30,6 +31,7 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
     m_message->setContentsMargins(16, 16, 16, 16);
     m_stack->addWidget(m_message);
     m_list->setObjectName(QStringLiteral("dateSheetList"));
+    Accessibility::setRole(m_list->content(), QAccessible::List);
     m_stack->addWidget(m_list);
 
     redraw();
@@ -83,6 +85,7 @@ void DateSheetScreen::redraw() {
     clearLayout(layout);
     for (const DateSheet& dateSheet : std::as_const(m_load.dateSheets)) {
         auto* item = new DateSheetListItem(dateSheet, m_list->content());
+        Accessibility::setRole(item, QAccessible::ListItem);
         connect(item, &Card::clicked, this, [this, dateSheet] { openDateSheet(dateSheet); });
         layout->addWidget(item);
     }
