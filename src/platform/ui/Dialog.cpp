@@ -130,11 +130,11 @@ Dialog* Dialog::information(QWidget* anyWidgetInWindow, const QString& title, co
 }
 
 Dialog* Dialog::question(QWidget* anyWidgetInWindow, const QString& title, const QString& text, const QString& yesText,
-                         const QString& noText, std::function<void()> onYes, std::function<void()> onNo) {
+                         const QString& noText, const std::function<void()>& onYes, const std::function<void()>& onNo) {
     auto* dialog = new Dialog(anyWidgetInWindow, title);
     dialog->setText(text);
-    dialog->addButton(noText, Role::Reject, std::move(onNo));
-    dialog->addButton(yesText, Role::Accept, std::move(onYes));
+    dialog->addButton(noText, Role::Reject, onNo);
+    dialog->addButton(yesText, Role::Accept, onYes);
     dialog->open();
     return dialog;
 }

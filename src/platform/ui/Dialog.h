@@ -54,8 +54,8 @@ public:
                                const QString& buttonText = QStringLiteral("OK"));
     // Shows a yes/no question; Escape and back answer `noText`.
     static Dialog* question(QWidget* anyWidgetInWindow, const QString& title, const QString& text,
-                            const QString& yesText, const QString& noText, std::function<void()> onYes,
-                            std::function<void()> onNo = {});
+                            const QString& yesText, const QString& noText, const std::function<void()>& onYes,
+                            const std::function<void()>& onNo = {});
 
 protected:
     void layoutPanel() override;
