@@ -31,12 +31,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -80,11 +83,27 @@ QByteArray makeNestedPage() {
     return page + "</body></html>";
 }
 
-// Serves `body` at every path.
+// Serves `body` at every path, as it stands. A body set with set_content would be
+// compressed for every request (brotli, since Qt accepts it): seconds of CPU on
+// the server's threads, which share this machine's cores with the UI thread,
+// where a real university server would spend them on its own machine. A body
+// of known length from a content provider is sent uncompressed.
 void serveEverywhere(LoopbackServer& server, const QByteArray& body) {
     server.http().Get(R"(/.*)", [body](const httplib::Request&, httplib::Response& response) {
-        response.set_content(body.toStdString(), "text/html; charset=utf-8");
+        response.set_content_provider(size_t(body.size()), "text/html; charset=utf-8",
+                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          return sink.write(body.constData() + offset,
+                                                            std::min(length, size_t(body.size()) - offset));
+                                      });
     });
+}
+
+// Runs the event loop for `ms`, asleep while there is nothing to do, as the app's
+// own loop is: a wait that spins would take a core from the workers and the server.
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct NoticeScreen {
@@ -116,9 +135,9 @@ double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServe
     clock.start();
     // The answer, then time for the worker and the delivery (the reading limit is 5 s).
     while (server.requests().size() == served && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     while (clock.elapsed() < 6000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     const double worst = stalls.stop();
     navigator.pop();
     QApplication::processEvents();
@@ -132,7 +151,7 @@ double idleStall() {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 6000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     return stalls.stop();
 }
 
@@ -197,7 +216,7 @@ void benchmarkPageList(Navigator& navigator, const char* name, const QByteArray&
     QElapsedTimer clock;
     clock.start();
     while (!loaded(screen) && clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     // The list drawn from scratch, as when the page arrives.
     const double firstPaint = paintedWithin(navigator, [&] { screen->searchField()->setText(QStringLiteral(" ")); });
     const double keystroke = slowestKeystroke(navigator, screen->searchField(), query);
