@@ -18,6 +18,8 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Spinner.h"
 #include "platform/ui/Tokens.h"
@@ -25,6 +27,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -314,6 +317,40 @@ private Q_SLOTS:
         QVERIFY(screen->isLoading());
         QVERIFY(spinnerShown(screen));
         QVERIFY(MessageBar::current(screen) == nullptr);
+    }
+
+    // The card lists read as a list of items named like their cards.
+    void cardListsReadAsLists_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("items");
+        QTest::newRow("alerts") << QByteArray("/") << QStringLiteral("alerts.html") << QStringLiteral("alertsList")
+                                << 6;
+        QTest::newRow("date sheets") << QByteArray("/darnu/aboutdarnu/division/sed/datesheet")
+                                     << QStringLiteral("datesheet.html") << QStringLiteral("dateSheetList") << 3;
+    }
+
+    void cardListsReadAsLists() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, fixture);
+        QFETCH(QString, list);
+        QFETCH(int, items);
+        serve(*m_server, path.constData(), 200, fixtureBytes(fixture));
+        Screen* screen = path == "/" ? static_cast<Screen*>(open<AlertsScreen>()) : open<DateSheetScreen>();
+        auto* page = screen->findChild<ScrollPage*>(list);
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QAccessibleInterface* column = QAccessible::queryAccessibleInterface(page->content());
+        QCOMPARE(column->role(), QAccessible::List);
+        QTRY_COMPARE(column->childCount(), items);
+        const QList<Card*> cards = visibleChildren<Card>(page);
+        QCOMPARE(cards.size(), items);
+        for (int i = 0; i < items; ++i) {
+            QAccessibleInterface* item = column->child(i);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), cards.at(i)->accessibleName());
+        }
     }
 
     // ---- Date sheets ----
