@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 MaterialStatus::MaterialStatus(QWidget* parent)
     : Screen(parent)
@@ -146,9 +147,18 @@ void MaterialStatus::redraw() {
         return;
     }
     m_grid->clear();
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_grid->addWidget(buildGridItem(i));
+    addTiles();
     m_stack->setCurrentIndex(2);
+}
+
+void MaterialStatus::addTiles() {
+    // A batch per turn of the event loop, so a long page never holds the window for long. Each
+    // batch continues from the tiles there are, so a redraw meanwhile simply starts over.
+    const int end = std::min(m_grid->count() + tileBatch, int(m_entries.size()));
+    for (int i = m_grid->count(); i < end; ++i)
+        m_grid->addWidget(buildGridItem(i));
+    if (end < m_entries.size())
+        QMetaObject::invokeMethod(this, &MaterialStatus::addTiles, Qt::QueuedConnection);
 }
 
 bool MaterialStatus::eventFilter(QObject* watched, QEvent* event) {

@@ -42,6 +42,11 @@ private:
     void buildContent();
     QWidget* buildGridItem(int index);
     void redraw();
+    // Adds the next batch of tiles, then queues the rest.
+    void addTiles();
+
+    // Tiles made in one turn of the event loop: a screenful.
+    static constexpr int tileBatch = 12;
 
     bool m_loading = true;
     QString m_error;

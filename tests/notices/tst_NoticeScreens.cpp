@@ -28,6 +28,7 @@
 #include "support/LoopbackServer.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -459,6 +460,29 @@ private Q_SLOTS:
         m_platform->launcher().canLaunchAnswer = false;
         Q_EMIT qobject_cast<Card*>(grid->widgetAt(1))->clicked();
         QCOMPARE(messageBarText(screen), QStringLiteral("Could not launch /mpdd/status/february-2024.pdf"));
+    }
+
+    void materialTilesOfALongPageComeInBatches() {
+        QByteArray page("<html><body><div class=\"innercol2\"><ul>");
+        for (int i = 0; i < 40; ++i)
+            page += "<li><a href=\"/m/" + QByteArray::number(i) + ".pdf\">Month " + QByteArray::number(i) + "</a></li>";
+        page += "</ul></div></body></html>";
+        serve(*m_server, "/darnu/aboutdarnu/division/mpdd/materials", 200, page);
+        auto* screen = open<MaterialStatus>();
+        // One turn of the event loop at a time, to look at the grid as the page lands.
+        QDeadlineTimer deadline(5000);
+        while (screen->isLoading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QVERIFY(!screen->isLoading());
+        ResponsiveGrid* grid = screen->grid();
+        // The first tiles at once, not the whole page in one go.
+        QVERIFY(grid->count() > 0);
+        QVERIFY(grid->count() < 40);
+        QTRY_COMPARE(grid->count(), 40);
+        for (int i = 0; i < grid->count(); ++i) {
+            QCOMPARE(grid->widgetAt(i)->accessibleName(), QStringLiteral("Month %1").arg(i));
+            QCOMPARE(qobject_cast<Card*>(grid->widgetAt(i))->color(), MaterialStatus::getColorForMonth(i));
+        }
     }
 
     void materialRetryAndRefresh() {
