@@ -121,8 +121,13 @@ QList<NoticeScreen> noticeScreens() {
     };
 }
 
+struct Stall {
+    double wallMs; // the longest gap between ticks
+    double busyMs; // the most UI-thread CPU time within one gap
+};
+
 // Opens the screen and watches the UI thread until its page has been read and shown (or given up).
-double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServer& server) {
+Stall loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServer& server) {
     const qsizetype served = server.requests().size();
     // Opening the screen is not the page's load: the detector starts once it is drawn,
     // before any answer can be handled.
@@ -141,23 +146,24 @@ double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServe
     const double worst = stalls.stop();
     navigator.pop();
     QApplication::processEvents();
-    return worst;
+    return {worst, stalls.worstBusyMs()};
 }
 
 // The longest stall of an idle UI thread over the same time: what the machine's load alone costs.
-double idleStall() {
+Stall idleStall() {
     StallDetector stalls;
     stalls.start();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 6000)
         runEventsFor(5);
-    return stalls.stop();
+    return {stalls.stop(), stalls.worstBusyMs()};
 }
 
 void benchmarkPageLoads(Navigator& navigator) {
-    const double idle = idleStall();
-    std::printf("idle UI thread\tlongest stall %.2f ms over 6 s\n", idle);
+    const Stall idle = idleStall();
+    std::printf("idle UI thread\tlongest stall %.2f ms over 6 s\tUI-thread CPU within it %.2f ms\n", idle.wallMs,
+                idle.busyMs);
     struct Page {
         const char* name;
         QByteArray body;
@@ -168,9 +174,11 @@ void benchmarkPageLoads(Navigator& navigator) {
         server.start();
         Settings::setForTesting(QStringLiteral("university.website"), server.url(QString()).toString());
         for (const NoticeScreen& notice : noticeScreens()) {
-            const double worst = loadStall(navigator, notice, server);
-            std::printf("page load\t%s\t%s (%lld KB)\tlongest UI-thread stall %.2f ms (goal <= 16 ms: %s)\n",
-                        notice.name, page.name, static_cast<long long>(page.body.size() / 1024), worst, verdict(worst));
+            const Stall worst = loadStall(navigator, notice, server);
+            std::printf("page load\t%s\t%s (%lld KB)\tlongest UI-thread stall %.2f ms (goal <= 16 ms: %s)\t"
+                        "UI-thread CPU within a stall at most %.2f ms\n",
+                        notice.name, page.name, static_cast<long long>(page.body.size() / 1024), worst.wallMs,
+                        verdict(worst.wallMs), worst.busyMs);
         }
     }
 }
