@@ -38,7 +38,7 @@ QList<ChatRecord> makeChats() {
                                          "each unit with examples, lists and a short summary. ");
     for (int c = 0; c < 500; ++c) {
         ChatRecord record;
-        record.id = chatTimestamp(QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addSecs(c * 3600), 123);
+        record.id = chatTimestamp(QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addSecs(qint64(c) * 3600), 123);
         record.title = QStringLiteral("Question %1 about unit %2").arg(c).arg(c % 12);
         for (int m = 0; m < 30; ++m) {
             const QString text = words.repeated(1 + m % 3);
@@ -187,7 +187,8 @@ void benchmarkTyping(QApplication& app) {
     navigator.resize(1100, 760);
     navigator.show();
     auto* screen = new ChatScreen(nullptr, timings, dir.filePath(QStringLiteral("previous_chats.json")));
-    screen->state().setTrainingFetcher([](QObject*, ChatState::TrainingDone done) { done(QByteArray("t"), {}); });
+    screen->state().setTrainingFetcher(
+        [](QObject*, const ChatState::TrainingDone& done) { done(QByteArray("t"), {}); });
     navigator.push(screen);
     ChatState& state = screen->state();
 

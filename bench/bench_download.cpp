@@ -46,6 +46,41 @@ double mibPerSecond(qint64 ms) {
     return double(kSize) / (1024.0 * 1024.0) / (double(std::max<qint64>(ms, 1)) / 1000.0);
 }
 
+// Downloads the file with DownloadService into the documents folder; whether all of it arrived.
+bool viaService(const QString& url, qint64* ms) {
+    DownloadService service;
+    bool done = false;
+    bool saved = false;
+    QString savedPath;
+    QObject::connect(&service, &DownloadService::downloadFinished, &service,
+                     [&](const QString&, const QString&, bool success, const QString& path) {
+                         done = true;
+                         saved = success;
+                         savedPath = path;
+                     });
+    QElapsedTimer timer;
+    timer.start();
+    service.downloadFile(url, QStringLiteral("big"));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    *ms = timer.elapsed();
+    const bool complete = saved && QFile(savedPath).size() == kSize;
+    QFile::remove(savedPath);
+    return complete;
+}
+
+// The same download with curl, for comparison.
+bool viaCurl(const QString& dirPath, const QString& url, qint64* ms) {
+    const QString out = dirPath + QStringLiteral("/curl.pdf");
+    QElapsedTimer timer;
+    timer.start();
+    const int code = QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), out, url});
+    *ms = timer.elapsed();
+    const bool complete = code == 0 && QFile(out).size() == kSize;
+    QFile::remove(out);
+    return complete;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +97,7 @@ int main(int argc, char** argv) {
 
     // The body is produced on the fly from one 1 MiB block, so the server holds no file either.
     const std::string block = [] {
-        std::string b(1024 * 1024, '\0');
+        std::string b(size_t{1024} * 1024, '\0');
         for (size_t i = 0; i < b.size(); ++i)
             b[i] = char('A' + (i * 31) % 26);
         return b;
@@ -84,46 +119,14 @@ int main(int argc, char** argv) {
     qint64 bestService = std::numeric_limits<qint64>::max();
     qint64 bestCurl = std::numeric_limits<qint64>::max();
     bool ok = true;
-    const auto viaService = [&](qint64* ms) {
-        DownloadService service;
-        bool done = false;
-        bool saved = false;
-        QString savedPath;
-        QObject::connect(&service, &DownloadService::downloadFinished, &service,
-                         [&](const QString&, const QString&, bool success, const QString& path) {
-                             done = true;
-                             saved = success;
-                             savedPath = path;
-                         });
-        QElapsedTimer timer;
-        timer.start();
-        service.downloadFile(url, QStringLiteral("big"));
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        *ms = timer.elapsed();
-        const bool complete = saved && QFile(savedPath).size() == kSize;
-        QFile::remove(savedPath);
-        return complete;
-    };
-    const auto viaCurl = [&](qint64* ms) {
-        const QString out = dir.path() + QStringLiteral("/curl.pdf");
-        QElapsedTimer timer;
-        timer.start();
-        const int code =
-            QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), out, url});
-        *ms = timer.elapsed();
-        const bool complete = code == 0 && QFile(out).size() == kSize;
-        QFile::remove(out);
-        return complete;
-    };
     for (int run = 0; run < kRuns && ok; ++run) {
         qint64 serviceMs = 0;
         qint64 curlMs = 0;
         // Alternate who goes first so neither always meets a cold or a busy disk.
         if (run % 2 == 0)
-            ok = viaService(&serviceMs) && viaCurl(&curlMs);
+            ok = viaService(url, &serviceMs) && viaCurl(dir.path(), url, &curlMs);
         else
-            ok = viaCurl(&curlMs) && viaService(&serviceMs);
+            ok = viaCurl(dir.path(), url, &curlMs) && viaService(url, &serviceMs);
         bestService = std::min(bestService, serviceMs);
         bestCurl = std::min(bestCurl, curlMs);
         std::printf("run %d: DownloadService %lld ms, curl %lld ms\n", run + 1, static_cast<long long>(serviceMs),
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
 
     const double service = mibPerSecond(bestService);
     const double curl = mibPerSecond(bestCurl);
-    std::printf("file: %lld MiB, best of %d\n", static_cast<long long>(kSize / (1024 * 1024)), kRuns);
+    std::printf("file: %lld MiB, best of %d\n", static_cast<long long>(kSize / (1024LL * 1024)), kRuns);
     std::printf("DownloadService: %.0f MiB/s\n", service);
     std::printf("curl -o:         %.0f MiB/s\n", curl);
     std::printf("ratio (service / curl): %.2f (goal >= 0.80)\n", service / curl);

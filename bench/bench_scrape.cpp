@@ -31,7 +31,7 @@ constexpr int kRuns = 5;
 
 QByteArray makePage() {
     QByteArray page;
-    page.reserve(2200 * 1024);
+    page.reserve(2200LL * 1024);
     page += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Topics</title></head>\n<body>\n"
             "<div class=\"innercol2\">\n<table class=\"table Regional-table\">\n"
             "<tr><th id=\"t1\">No</th><th id=\"t2\">Title</th><th id=\"t3\">Notes</th><th id=\"t4\">Link</th></tr>\n";

@@ -10,9 +10,9 @@
 #include "platform/Settings.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ClickableText.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Icon.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
@@ -23,8 +23,6 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +30,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -146,12 +146,7 @@ void AuthScreen::addFields(QVBoxLayout* column, QWidget* form) {
 
     m_password = inputField(QStringLiteral("Password"), QStringLiteral("lock"), QStringLiteral("passwordField"), form);
     m_password->edit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_reveal = m_password->edit()->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_reveal->setObjectName(QStringLiteral("revealPasswordAction"));
-    connect(m_reveal, &QAction::triggered, this, [this] {
-        m_passwordHidden = !m_passwordHidden;
-        redraw();
-    });
+    m_password->setPasswordMode(true);
     column->addWidget(m_password);
 }
 
@@ -168,9 +163,8 @@ void AuthScreen::addLinks(QVBoxLayout* column, QWidget* form) {
 
     auto* privacyRow = new QHBoxLayout;
     privacyRow->setSpacing(8);
-    m_privacy = new QCheckBox(form);
-    m_privacy->setObjectName(QStringLiteral("privacyCheckBox"));
-    m_privacy->setAccessibleName(QStringLiteral("I accept the Privacy Policy"));
+    m_privacy = new CheckBox(QStringLiteral("I accept the Privacy Policy"), QStringLiteral("privacyCheckBox"), form);
+    m_privacy->setOnColor(true);
     m_privacy->setChecked(m_privacyAccepted);
     connect(m_privacy, &QCheckBox::toggled, this, [this](bool checked) { m_privacyAccepted = checked; });
     privacyRow->addWidget(m_privacy);
@@ -257,7 +251,7 @@ void AuthScreen::checkInternetConnection(std::function<void(bool connected)> don
     const QUrl probe(Settings::value(QStringLiteral("services.connectivity_probe")));
     // With this screen as the context, an answer that comes after it closed is dropped.
     HttpClient::shared().get(
-        probe, this, [done](const HttpResponse& response) { done(response.status == 200); }, options);
+        probe, this, [done = std::move(done)](const HttpResponse& response) { done(response.status == 200); }, options);
 }
 
 void AuthScreen::onLoginPressed() {
@@ -324,13 +318,6 @@ void AuthScreen::showNotice(const QString& text) {
 }
 
 void AuthScreen::redraw() {
-    m_password->edit()->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    // An open eye while the password is hidden, a crossed-out eye while it shows.
-    m_reveal->setIcon(Icon::icon(m_passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                 Tokens::textSecondary));
-    m_reveal->setText(m_passwordHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    m_reveal->setToolTip(m_reveal->text());
-
     m_email->setError(m_emailError);
     m_password->setError(m_passwordError);
 

@@ -3,8 +3,7 @@
 #include "platform/ui/Screen.h"
 
 class Button;
-class QAction;
-class QCheckBox;
+class CheckBox;
 class QTimer;
 class QVBoxLayout;
 class Spinner;
@@ -52,15 +51,13 @@ private:
     bool m_inputValid = false;
     bool m_loading = false;
     bool m_privacyAccepted = true;
-    bool m_passwordHidden = true;
     QString m_emailError;
     QString m_passwordError;
     bool m_connected = false;
 
     TextField* m_email = nullptr;
     TextField* m_password = nullptr;
-    QAction* m_reveal = nullptr;
-    QCheckBox* m_privacy = nullptr;
+    CheckBox* m_privacy = nullptr;
     Button* m_login = nullptr;
     Spinner* m_loginSpinner = nullptr;
     QTimer* m_probeTimer;

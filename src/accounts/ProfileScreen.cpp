@@ -259,7 +259,9 @@ QWidget* ProfileScreen::buildIdCard() {
         row->addWidget(label);
         auto* value = new Label(m_idTexts[i], Label::Role::Body, card);
         value->setObjectName(QString::fromLatin1(idFields[i].key) + QStringLiteral("Value"));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Selectable for copying; an empty value takes no focus, where a reader would find nothing to say.
+        if (!m_idTexts[i].isEmpty())
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(value, 1);
         column->addLayout(row);
     }

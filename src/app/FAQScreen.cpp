@@ -68,6 +68,7 @@ FAQScreen::FAQScreen(QWidget* parent)
     scaffold->titleBar()->setObjectName(QStringLiteral("faqTitleBar"));
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("faqList"));
+    Accessibility::setRole(page->content(), QAccessible::List);
     page->setContentMargins(Tokens::spacing);
     keepReadableWidth(page, 860, Tokens::spacing);
     page->setContentSpacing(12);
@@ -75,6 +76,7 @@ FAQScreen::FAQScreen(QWidget* parent)
     for (int i = 0; i < entries.size(); ++i) {
         auto* card = new FAQCard(entries[i].question, entries[i].answer);
         card->setObjectName(QStringLiteral("faqCard%1").arg(i + 1));
+        Accessibility::setRole(card, QAccessible::ListItem);
         page->contentLayout()->addWidget(card);
         m_cards.append(card);
     }

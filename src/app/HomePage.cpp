@@ -386,6 +386,7 @@ void HomePage::openDrawer() {
         return;
     auto* drawer = new Drawer(this);
     drawer->setObjectName(QStringLiteral("homeDrawer"));
+    drawer->setAccessibleName(QStringLiteral("Menu"));
     m_drawer = drawer;
     drawer->setHeader(buildDrawerHeader());
 
@@ -402,7 +403,7 @@ void HomePage::openDrawer() {
     auto addLinkItem = [this, drawer](const QString& icon, const QString& label, const QString& name,
                                       std::function<void()> action) {
         QAbstractButton* item = drawer->addItem(icon, label, name);
-        connect(item, &QAbstractButton::clicked, this, [drawer, action] {
+        connect(item, &QAbstractButton::clicked, this, [drawer, action = std::move(action)] {
             action();
             drawer->close();
         });

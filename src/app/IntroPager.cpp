@@ -82,7 +82,7 @@ void IntroPager::mousePressEvent(QMouseEvent* event) {
 void IntroPager::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging || width() <= 0)
         return QWidget::mouseMoveEvent(event);
-    const qreal last = m_pages.size() - 1;
+    const auto last = qreal(m_pages.size() - 1);
     setPosition(qBound(0.0, m_dragStartPosition - (event->position().x() - m_dragStartX) / width(), last));
 }
 

@@ -18,7 +18,7 @@ AcademicYearGrid::AcademicYearGrid(const QList<SolvedYear>& years, const QString
     scaffold->setBody(createSolvedGridPage(m_grid));
     m_titleBar = scaffold->titleBar();
     for (qsizetype i = 0; i < years.size(); ++i) {
-        const SolvedYear year = years.at(i);
+        const SolvedYear& year = years.at(i);
         Card* card =
             createSolvedCell(QStringLiteral("calendar_today"), year.year, QStringLiteral("yearCard%1").arg(i), m_grid);
         connect(card, &Card::clicked, this, [this, year] { openYear(year); });

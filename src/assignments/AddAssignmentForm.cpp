@@ -187,7 +187,7 @@ void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::functi
         return;
     }
     const TelegramClient telegram(token, chatId);
-    telegram.sendDocument(archivePath, this, [telegram, accepted](const HttpResponse& response) {
+    telegram.sendDocument(archivePath, this, [telegram, accepted = std::move(accepted)](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             reportUncaught(kWhere, telegram.maskToken(response.errorText));
             return;

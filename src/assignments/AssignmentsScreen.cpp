@@ -4,6 +4,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/OffThread.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
@@ -72,6 +73,7 @@ AssignmentsScreen::AssignmentsScreen(QWidget* parent)
     m_page->viewport()->setAutoFillBackground(false);
     m_page->content()->setAutoFillBackground(false);
     m_grid->setObjectName(QStringLiteral("assignmentsGrid"));
+    Accessibility::setRole(m_grid, QAccessible::List);
     m_grid->setColumnsFunction([](int) { return 3; });
     m_grid->setAspectRatio(1.5);
     m_grid->setSpacing(16);
@@ -154,6 +156,7 @@ void AssignmentsScreen::redraw() {
     for (const LinkEntry& entry : std::as_const(m_entries)) {
         auto* card = new Card;
         card->setObjectName(QStringLiteral("assignmentCard"));
+        Accessibility::setRole(card, QAccessible::ListItem);
         card->setAccessibleName(entry.title);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);

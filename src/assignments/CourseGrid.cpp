@@ -18,7 +18,7 @@ CourseGrid::CourseGrid(const QList<SolvedCourse>& courses, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(createSolvedGridPage(m_grid));
     for (qsizetype i = 0; i < courses.size(); ++i) {
-        const SolvedCourse course = courses.at(i);
+        const SolvedCourse& course = courses.at(i);
         Card* card =
             createSolvedCell(QStringLiteral("school"), course.name, QStringLiteral("courseCard%1").arg(i), m_grid);
         connect(card, &Card::clicked, this, [this, course] { openCourse(course); });

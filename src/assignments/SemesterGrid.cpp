@@ -20,7 +20,7 @@ SemesterGrid::SemesterGrid(const QList<SolvedSemester>& semesters, const QString
     scaffold->setBody(createSolvedGridPage(m_grid));
     m_titleBar = scaffold->titleBar();
     for (qsizetype i = 0; i < semesters.size(); ++i) {
-        const SolvedSemester semester = semesters.at(i);
+        const SolvedSemester& semester = semesters.at(i);
         const int number = int(i) + 1;
         Card* card = createSolvedCell(QStringLiteral("school"), QStringLiteral("Semester %1").arg(number),
                                       QStringLiteral("semesterCard%1").arg(i), m_grid);

@@ -102,7 +102,7 @@ QString writeSolvedArchive(const QString& archivePath, const QByteArray& metadat
     if (!archive) {
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, errorCode);
-        const QString text =
+        QString text =
             QStringLiteral("Could not create %1: %2")
                 .arg(QFileInfo(archivePath).fileName(), QString::fromLocal8Bit(zip_error_strerror(&zipError)));
         zip_error_fini(&zipError);

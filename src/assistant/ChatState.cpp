@@ -120,7 +120,7 @@ void ChatState::saveChatHistory(std::function<void(const QString& error)> done) 
         }
     }
 
-    const auto report = [done](const QString& error) {
+    const auto report = [done = std::move(done)](const QString& error) {
         if (done)
             done(error);
         else if (!error.isEmpty())
@@ -210,7 +210,8 @@ void ChatState::prepareInitialMessage(std::function<void(const QString& text)> d
     });
 }
 
-void ChatState::sendInitialMessage(const QString& primingText, std::function<void(const QString& greeting)> done) {
+void ChatState::sendInitialMessage(const QString& primingText,
+                                   const std::function<void(const QString& greeting)>& done) {
     const auto failed = [done](const QString& error) {
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
         done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
@@ -256,17 +257,17 @@ void ChatState::sendInitialMessage(const QString& primingText, std::function<voi
     });
 }
 
-void ChatState::startNewChat(std::function<void()> done) {
+void ChatState::startNewChat(const std::function<void()>& done) {
     m_chatHistory.clear();
     m_conversationHistory.clear();
     m_currentChatId.reset();
     m_isNewChatLoading = true;
     m_sendCount = 0;
     Q_EMIT changed();
-    startNewChatAttempt(1, std::move(done));
+    startNewChatAttempt(1, done);
 }
 
-void ChatState::startNewChatAttempt(int attempt, std::function<void()> done) {
+void ChatState::startNewChatAttempt(int attempt, const std::function<void()>& done) {
     try {
         prepareInitialMessage([this, done](const QString& priming) {
             sendInitialMessage(priming, [this, done](const QString& greeting) { finishNewChat(greeting, done); });
@@ -292,7 +293,7 @@ void ChatState::finishNewChat(const QString& greeting, std::function<void()> don
     const QString now = chatTimestampNow();
     m_currentChatId = now;
     m_chats.append({now, NewChatTitle, m_chatHistory, m_conversationHistory, now});
-    saveChatHistory([done](const QString& error) {
+    saveChatHistory([done = std::move(done)](const QString& error) {
         if (!error.isEmpty())
             reportUncaught(QStringLiteral("startNewChat"), error);
         if (done)
@@ -415,7 +416,7 @@ void ChatState::finishSend() {
     Q_EMIT changed();
 }
 
-void ChatState::simulateTypingResponse(const QString& answer, std::function<void()> done) {
+void ChatState::simulateTypingResponse(const QString& answer, const std::function<void()>& done) {
     m_chatHistory.prepend(ChatMessage::gemini(QString(), chatTimestampNow()));
     Q_EMIT changed();
 

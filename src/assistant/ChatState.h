@@ -64,7 +64,7 @@ public:
 
     // Model operations.
     // `done` runs once the new chat has been saved (or its save failed).
-    void startNewChat(std::function<void()> done = {});
+    void startNewChat(const std::function<void()>& done = {});
     void sendMessage(const QString& text);
 
 Q_SIGNALS:
@@ -85,14 +85,14 @@ private:
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);
     void prepareInitialMessage(std::function<void(const QString& text)> done);
-    void sendInitialMessage(const QString& primingText, std::function<void(const QString& greeting)> done);
-    void startNewChatAttempt(int attempt, std::function<void()> done);
+    void sendInitialMessage(const QString& primingText, const std::function<void(const QString& greeting)>& done);
+    void startNewChatAttempt(int attempt, const std::function<void()>& done);
     void finishNewChat(const QString& greeting, std::function<void()> done);
     void postMessage(const QString& text, const QByteArray& jpeg);
     void failSend(const QString& why);
     void handleReply(const QString& text, const HttpResponse& response);
     void finishSend();
-    void simulateTypingResponse(const QString& answer, std::function<void()> done);
+    void simulateTypingResponse(const QString& answer, const std::function<void()>& done);
     void updateChatTitle(const QString& text, std::function<void(const QString& error)> done);
     void showChatLimitReachedMessage();
 

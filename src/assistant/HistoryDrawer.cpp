@@ -18,6 +18,7 @@ HistoryDrawer::HistoryDrawer(QWidget* anyWidgetInWindow)
     : SideDrawer(Edge::End, anyWidgetInWindow)
     , m_column(new QVBoxLayout(panel())) {
     setObjectName(QStringLiteral("historyDrawer"));
+    setAccessibleName(QStringLiteral("Chat history"));
     Theme::setSurface(panel(), Theme::Surface::White);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "platform/HttpClient.h"
 #include "platform/OffThread.h"
 #include "platform/Settings.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/EmptyState.h"
@@ -40,6 +41,7 @@ BooksScreen::BooksScreen(QWidget* parent)
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_page->setObjectName(QStringLiteral("courseTypesPage"));
     m_grid->setObjectName(QStringLiteral("courseTypesGrid"));
+    Accessibility::setRole(m_grid, QAccessible::List);
     // 16 px between cells; 8 px at the sides and 12 above and below (4 of them outside the grid).
     m_grid->setSpacing(16);
     m_grid->setMargins(8);
@@ -135,6 +137,7 @@ void BooksScreen::redraw() {
     for (const QString& type : m_catalogue.types()) {
         auto* card = new Card;
         card->setObjectName(QStringLiteral("courseTypeCard"));
+        Accessibility::setRole(card, QAccessible::ListItem);
         card->setAccessibleName(type);
         auto* content = new QVBoxLayout(card);
         content->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);

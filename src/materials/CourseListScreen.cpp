@@ -133,6 +133,7 @@ void CourseListScreen::showAddCourseBottomSheet() {
     auto* form = new CourseRequestForm;
     auto* sheet = new BottomSheet(this, form);
     sheet->setObjectName(QStringLiteral("courseRequestSheet"));
+    sheet->setAccessibleName(QStringLiteral("Request to Add a Course"));
     m_sheet = sheet;
     m_form = form;
     connect(form, &CourseRequestForm::sendRequested, this, [this, form] { sendMessage(form); });

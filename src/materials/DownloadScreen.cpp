@@ -235,7 +235,7 @@ void DownloadScreen::loadBannerAd() {
         m_bannerReady = true;
         m_bannerBox->show();
     });
-    connect(banner, &BannerAd::failedToLoad, this, [this, banner](const QString& error) {
+    connect(banner, &BannerAd::failedToLoad, this, [banner](const QString& error) {
         qCWarning(lcMaterials).noquote() << QStringLiteral("BannerAd failed to load: ") + error;
         banner->deleteLater();
     });

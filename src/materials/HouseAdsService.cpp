@@ -15,7 +15,7 @@
 namespace {
 
 // A feed is a few entries; anything larger is not one.
-constexpr qint64 kMaxFeedBytes = 256 * 1024;
+constexpr qint64 kMaxFeedBytes = 256LL * 1024;
 
 QString kindName(HouseAdsService::Kind kind) {
     return kind == HouseAdsService::Kind::Banner ? QStringLiteral("banner") : QStringLiteral("interstitial");
@@ -106,7 +106,7 @@ void HouseAdsService::loadAd(Kind kind, const QString& adUnit, QObject* context,
 }
 
 void HouseAdsService::takeTurn(Turns& turns, Kind kind, const QString& adUnit, const AdFeed& feed, QObject* context,
-                               AdDone done) {
+                               const AdDone& done) {
     const QList<HouseAd> serving = adsServing(kind == Kind::Banner ? feed.banners : feed.interstitials, adUnit);
     if (serving.isEmpty()) {
         done(std::nullopt, {},
@@ -114,7 +114,7 @@ void HouseAdsService::takeTurn(Turns& turns, Kind kind, const QString& adUnit, c
         return;
     }
     int& turn = turns[kindName(kind) + QLatin1Char('/') + adUnit];
-    const HouseAd ad = serving.at(turn++ % serving.size());
+    const HouseAd& ad = serving.at(turn++ % serving.size());
 
     auto* loader = new NetworkImageLoader(context);
     QObject::connect(loader, &NetworkImageLoader::loaded, context, [loader, ad, done](const QImage& image) {

@@ -35,7 +35,7 @@ public:
 private:
     using Turns = QHash<QString, int>;
     static void takeTurn(Turns& turns, Kind kind, const QString& adUnit, const AdFeed& feed, QObject* context,
-                         AdDone done);
+                         const AdDone& done);
 
     // How many ads each (kind, unit) has served, so that the entries of a unit take turns. Shared
     // with the requests under way, which may outlive a provider that tests replace.

@@ -3,6 +3,7 @@
 #include "EntryCard.h"
 #include "RepositoryPage.h"
 #include "materials/MaterialsLog.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/ClearLayout.h"
 #include "platform/ui/EmptyState.h"
@@ -112,6 +113,7 @@ void RepositoryListScreen::fillStack() {
         m_stack->addWidget(m_errorView);
     }
     m_list->setObjectName(m_level.key + QStringLiteral("List"));
+    Accessibility::setRole(m_list->content(), QAccessible::List);
     m_list->contentLayout()->setSpacing(12);
     if (m_level.refreshable) {
         m_pull = new PullToRefresh(m_list, m_stack);
@@ -193,6 +195,7 @@ void RepositoryListScreen::redraw() {
         const LinkEntry entry = m_shownEntries[i];
         auto* card = new EntryCard(int(i + 1), entry.title, m_level.shade, m_level.badge, m_list->content());
         card->setObjectName(m_level.key + QStringLiteral("Card"));
+        Accessibility::setRole(card, QAccessible::ListItem);
         connect(card, &Card::clicked, this, [this, entry] { openEntry(entry); });
         layout->addWidget(card);
     }

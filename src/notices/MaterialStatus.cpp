@@ -2,6 +2,7 @@
 
 #include "NoticePage.h"
 #include "notices/NoticesLog.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
@@ -57,6 +58,7 @@ void MaterialStatus::buildContent() {
     m_page->setObjectName(QStringLiteral("materialStatusPage"));
     m_page->setContentMargins(0);
     m_grid->setObjectName(QStringLiteral("materialGrid"));
+    Accessibility::setRole(m_grid, QAccessible::List);
     m_grid->setColumnsFunction(&MaterialStatus::columnsForWidth);
     m_grid->setSpacing(16);
     m_grid->setMargins(16);
@@ -119,6 +121,7 @@ QWidget* MaterialStatus::buildGridItem(int index) {
     const LinkEntry& entry = m_entries.at(index);
     auto* tile = new Card;
     tile->setObjectName(QStringLiteral("materialTile"));
+    Accessibility::setRole(tile, QAccessible::ListItem);
     tile->setAccessibleName(entry.title);
     tile->setColor(getColorForMonth(index));
     auto* column = new QVBoxLayout(tile);

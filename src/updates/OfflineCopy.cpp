@@ -65,7 +65,7 @@ std::optional<QList<CloudDocument>> OfflineCopy::parse(const QByteArray& bytes) 
         return std::nullopt;
     QList<CloudDocument> documents;
     const QJsonArray list = entries.toArray();
-    for (const QJsonValue& entry : list) {
+    for (const QJsonValue entry : list) {
         const QJsonObject object = entry.toObject();
         const QString id = object.value(QStringLiteral("id")).toString();
         if (id.isEmpty())

@@ -53,25 +53,26 @@ void UpdatesCollections::fetchPosts(QObject* context, PostsDone done) {
         });
 }
 
-void UpdatesCollections::addPost(const QVariantMap& fields, QObject* context, Done done) {
-    FirestoreClient::instance().createDocument(Posts, fields, ServerTime, context, std::move(done));
+void UpdatesCollections::addPost(const QVariantMap& fields, QObject* context, const Done& done) {
+    FirestoreClient::instance().createDocument(Posts, fields, ServerTime, context, done);
 }
 
-void UpdatesCollections::updatePost(const QString& id, const QVariantMap& fields, QObject* context, Done done) {
-    FirestoreClient::instance().updateDocument(Posts, id, fields, ServerTime, context, std::move(done));
+void UpdatesCollections::updatePost(const QString& id, const QVariantMap& fields, QObject* context, const Done& done) {
+    FirestoreClient::instance().updateDocument(Posts, id, fields, ServerTime, context, done);
 }
 
-void UpdatesCollections::deletePost(const QString& id, QObject* context, Done done) {
-    FirestoreClient::instance().deleteDocument(Posts, id, context, std::move(done));
+void UpdatesCollections::deletePost(const QString& id, QObject* context, const Done& done) {
+    FirestoreClient::instance().deleteDocument(Posts, id, context, done);
 }
 
-void UpdatesCollections::reportPost(const QString& postId, QObject* context, Done done) {
+void UpdatesCollections::reportPost(const QString& postId, QObject* context, const Done& done) {
     FirestoreClient::instance().createDocument(Reports, {{QStringLiteral("postId"), postId}}, ServerTime, context,
-                                               std::move(done));
+                                               done);
 }
 
 void UpdatesCollections::uploadPicture(const QString& localPath, QObject* context,
-                                       CloudStorage::UploadProgress progress, CloudStorage::UrlDone done) {
+                                       const CloudStorage::UploadProgress& progress,
+                                       const CloudStorage::UrlDone& done) {
     const QString objectPath = QStringLiteral("updates/") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    CloudStorage::instance().uploadFile(objectPath, localPath, context, std::move(progress), std::move(done));
+    CloudStorage::instance().uploadFile(objectPath, localPath, context, progress, done);
 }

@@ -24,14 +24,14 @@ public:
 
     // Every post, newest "timestamp" first, read once.
     static void fetchPosts(QObject* context, PostsDone done);
-    static void addPost(const QVariantMap& fields, QObject* context, Done done);
+    static void addPost(const QVariantMap& fields, QObject* context, const Done& done);
     // Changes only the fields passed: a stored "imageUrl" stays when none is passed.
-    static void updatePost(const QString& id, const QVariantMap& fields, QObject* context, Done done);
-    static void deletePost(const QString& id, QObject* context, Done done);
-    static void reportPost(const QString& postId, QObject* context, Done done);
+    static void updatePost(const QString& id, const QVariantMap& fields, QObject* context, const Done& done);
+    static void deletePost(const QString& id, QObject* context, const Done& done);
+    static void reportPost(const QString& postId, QObject* context, const Done& done);
 
     // Uploads a picked picture as "updates/" followed by the current time in
     // milliseconds since the epoch; `done` receives the address anyone can fetch it from.
-    static void uploadPicture(const QString& localPath, QObject* context, CloudStorage::UploadProgress progress,
-                              CloudStorage::UrlDone done);
+    static void uploadPicture(const QString& localPath, QObject* context, const CloudStorage::UploadProgress& progress,
+                              const CloudStorage::UrlDone& done);
 };

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/TextFilter.h"
 #include "platform/desktop/Facilities.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
@@ -97,6 +98,8 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     page->setContentSpacing(12);
     scaffold->setBody(page);
     auto* listHolder = new QWidget(page->content());
+    listHolder->setObjectName(QStringLiteral("postList"));
+    Accessibility::setRole(listHolder, QAccessible::List);
     m_list = new QVBoxLayout(listHolder);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
@@ -168,6 +171,7 @@ void UpdatesScreen::redrawList() {
 QWidget* UpdatesScreen::buildCard(const Post& post) {
     auto* card = new Card;
     card->setObjectName(QStringLiteral("postCard"));
+    Accessibility::setRole(card, QAccessible::ListItem);
     const QString title = post.text(QStringLiteral("title"));
     card->setAccessibleName(title);
     auto* row = new QHBoxLayout(card);

@@ -12,7 +12,6 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -225,10 +224,21 @@ void TestAuthScreen::hiddenPasswordShowsBullets() {
     auto* password = screen->findChild<QLineEdit*>(QStringLiteral("passwordField"));
     password->setText(QStringLiteral("s3cret"));
     QCOMPARE(password->displayText(), QString(6, QChar(0x2022)));
-    screen->findChild<QAction*>(QStringLiteral("revealPasswordAction"))->trigger();
+    // From the keyboard: Tab from the password reaches "Show password", Space shows the password,
+    // and the next Tab goes on to "Forgot Password?".
+    m_navigator->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+    password->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(password, Qt::Key_Tab);
+    QWidget* reveal = QApplication::focusWidget();
+    QVERIFY(reveal);
+    QCOMPARE(reveal->accessibleName(), QStringLiteral("Show password"));
+    QTest::keyClick(reveal, Qt::Key_Space);
     QCOMPARE(password->displayText(), QStringLiteral("s3cret"));
-    screen->findChild<QAction*>(QStringLiteral("revealPasswordAction"))->trigger();
+    QTest::keyClick(reveal, Qt::Key_Space);
     QCOMPARE(password->displayText(), QString(6, QChar(0x2022)));
+    QTest::keyClick(reveal, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("forgotPasswordButton"));
 }
 
 void TestAuthScreen::privacyLinkOpensOrLogs() {

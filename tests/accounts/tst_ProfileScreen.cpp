@@ -15,6 +15,7 @@
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -115,6 +116,11 @@ void TestProfileScreen::savedDetailsComeBack() {
                                             QString(), QStringLiteral("110001")}));
     QCOMPARE(again->findChild<Label*>(QStringLiteral("pincodeValue"))->text(), QStringLiteral("110001"));
     QVERIFY(!again->isEditing());
+    // A value can be selected for copying; an empty one is no place for the focus to land in silence.
+    QVERIFY(again->findChild<Label*>(QStringLiteral("pincodeValue"))->focusPolicy() != Qt::NoFocus);
+    auto* fatherName = again->findChild<Label*>(QStringLiteral("fatherNameValue"));
+    QCOMPARE(fatherName->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!QAccessible::queryAccessibleInterface(fatherName)->state().focusable);
 }
 
 void TestProfileScreen::nameFollowsTheStoredUserName_data() {

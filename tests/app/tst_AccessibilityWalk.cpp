@@ -304,8 +304,10 @@ private Q_SLOTS:
         m_walk->settle();
         const AccessibilityAudit::Report report = AccessibilityAudit::audit(m_window.get());
         m_walk->reset();
-        qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled", QTest::currentDataTag(), report.interactive,
-              report.unnamed, report.misroled);
+        qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled, %d out of keyboard reach, %d unlisted, "
+              "%d list items",
+              QTest::currentDataTag(), report.interactive, report.unnamed, report.misroled, report.unreachable,
+              report.unlisted, report.listed);
         QVERIFY2(report.findings.isEmpty(), qPrintable(AccessibilityAudit::format(report.findings)));
     }
 

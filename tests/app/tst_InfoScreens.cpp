@@ -54,7 +54,7 @@ private Q_SLOTS:
     }
 
     void aboutShowsLoadingUntilTheVersionArrives() {
-        PackageInfo::setSourceForTesting([](QObject*, PackageInfo::Done) {}); // never answers
+        PackageInfo::setSourceForTesting([](QObject*, const PackageInfo::Done&) {}); // never answers
         Navigator navigator;
         auto* about = new AboutScreen;
         navigator.push(about);

@@ -72,7 +72,7 @@ class TestChatScreen : public QObject {
     ChatScreen* open(const QByteArray& training = QByteArrayLiteral("notes")) {
         auto* screen = new ChatScreen(nullptr, m_timings, storePath());
         screen->state().setTrainingFetcher(
-            [training](QObject*, ChatState::TrainingDone done) { done(training, QString()); });
+            [training](QObject*, const ChatState::TrainingDone& done) { done(training, QString()); });
         screen->state().setUserNameReader([] { return std::optional<QString>(QStringLiteral("Asha")); });
         m_navigator->push(screen);
         return screen;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         // "Start New Chat" from the title bar shows the overlay until the greeting arrives.
         m_slowMillis = 300;
         screen->state().setTrainingFetcher(
-            [](QObject*, ChatState::TrainingDone done) { done(QByteArrayLiteral("slow notes"), QString()); });
+            [](QObject*, const ChatState::TrainingDone& done) { done(QByteArrayLiteral("slow notes"), QString()); });
         QTest::mouseClick(find<QAbstractButton>(screen, QStringLiteral("newChatButton")), Qt::LeftButton);
         auto* overlay = find<QWidget>(screen, QStringLiteral("newChatOverlay"));
         QVERIFY(overlay->isVisible());

@@ -91,10 +91,10 @@ class TestChatState : public QObject {
     QString storePath() const { return m_dir->filePath(QStringLiteral("previous_chats.json")); }
 
     std::unique_ptr<ChatState> makeState(const QByteArray& training = QByteArrayLiteral("Be helpful."),
-                                         std::optional<QString> userName = std::nullopt) {
+                                         const std::optional<QString>& userName = std::nullopt) {
         auto state = std::make_unique<ChatState>(m_timings, storePath());
         state->setUserNameReader([userName] { return userName; });
-        state->setTrainingFetcher([training](QObject*, ChatState::TrainingDone done) {
+        state->setTrainingFetcher([training](QObject*, const ChatState::TrainingDone& done) {
             if (training.isNull())
                 done(std::nullopt, QStringLiteral("object-not-found: no such object"));
             else

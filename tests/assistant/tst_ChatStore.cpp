@@ -95,7 +95,7 @@ private Q_SLOTS:
         const QByteArray decrypted = opensslCtr(keyHex, vector, cipher);
         QCOMPARE(decrypted.size(), cipher.size());
         // PKCS#7: openssl leaves the padding, so check it by hand.
-        const int pad = 16 - plaintext.size() % 16;
+        const qsizetype pad = 16 - plaintext.size() % 16;
         QCOMPARE(decrypted, plaintext + QByteArray(pad, char(pad)));
 
         const QByteArray opensslCipher = opensslCtr(keyHex, vector, plaintext + QByteArray(pad, char(pad)));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         auto record = [](const QString& id, std::optional<QString> timestamp) {
             ChatRecord r;
             r.id = id;
-            r.timestamp = timestamp;
+            r.timestamp = std::move(timestamp);
             return r;
         };
         // Creation order A, B, C, D; A was last saved on the same day as D.

@@ -416,7 +416,7 @@ void TestFirebase::signInKeepsTheKeyOutOfTheAddress() {
 void TestFirebase::uploadSendsTheFileWithProgress() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.png"));
-    QByteArray content(300 * 1024, '\0');
+    QByteArray content(300LL * 1024, '\0');
     for (int i = 0; i < content.size(); ++i)
         content[i] = char(i * 7);
     content.replace(0, 8, QByteArray("\x89PNG\r\n\x1a\n", 8));

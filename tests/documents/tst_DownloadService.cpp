@@ -275,7 +275,7 @@ void DownloadServiceTest::sendsBrowserIdentity() {
 void DownloadServiceTest::progressOnlyWhenPercentChanges() {
     // Small blocks a moment apart: several arrive per percent, so a notification
     // per block would repeat percentages.
-    const QByteArray body = pattern(1024 * 1024);
+    const QByteArray body = pattern(1024LL * 1024);
     m_server->http().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(size_t(body.size()), "application/pdf",
                                  [&](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -397,7 +397,7 @@ void DownloadServiceTest::errorStatusFailsAndLeavesNothing() {
 }
 
 void DownloadServiceTest::droppedConnectionFails() {
-    const QByteArray body = pattern(1024 * 1024);
+    const QByteArray body = pattern(1024LL * 1024);
     m_server->http().Get("/drop", [&](const httplib::Request& req, httplib::Response& res) {
         if (req.get_header_value("User-Agent") != kUserAgent.toStdString()) {
             res.set_content("probe", "text/plain");
@@ -491,7 +491,7 @@ void DownloadServiceTest::userFileOfTheSameNameSurvives_data() {
 void DownloadServiceTest::userFileOfTheSameNameSurvives() {
     QFETCH(QString, name);
     QFETCH(bool, completes);
-    const QByteArray body = pattern(256 * 1024);
+    const QByteArray body = pattern(256LL * 1024);
     m_server->http().Get("/doc", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(size_t(body.size()), "application/pdf",
                                  [&](size_t offset, size_t length, httplib::DataSink& sink) {

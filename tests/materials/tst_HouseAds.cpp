@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTest::newRow("feed not JSON") << interstitial << "interstitial-unit"
                                        << "serve" << QByteArray("<html>") << 200 << "The ad feed could not be read: ";
         QTest::newRow("feed too large") << banner << "banner-unit"
-                                        << "serve" << QByteArray(300 * 1024, ' ') << 200
+                                        << "serve" << QByteArray(300LL * 1024, ' ') << 200
                                         << "The ad feed could not be read: ";
         QTest::newRow("no entry for the unit")
             << banner << "interstitial-unit"

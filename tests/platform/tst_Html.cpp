@@ -15,6 +15,128 @@ QString describe(const QList<HtmlElement>& elements) {
     return names.join(QLatin1Char(' '));
 }
 
+// Every selector the screens run.
+void addScreenSelectorRows() {
+    QTest::newRow("materials headings") << "  .list-group-item-heading  "
+                                        << "lgh1 lgh2";
+    QTest::newRow("topic rows") << "table.table tr"
+                                << "tt-h tt-r1 tt-r2";
+    QTest::newRow("topic link") << "td[headers=\"t2\"] a"
+                                << "tt-a1";
+    QTest::newRow("pdf meta") << "meta[name=\"citation_pdf_url\"]"
+                              << "m-pdf";
+    QTest::newRow("date meta") << "meta[name=\"citation_date\"]"
+                               << "m-date";
+    QTest::newRow("assignment rows") << "table tr"
+                                     << "tt-h tt-r1 tt-r2 rt-1 rt-2";
+    QTest::newRow("alerts box") << "#alerts"
+                                << "alerts";
+    QTest::newRow("alert items") << "#alerts li"
+                                 << "al1 al2";
+    QTest::newRow("exam list") << ".middleconten2column ul li a"
+                               << "mc1a mc2a";
+    QTest::newRow("date sheets") << ".innercol2 ol li a"
+                                 << "ds1a";
+    QTest::newRow("material status") << ".innercol2 ul li a"
+                                     << "ms1a ms2a";
+    QTest::newRow("rc table") << ".Regional-table"
+                              << "rt";
+    QTest::newRow("rc details, four classes in any order") << ".calender.martop7px.mar7px.P_text"
+                                                           << "det";
+}
+
+// Types, classes and ids.
+void addTypeClassAndIdRows() {
+    QTest::newRow("class is case-sensitive") << ".regional-table"
+                                             << "";
+    QTest::newRow("class is a whole word") << ".list-group-item-heading-x"
+                                           << "lgx";
+    QTest::newRow("type is case-insensitive") << "SECTION#attrs CUSTOM-BOX"
+                                              << "cb";
+    QTest::newRow("unknown element type") << "custom-box"
+                                          << "cb";
+    QTest::newRow("universal child") << "#attrs > *"
+                                     << "x1 x2 x3 x4 cb";
+    QTest::newRow("universal with class") << "*.innercol2"
+                                          << "ic";
+    QTest::newRow("id with type") << "div#alerts"
+                                  << "alerts";
+    QTest::newRow("id with wrong type") << "ul#alerts"
+                                        << "";
+    QTest::newRow("html itself") << "html"
+                                 << "html";
+}
+
+// Combinators.
+void addCombinatorRows() {
+    QTest::newRow("child skips the implied tbody") << "table > tr"
+                                                   << "";
+    QTest::newRow("child through tbody") << "table > tbody > tr"
+                                         << "tt-h tt-r1 tt-r2 rt-1 rt-2";
+    QTest::newRow("child chain") << "ul > li > a"
+                                 << "al1a mc1a ms1a ms2a";
+    QTest::newRow("descendant") << "ul a"
+                                << "al1a mc1a mc2a ms1a ms2a";
+    QTest::newRow("descendant needs backtracking") << "div div h4"
+                                                   << "lgh1 lgh2";
+    QTest::newRow("child then descendant") << "div.list-group > div a"
+                                           << "lgh1a lgh2a";
+    QTest::newRow("child without spaces") << ".list-group-item-heading>a"
+                                          << "lgh1a lgh2a";
+    QTest::newRow("mixed") << "body > div.innercol2 li"
+                           << "ds1 li li";
+}
+
+// Attributes.
+void addAttributeRows() {
+    QTest::newRow("presence") << "#attrs a[href]"
+                              << "x1 x2 x4";
+    QTest::newRow("name is case-insensitive") << "#attrs a[HREF]"
+                                              << "x1 x2 x4";
+    QTest::newRow("equals, single quotes") << "meta[name='citation_date']"
+                                           << "m-date";
+    QTest::newRow("equals, bare value") << "meta[name=citation_date]"
+                                        << "m-date";
+    QTest::newRow("equals empty") << "#attrs a[href=\"\"]"
+                                  << "x4";
+    QTest::newRow("word in list") << "td[headers~=t2] a"
+                                  << "tt-a1 tt-a2";
+    QTest::newRow("word is whole") << "#attrs a[rel~=\"no\"]"
+                                   << "";
+    QTest::newRow("word with a space matches nothing") << "a[rel~=\"nofollow noopener\"]"
+                                                       << "";
+    QTest::newRow("prefix") << "#attrs a[href^=\"https:\"]"
+                            << "x1";
+    QTest::newRow("empty prefix matches nothing") << "#attrs a[href^=\"\"]"
+                                                  << "";
+    QTest::newRow("suffix is case-sensitive") << "#attrs a[href$=\".pdf\"]"
+                                              << "x1";
+    QTest::newRow("suffix capitals") << "#attrs a[href$='.PDF']"
+                                     << "x2";
+    QTest::newRow("substring") << "#attrs a[href*=relative]"
+                               << "x2";
+    QTest::newRow("data attribute") << "[data-kind=pdf]"
+                                    << "x1";
+    QTest::newRow("hyphenated value") << "a[lang=en-US]"
+                                      << "x2";
+    QTest::newRow("spaces inside brackets") << "a[ href ^= '/relative' ]"
+                                            << "x2";
+    QTest::newRow("escaped quote in value") << "a[title=\"no\\20 href\"]"
+                                            << "x3";
+    QTest::newRow("several attributes") << "a[href][rel~=noopener][data-kind]"
+                                        << "x1";
+}
+
+// Lists: document order, each element once.
+void addSelectorListRows() {
+    QTest::newRow("list in document order") << "#det, #alerts, #det"
+                                            << "alerts det";
+    QTest::newRow("list with overlap") << "h4 a, .list-group-item-heading a"
+                                       << "lgh1a lgh2a";
+    QTest::newRow("list without spaces") << "#x2,#x1"
+                                         << "x1 x2";
+}
+
 } // namespace
 
 class TestHtml : public QObject {
@@ -32,118 +154,11 @@ private Q_SLOTS:
     void selectors_data() {
         QTest::addColumn<QString>("selector");
         QTest::addColumn<QString>("expected");
-
-        // Every selector the screens run.
-        QTest::newRow("materials headings") << "  .list-group-item-heading  "
-                                            << "lgh1 lgh2";
-        QTest::newRow("topic rows") << "table.table tr"
-                                    << "tt-h tt-r1 tt-r2";
-        QTest::newRow("topic link") << "td[headers=\"t2\"] a"
-                                    << "tt-a1";
-        QTest::newRow("pdf meta") << "meta[name=\"citation_pdf_url\"]"
-                                  << "m-pdf";
-        QTest::newRow("date meta") << "meta[name=\"citation_date\"]"
-                                   << "m-date";
-        QTest::newRow("assignment rows") << "table tr"
-                                         << "tt-h tt-r1 tt-r2 rt-1 rt-2";
-        QTest::newRow("alerts box") << "#alerts"
-                                    << "alerts";
-        QTest::newRow("alert items") << "#alerts li"
-                                     << "al1 al2";
-        QTest::newRow("exam list") << ".middleconten2column ul li a"
-                                   << "mc1a mc2a";
-        QTest::newRow("date sheets") << ".innercol2 ol li a"
-                                     << "ds1a";
-        QTest::newRow("material status") << ".innercol2 ul li a"
-                                         << "ms1a ms2a";
-        QTest::newRow("rc table") << ".Regional-table"
-                                  << "rt";
-        QTest::newRow("rc details, four classes in any order") << ".calender.martop7px.mar7px.P_text"
-                                                               << "det";
-
-        // Types, classes and ids.
-        QTest::newRow("class is case-sensitive") << ".regional-table"
-                                                 << "";
-        QTest::newRow("class is a whole word") << ".list-group-item-heading-x"
-                                               << "lgx";
-        QTest::newRow("type is case-insensitive") << "SECTION#attrs CUSTOM-BOX"
-                                                  << "cb";
-        QTest::newRow("unknown element type") << "custom-box"
-                                              << "cb";
-        QTest::newRow("universal child") << "#attrs > *"
-                                         << "x1 x2 x3 x4 cb";
-        QTest::newRow("universal with class") << "*.innercol2"
-                                              << "ic";
-        QTest::newRow("id with type") << "div#alerts"
-                                      << "alerts";
-        QTest::newRow("id with wrong type") << "ul#alerts"
-                                            << "";
-        QTest::newRow("html itself") << "html"
-                                     << "html";
-
-        // Combinators.
-        QTest::newRow("child skips the implied tbody") << "table > tr"
-                                                       << "";
-        QTest::newRow("child through tbody") << "table > tbody > tr"
-                                             << "tt-h tt-r1 tt-r2 rt-1 rt-2";
-        QTest::newRow("child chain") << "ul > li > a"
-                                     << "al1a mc1a ms1a ms2a";
-        QTest::newRow("descendant") << "ul a"
-                                    << "al1a mc1a mc2a ms1a ms2a";
-        QTest::newRow("descendant needs backtracking") << "div div h4"
-                                                       << "lgh1 lgh2";
-        QTest::newRow("child then descendant") << "div.list-group > div a"
-                                               << "lgh1a lgh2a";
-        QTest::newRow("child without spaces") << ".list-group-item-heading>a"
-                                              << "lgh1a lgh2a";
-        QTest::newRow("mixed") << "body > div.innercol2 li"
-                               << "ds1 li li";
-
-        // Attributes.
-        QTest::newRow("presence") << "#attrs a[href]"
-                                  << "x1 x2 x4";
-        QTest::newRow("name is case-insensitive") << "#attrs a[HREF]"
-                                                  << "x1 x2 x4";
-        QTest::newRow("equals, single quotes") << "meta[name='citation_date']"
-                                               << "m-date";
-        QTest::newRow("equals, bare value") << "meta[name=citation_date]"
-                                            << "m-date";
-        QTest::newRow("equals empty") << "#attrs a[href=\"\"]"
-                                      << "x4";
-        QTest::newRow("word in list") << "td[headers~=t2] a"
-                                      << "tt-a1 tt-a2";
-        QTest::newRow("word is whole") << "#attrs a[rel~=\"no\"]"
-                                       << "";
-        QTest::newRow("word with a space matches nothing") << "a[rel~=\"nofollow noopener\"]"
-                                                           << "";
-        QTest::newRow("prefix") << "#attrs a[href^=\"https:\"]"
-                                << "x1";
-        QTest::newRow("empty prefix matches nothing") << "#attrs a[href^=\"\"]"
-                                                      << "";
-        QTest::newRow("suffix is case-sensitive") << "#attrs a[href$=\".pdf\"]"
-                                                  << "x1";
-        QTest::newRow("suffix capitals") << "#attrs a[href$='.PDF']"
-                                         << "x2";
-        QTest::newRow("substring") << "#attrs a[href*=relative]"
-                                   << "x2";
-        QTest::newRow("data attribute") << "[data-kind=pdf]"
-                                        << "x1";
-        QTest::newRow("hyphenated value") << "a[lang=en-US]"
-                                          << "x2";
-        QTest::newRow("spaces inside brackets") << "a[ href ^= '/relative' ]"
-                                                << "x2";
-        QTest::newRow("escaped quote in value") << "a[title=\"no\\20 href\"]"
-                                                << "x3";
-        QTest::newRow("several attributes") << "a[href][rel~=noopener][data-kind]"
-                                            << "x1";
-
-        // Lists: document order, each element once.
-        QTest::newRow("list in document order") << "#det, #alerts, #det"
-                                                << "alerts det";
-        QTest::newRow("list with overlap") << "h4 a, .list-group-item-heading a"
-                                           << "lgh1a lgh2a";
-        QTest::newRow("list without spaces") << "#x2,#x1"
-                                             << "x1 x2";
+        addScreenSelectorRows();
+        addTypeClassAndIdRows();
+        addCombinatorRows();
+        addAttributeRows();
+        addSelectorListRows();
     }
 
     void selectors() {

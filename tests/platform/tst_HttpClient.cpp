@@ -123,7 +123,7 @@ void TestHttpClient::redirects() {
 
     HttpOptions options;
     options.followRedirects = follow;
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().get(server.url(QStringLiteral("/from")), context, done, options);
     });
 
@@ -144,7 +144,7 @@ void TestHttpClient::redirectLoopIsAFailure() {
     });
     server.start();
 
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().get(server.url(QStringLiteral("/loop")), context, done);
     });
     QVERIFY(!response.errorText.isEmpty());
@@ -167,7 +167,7 @@ void TestHttpClient::errorStatusesAreAnswers() {
     });
     server.start();
 
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().get(server.url(QStringLiteral("/page")), context, done);
     });
     QCOMPARE(response.errorText, QString());
@@ -185,7 +185,7 @@ void TestHttpClient::headReadsHeadersOnly() {
     });
     server.start();
 
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().head(server.url(QStringLiteral("/file.pdf")), context, done);
     });
     QCOMPARE(response.errorText, QString());
@@ -217,7 +217,7 @@ void TestHttpClient::requestHeaders() {
     server.start();
     HttpOptions options;
     options.headers = headers;
-    answer([&](QObject* context, HttpClient::Done done) {
+    answer([&](QObject* context, const HttpClient::Done& done) {
         client().get(server.url(QStringLiteral("/")), context, done, options);
     });
     const auto request = server.lastRequest();
@@ -238,7 +238,7 @@ void TestHttpClient::postForm() {
         {QStringLiteral("text"), QStringLiteral("caf\u00e9 \u20ac")},
         {QStringLiteral("key+name"), QStringLiteral("")},
     };
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().postForm(server.url(QStringLiteral("/form")), fields, context, done);
     });
     QCOMPARE(response.status, 200);
@@ -261,7 +261,7 @@ void TestHttpClient::postJson() {
     server.start();
 
     const QByteArray json = R"({"contents":[{"text":"h\u00e9"}]})";
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().postJson(server.url(QStringLiteral("/json")), json, context, done);
     });
     QCOMPARE(response.status, 200);
@@ -275,7 +275,7 @@ void TestHttpClient::postMultipart() {
     server.start();
 
     QTemporaryDir dir;
-    const QByteArray archive = pattern(300 * 1024);
+    const QByteArray archive = pattern(300LL * 1024);
     QFile file(dir.filePath(QStringLiteral("upload.zip")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(archive);
@@ -287,7 +287,7 @@ void TestHttpClient::postMultipart() {
     };
     qint64 lastSent = -1;
     qint64 lastTotal = -1;
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().postMultipart(server.url(QStringLiteral("/upload")), fields, context, done, {},
                                [&](qint64 sent, qint64 total) {
                                    QVERIFY(sent >= lastSent);
@@ -321,7 +321,7 @@ void TestHttpClient::postMultipartMissingFileSendsNothing() {
     const QList<MultipartField> fields{
         {"document", {}, QStringLiteral("a.zip"), dir.filePath(QStringLiteral("missing.zip")), {}},
     };
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         QVERIFY(client().postMultipart(server.url(QStringLiteral("/upload")), fields, context, done));
     });
     QVERIFY(response.errorText.contains(QStringLiteral("missing.zip")));
@@ -337,14 +337,14 @@ void TestHttpClient::postDataFromFile() {
     server.start();
 
     QTemporaryDir dir;
-    const QByteArray picture = pattern(200 * 1024);
+    const QByteArray picture = pattern(200LL * 1024);
     QFile file(dir.filePath(QStringLiteral("picture.jpg")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(picture);
     file.close();
 
     qint64 lastSent = -1;
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().postData(server.url(QStringLiteral("/o?name=updates%2Fx.jpg")), "image/jpeg", {}, file.fileName(),
                           context, done, {}, [&](qint64 sent, qint64) { lastSent = sent; });
     });
@@ -362,7 +362,7 @@ void TestHttpClient::deleteResource() {
     server.http().Delete("/doc/1", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server.start();
 
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().deleteResource(server.url(QStringLiteral("/doc/1")), context, done);
     });
     QCOMPARE(response.status, 204);
@@ -394,7 +394,7 @@ void TestHttpClient::download() {
                     sink.done();
                     return true;
                 }
-                const size_t n = std::min<size_t>(100 * 1024, content.size() - offset);
+                const size_t n = std::min<size_t>(size_t{100} * 1024, content.size() - offset);
                 return sink.write(content.constData() + offset, n);
             });
         } else {
@@ -406,7 +406,7 @@ void TestHttpClient::download() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.pdf"));
     QList<QPair<qint64, qint64>> progress;
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().download(
             server.url(QStringLiteral("/big.pdf")), path, context,
             [&progress](qint64 received, qint64 total) {
@@ -440,7 +440,7 @@ void TestHttpClient::downloadKeepsErrorPages() {
     server.start();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing.pdf"));
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().download(server.url(QStringLiteral("/missing.pdf")), path, context, {}, done);
     });
     QCOMPARE(response.errorText, QString());
@@ -451,13 +451,13 @@ void TestHttpClient::downloadKeepsErrorPages() {
 void TestHttpClient::downloadWriteFailure() {
     LoopbackServer server;
     server.http().Get("/f.pdf", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(256 * 1024, 'p'), "application/pdf");
+        res.set_content(std::string(size_t{256} * 1024, 'p'), "application/pdf");
     });
     server.start();
 
     // A device that refuses every write (no space left) and a folder that isn't there.
     for (const QString& path : {QStringLiteral("/dev/full"), QStringLiteral("/nonexistent-dir/f.pdf")}) {
-        const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+        const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
             QVERIFY(client().download(server.url(QStringLiteral("/f.pdf")), path, context, {}, done));
         });
         QVERIFY2(response.errorText.startsWith(QStringLiteral("Could not write ") + path), qPrintable(path));
@@ -482,11 +482,11 @@ void TestHttpClient::droppedConnection() {
     server.http().Get("/cut", [status](const httplib::Request&, httplib::Response& res) {
         res.status = status;
         // Promises 1 MB, sends 64 KB, then hangs up.
-        res.set_content_provider(1000 * 1000, "application/octet-stream",
+        res.set_content_provider(size_t{1000} * 1000, "application/octet-stream",
                                  [](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset > 0)
                                          return false;
-                                     const std::string part(64 * 1024, 'c');
+                                     const std::string part(size_t{64} * 1024, 'c');
                                      return sink.write(part.data(), part.size());
                                  });
     });
@@ -494,11 +494,11 @@ void TestHttpClient::droppedConnection() {
 
     QTemporaryDir dir;
     const QUrl url = server.url(QStringLiteral("/cut"));
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         if (kind == "download")
             client().download(url, dir.filePath(QStringLiteral("cut")), context, {}, done);
         else if (kind == "limited")
-            client().getLimited(url, 10 * 1000 * 1000, context, done);
+            client().getLimited(url, 10LL * 1000 * 1000, context, done);
         else
             client().get(url, context, done);
     });
@@ -514,7 +514,7 @@ void TestHttpClient::connectionRefused() {
         url = gone.url(QStringLiteral("/"));
     }
     const HttpResponse response =
-        answer([&](QObject* context, HttpClient::Done done) { client().get(url, context, done); });
+        answer([&](QObject* context, const HttpClient::Done& done) { client().get(url, context, done); });
     QVERIFY(!response.errorText.isEmpty());
     QCOMPARE(response.status, 0);
     QVERIFY(!response.hasAnswer());
@@ -539,7 +539,7 @@ void TestHttpClient::getLimited() {
     });
     server.start();
 
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().getLimited(server.url(QStringLiteral("/o")), maxBytes, context, done);
     });
     QCOMPARE(response.status, 200);
@@ -561,8 +561,8 @@ void TestHttpClient::getLimitedStopsEarly() {
         res.set_chunked_content_provider(
             "application/octet-stream",
             [&](size_t, httplib::DataSink& sink) {
-                const std::string chunk(64 * 1024, 'e');
-                if (sent > 512 * 1024 * 1024 || !sink.write(chunk.data(), chunk.size()))
+                const std::string chunk(size_t{64} * 1024, 'e');
+                if (sent > 512LL * 1024 * 1024 || !sink.write(chunk.data(), chunk.size()))
                     return false;
                 sent += qint64(chunk.size());
                 return true;
@@ -571,12 +571,12 @@ void TestHttpClient::getLimitedStopsEarly() {
     });
     server.start();
 
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
-        client().getLimited(server.url(QStringLiteral("/endless")), 1024 * 1024, context, done);
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
+        client().getLimited(server.url(QStringLiteral("/endless")), 1024LL * 1024, context, done);
     });
     QCOMPARE(response.errorText, QStringLiteral("Response larger than 1048576 bytes"));
     QTRY_VERIFY(stopped);
-    QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
+    QVERIFY2(sent < 64LL * 1024 * 1024, qPrintable(QString::number(sent)));
 }
 
 void TestHttpClient::timeout_data() {
@@ -613,7 +613,7 @@ void TestHttpClient::timeout() {
 
     HttpOptions options;
     options.timeoutMs = timeoutMs;
-    const HttpResponse response = answer([&](QObject* context, HttpClient::Done done) {
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
         client().get(server.url(QStringLiteral("/slow")), context, done, options);
     });
     gate.open();

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include "platform/ui/BottomNavigationBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Drawer.h"
 #include "platform/ui/Icon.h"
@@ -29,11 +31,31 @@
 #include "platform/ui/Scrim.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// WCAG contrast ratio of two colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class UiKitComponentsTest final : public QObject {
     Q_OBJECT
@@ -105,6 +127,95 @@ private Q_SLOTS:
             const bool button = child->role() == QAccessible::Button;
             QVERIFY2(!button || !child->text(QAccessible::Name).isEmpty(), "a nameless button in the field");
         }
+    }
+
+    // The show/hide toggle of a password field is a button of its own: Tab reaches it from the field,
+    // Space shows the password, and a reader hears "Show password" checked or not.
+    void passwordToggleWorksByKeyboardAndReader() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new TextField(QStringLiteral("Password"), QStringLiteral("passwordField"));
+        field->setPasswordMode(true);
+        column->addWidget(field);
+        auto* after = new QPushButton(QStringLiteral("Next"));
+        column->addWidget(after);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* edit = field->edit();
+        edit->setText(QStringLiteral("s3cret"));
+        QCOMPARE(edit->displayText(), QString(6, QChar(0x2022)));
+
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QWidget* toggle = QApplication::focusWidget();
+        QVERIFY(toggle);
+        QCOMPARE(toggle, static_cast<QWidget*>(field->revealButton()));
+        QVERIFY2(edit->rect().contains(toggle->geometry()), "the toggle sits inside the field");
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(toggle);
+        QCOMPARE(reader->role(), QAccessible::CheckBox);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Show password"));
+        QVERIFY(reader->state().checkable);
+        QVERIFY(!reader->state().checked);
+
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QCOMPARE(edit->displayText(), QStringLiteral("s3cret"));
+        QVERIFY(reader->state().checked);
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Hide password"));
+
+        reader->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(edit->displayText(), QString(6, QChar(0x2022)));
+        QVERIFY(!reader->state().checked);
+
+        // A click leaves the typing where it was.
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(after));
+    }
+
+    // The focus ring of a check box stands out from what it sits on (at least 3:1), on light
+    // surfaces and on the sign-in screen's dark gradient, and shows only with the focus.
+    void checkBoxFocusRingStandsOut_data() {
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<bool>("onColor");
+        QTest::newRow("light surface") << Tokens::surface << false;
+        QTest::newRow("dark gradient") << Tokens::primaryNight << true;
+    }
+
+    void checkBoxFocusRingStandsOut() {
+        QFETCH(QColor, ground);
+        QFETCH(bool, onColor);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, ground);
+        window.setPalette(palette);
+        auto* column = new QVBoxLayout(&window);
+        auto* box = new CheckBox(QStringLiteral("I accept"), QStringLiteral("acceptBox"));
+        box->setOnColor(onColor);
+        column->addWidget(box);
+        auto* next = new QPushButton(QStringLiteral("Next"));
+        column->addWidget(next);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        next->setFocus(Qt::TabFocusReason);
+
+        // The middle of the box's left edge, where a ring runs.
+        const auto edgeContrast = [&] {
+            const QImage image = window.grab().toImage();
+            const QPoint edge = box->geometry().topLeft() + QPoint(1, box->height() / 2);
+            return contrast(image.pixelColor(edge), ground);
+        };
+        QVERIFY2(edgeContrast() < 1.2, "a ring without the focus");
+        box->setFocus(Qt::TabFocusReason);
+        QVERIFY(box->hasFocus());
+        QVERIFY2(edgeContrast() >= 3.0, qPrintable(QStringLiteral("ring contrast %1").arg(edgeContrast())));
     }
 
     // A message shown for a moment is announced and never covers the buttons at the foot of a screen.

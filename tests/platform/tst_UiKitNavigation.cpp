@@ -23,8 +23,8 @@ namespace {
 // A screen that can refuse the back action, like a list in selection mode.
 class ModeScreen final : public Screen {
 public:
-    explicit ModeScreen(QString name) {
-        setObjectName(std::move(name));
+    explicit ModeScreen(const QString& name) {
+        setObjectName(name);
         auto* layout = new QVBoxLayout(this);
         field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("field"));

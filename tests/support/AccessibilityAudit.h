@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
@@ -16,7 +17,12 @@
 // - an interactive object (by its role, or because it offers an action other than focus) whose name
 //   is empty or an icon-font ligature ("expand_more");
 // - a focusable container (a pane, grouping, section, client area): a Tab stop a reader cannot press
-//   and, without a name, cannot even say.
+//   and, without a name, cannot even say; any other focusable object with nothing to say (an empty
+//   label that can take the focus);
+// - an enabled interactive object the keyboard cannot reach (no Tab stop: a line-edit action);
+// - entries of one kind side by side (three or more buttons whose object names differ only in a
+//   number) that are not the items of a list, so a reader cannot say "3 of 9"; and a list item
+//   outside a list.
 namespace AccessibilityAudit {
 
 struct Finding {
@@ -28,8 +34,11 @@ struct Finding {
 
 struct Report {
     int interactive = 0;
-    int unnamed = 0;  // interactive with an empty or ligature name
-    int misroled = 0; // focusable containers
+    int unnamed = 0;     // interactive with an empty or ligature name
+    int misroled = 0;    // focusable containers
+    int unreachable = 0; // interactive, enabled, no Tab stop
+    int unlisted = 0;    // repeated entries without list semantics
+    int listed = 0;      // list items inside a list (for the figures)
     QList<Finding> findings;
 };
 
@@ -105,6 +114,45 @@ inline QString describe(QAccessibleInterface* object) {
     return name.isEmpty() ? QStringLiteral("?") : name;
 }
 
+// What makes entries one kind: the object name without a trailing number ("faqCard3" -> "faqCard").
+inline QString entryKind(QAccessibleInterface* object) {
+    static const QRegularExpression number(QStringLiteral("\\d+$"));
+    QObject* owner = object->object();
+    return owner ? owner->objectName().remove(number) : QString();
+}
+
+// Repeated entries under `parent` that a reader cannot count: buttons of one kind outside a list,
+// list items outside a list.
+inline void checkListSemantics(QAccessibleInterface* parent, const QString& path, Report& report) {
+    if (parent->role() == QAccessible::List) {
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (QAccessibleInterface* child = parent->child(i); child && child->role() == QAccessible::ListItem)
+                ++report.listed;
+        return;
+    }
+    QHash<QString, int> buttonsOfKind;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QAccessibleInterface* child = parent->child(i);
+        if (!child || !child->isValid() || child->state().invisible)
+            continue;
+        if (child->role() == QAccessible::ListItem) {
+            ++report.unlisted;
+            report.findings.append({path + QLatin1Char('/') + describe(child), QString::number(int(child->role()), 16),
+                                    child->text(QAccessible::Name), QStringLiteral("list item outside a list")});
+        } else if (child->role() == QAccessible::Button && !entryKind(child).isEmpty())
+            ++buttonsOfKind[entryKind(child)];
+    }
+    for (auto kind = buttonsOfKind.cbegin(); kind != buttonsOfKind.cend(); ++kind) {
+        if (kind.value() < 3)
+            continue;
+        report.unlisted += kind.value();
+        report.findings.append(
+            {path + QLatin1Char('/') + kind.key() + QStringLiteral("…"), QString::number(int(QAccessible::Button), 16),
+             QString(),
+             QStringLiteral("%1 entries of one kind without list semantics (List / ListItem)").arg(kind.value())});
+    }
+}
+
 inline void walk(QAccessibleInterface* object, const QString& path, Report& report, int depth = 0) {
     if (!object || !object->isValid() || depth > 60)
         return;
@@ -125,6 +173,10 @@ inline void walk(QAccessibleInterface* object, const QString& path, Report& repo
                                     name.isEmpty() ? QStringLiteral("interactive without a name")
                                                    : QStringLiteral("named by an icon ligature")});
         }
+        if (!state.focusable && !state.disabled) {
+            ++report.unreachable;
+            report.findings.append({here, roleName, name, QStringLiteral("out of the keyboard's reach")});
+        }
     } else if (state.focusable && isContainerRole(role)) {
         ++report.interactive;
         ++report.misroled;
@@ -133,11 +185,16 @@ inline void walk(QAccessibleInterface* object, const QString& path, Report& repo
                                                : QStringLiteral("focusable container a reader cannot press")});
         if (name.isEmpty())
             ++report.unnamed;
+    } else if (state.focusable && name.isEmpty() && object->text(QAccessible::Value).isEmpty()) {
+        // An empty label that takes the focus: a stop where a reader says nothing.
+        ++report.misroled;
+        report.findings.append({here, roleName, name, QStringLiteral("focusable with nothing to say")});
     } else if (!name.isEmpty() && isIconLigature(name)) {
         report.findings.append({here, roleName, name, QStringLiteral("named by an icon ligature")});
         ++report.unnamed;
     }
 
+    checkListSemantics(object, here, report);
     for (int i = 0; i < object->childCount(); ++i)
         walk(object->child(i), here, report, depth + 1);
 }

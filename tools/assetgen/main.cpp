@@ -247,12 +247,8 @@ QImage universityLogo() {
     return image;
 }
 
-QImage emptyIllustration() {
-    QImage image = canvas(640, 480);
-    QPainter p(&image);
-    setup(p);
-
-    // Backdrop blob and a soft floor shadow.
+// Backdrop blob and a soft floor shadow.
+void drawBackdrop(QPainter& p) {
     QRadialGradient blob(QPointF(320, 230), 210);
     blob.setColorAt(0, kIndigoTint);
     blob.setColorAt(0.85, QColor(0xE8, 0xEA, 0xF6, 200));
@@ -261,8 +257,10 @@ QImage emptyIllustration() {
     p.drawEllipse(QPointF(320, 230), 210, 200);
     p.setBrush(QColor(0x28, 0x35, 0x93, 28));
     p.drawEllipse(QPointF(320, 408), 190, 18);
+}
 
-    // An open, empty folder.
+// An open, empty folder.
+void drawEmptyFolder(QPainter& p) {
     QPainterPath back;
     back.moveTo(170, 150);
     back.lineTo(280, 150);
@@ -298,8 +296,10 @@ QImage emptyIllustration() {
     fg.setColorAt(1, QColor(0xB3, 0xBA, 0xE3));
     p.setBrush(fg);
     p.drawPath(front);
+}
 
-    // Magnifying glass over the folder's corner.
+// Magnifying glass over the folder's corner.
+void drawMagnifyingGlass(QPainter& p) {
     p.save();
     p.translate(450, 330);
     p.rotate(-40);
@@ -315,8 +315,10 @@ QImage emptyIllustration() {
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(-28, -28, 56, 56), 100 * 16, 60 * 16);
     p.restore();
+}
 
-    // A few sparkles around.
+// A few sparkles around.
+void drawSparkles(QPainter& p) {
     p.setPen(Qt::NoPen);
     auto sparkle = [&p](QPointF at, qreal r, QColor colour) {
         QPainterPath s;
@@ -332,6 +334,16 @@ QImage emptyIllustration() {
     sparkle(QPointF(520, 128), 12, kAmber);
     sparkle(QPointF(112, 300), 9, kAmber);
     sparkle(QPointF(540, 240), 18, kIndigo100);
+}
+
+QImage emptyIllustration() {
+    QImage image = canvas(640, 480);
+    QPainter p(&image);
+    setup(p);
+    drawBackdrop(p);
+    drawEmptyFolder(p);
+    drawMagnifyingGlass(p);
+    drawSparkles(p);
     return image;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Walks a running Tavrin window through AT-SPI, as a screen reader sees it, and prints every object a
-# reader can act on (role, name, actions) and what it cannot use: interactive objects without a name or
-# named by an icon ligature, and focusable containers. Debian's python3-pyatspi, so /usr/bin/python3.
+# reader can act on (role, name, actions, "3 of 9" for list items) and what it cannot use: interactive
+# objects without a name or named by an icon ligature, enabled ones the keyboard cannot reach, and
+# focusable containers. Debian's python3-pyatspi, so /usr/bin/python3.
 #   atspi-walk.py [--press NAME]... [APP_NAME]   (default: tavrin)
 # --press NAME presses the first showing object named NAME through its AT-SPI action first, as a reader
 # would (e.g. "Skip" on the introduction), then waits a moment.
@@ -39,13 +40,20 @@ def walk(node, depth, found):
     name = (node.name or "").strip()
     acts = [a for a in actions(node) if a != "SetFocus"]
     # A scroll bar is said by its role, as in every Qt and GTK application.
-    interactive = role != pyatspi.ROLE_SCROLL_BAR and (role in INTERACTIVE or bool(acts))
+    editable = role == pyatspi.ROLE_TEXT and states.contains(pyatspi.STATE_EDITABLE)
+    interactive = role != pyatspi.ROLE_SCROLL_BAR and (role in INTERACTIVE or editable or bool(acts))
     focusable = states.contains(pyatspi.STATE_FOCUSABLE)
     problem = None
     if interactive and (not name or LIGATURE.match(name)):
         problem = "unnamed"
+    elif interactive and not focusable and states.contains(pyatspi.STATE_ENABLED):
+        problem = "out of keyboard reach"
     elif not interactive and focusable and role in CONTAINERS:
         problem = "focusable container"
+    if states.contains(pyatspi.STATE_CHECKED):
+        name += " [checked]"
+    if role == pyatspi.ROLE_LIST_ITEM and node.parent is not None:
+        name = "%s (%d of %d)" % (name, node.getIndexInParent() + 1, node.parent.childCount)
     if interactive or problem:
         found.append((node.getRoleName(), name, acts, problem))
     for child in node:
@@ -83,7 +91,7 @@ def main():
     for app in apps:
         walk(app, 0, found)
     for role, name, acts, problem in found:
-        print("%-12s %-50s %-20s %s" % (role, name[:50], ",".join(acts), problem or ""))
+        print("%-12s %-60s %-20s %s" % (role, name[-60:] if "(" in name else name[:60], ",".join(acts), problem or ""))
     problems = sum(1 for entry in found if entry[3])
     print("%d interactive or focusable objects, %d a reader cannot use" % (len(found), problems))
     return 1 if problems else 0

@@ -126,7 +126,7 @@ SampleBackend::SampleBackend(Options options)
     m_objects["data/training.txt"] = {"text/plain", SampleContent::trainingText(), randomToken(32)};
     m_objects["updates/sample-campus.png"] = {"image/png", SampleContent::postPicturePng(), randomToken(32)};
 
-    m_server.set_payload_max_length(16 * 1024 * 1024);
+    m_server.set_payload_max_length(size_t{16} * 1024 * 1024);
     addIndexRoutes();
     addRepositoryRoutes();
     addAssetRoutes();
@@ -262,6 +262,14 @@ void SampleBackend::addIndexRoutes() {
 // University web site, web services and portals
 
 void SampleBackend::addUniversityRoutes() {
+    addNoticeRoutes();
+    addRegionalCentreRoutes();
+    addStudyServiceRoutes();
+    addStandInPageRoutes();
+}
+
+// The notice pages: alerts on the home page, admit cards, date sheets and material dispatch status.
+void SampleBackend::addNoticeRoutes() {
     m_server.Get("/university/?", [this](const httplib::Request&, httplib::Response& res) {
         const std::string alerts =
             "<div id=\"alerts\"><ul>"
@@ -325,6 +333,9 @@ void SampleBackend::addUniversityRoutes() {
                                                                  "Status</h3><ul>" +
                                                                      items + "</ul></div>"));
     });
+}
+
+void SampleBackend::addRegionalCentreRoutes() {
     static const std::vector<std::pair<std::string, std::string>> centres = {
         {"north", "Sample Regional Centre North"}, {"south", "Sample Regional Centre South"},
         {"east", "Sample Regional Centre East"},   {"west", "Sample Regional Centre West"},
@@ -358,6 +369,10 @@ void SampleBackend::addUniversityRoutes() {
         sendHtml(res, SampleContent::page(found->second, "<div class=\"calender martop7px mar7px P_text\">" +
                                                              SampleContent::escapeHtml(details) + "</div>"));
     });
+}
+
+// Assignments and previous years' question papers.
+void SampleBackend::addStudyServiceRoutes() {
     m_server.Get("/webservices/assignments/?", [this](const httplib::Request&, httplib::Response& res) {
         std::string rows = "<tr><th>Programme</th><th>Assignments</th></tr>";
         const std::vector<std::pair<std::string, std::string>> programmes = {
@@ -379,7 +394,11 @@ void SampleBackend::addUniversityRoutes() {
                      "</li>";
         sendHtml(res, SampleContent::page("Previous year papers", "<ul>" + items + "</ul>"));
     });
-    // Everything else on these hosts: a PDF for a ".pdf" address, otherwise a page that says what it stands for.
+}
+
+// Everything else on these hosts: a PDF for a ".pdf" address, otherwise a page that says what it stands for.
+// Registered after the pages above, which it would otherwise answer for.
+void SampleBackend::addStandInPageRoutes() {
     m_server.Get("/(university|webservices|exam|admission|gradecard|sms|product)(/.*)?",
                  [this](const httplib::Request& req, httplib::Response& res) {
                      const std::string title = titleFromPath(req.path);
@@ -399,7 +418,7 @@ void SampleBackend::addUniversityRoutes() {
 // Material repository: programme > semester > subject > block > unit
 
 void SampleBackend::addRepositoryRoutes() {
-    m_server.Get("/repository/programme/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+    m_server.Get("/repository/programme/(.+)", [](const httplib::Request& req, httplib::Response& res) {
         const std::vector<std::string> ids = splitPath(req.matches[1]);
         const std::vector<RepoNode>* level = &SampleContent::repository();
         const RepoNode* node = nullptr;
@@ -570,7 +589,7 @@ void SampleBackend::addStorageRoutes() {
             return googleError(res, 401, "UNAUTHENTICATED", "Sign in to upload pictures.");
         const std::string type = req.get_header_value("Content-Type");
         if (name.rfind("updates/", 0) != 0 || name.find('/', 8) != std::string::npos || name.size() <= 8 ||
-            type.rfind("image/", 0) != 0 || req.body.size() > 10 * 1024 * 1024)
+            type.rfind("image/", 0) != 0 || req.body.size() > size_t{10} * 1024 * 1024)
             return googleError(res, 403, "PERMISSION_DENIED", "Permission denied.");
         const std::string token = randomToken(32);
         {
@@ -655,6 +674,14 @@ std::string SampleBackend::callerUid(const httplib::Request& request) const {
 
 void SampleBackend::addFirestoreRoutes() {
     const std::string documents = "/firestore/v1/projects/([^/]+)/databases/\\(default\\)/documents";
+    addFeedQueryRoute(documents);
+    addCommitRoute(documents);
+    addDeleteRoute(documents);
+    addReportedPostsRoute();
+}
+
+// The feed: the posts newest first.
+void SampleBackend::addFeedQueryRoute(const std::string& documents) {
     m_server.Post(documents + ":runQuery", [this](const httplib::Request& req, httplib::Response& res) {
         const Json query = Json::parse(req.body, nullptr, false);
         if (req.matches[1] != ProjectId || !query.is_object())
@@ -682,6 +709,10 @@ void SampleBackend::addFirestoreRoutes() {
             answer.push_back(Json{{"readTime", readTime}});
         sendJson(res, answer);
     });
+}
+
+// One write: a report, or a post created or updated by its author.
+void SampleBackend::addCommitRoute(const std::string& documents) {
     m_server.Post(documents + ":commit", [this](const httplib::Request& req, httplib::Response& res) {
         const Json body = Json::parse(req.body, nullptr, false);
         if (req.matches[1] != ProjectId || !body.is_object() || !body.contains("writes") ||
@@ -694,8 +725,8 @@ void SampleBackend::addFirestoreRoutes() {
         const std::vector<std::string> parts = splitPath(name);
         if (parts.size() != 7 || parts[1] != ProjectId || parts[3] != "(default)")
             return googleError(res, 400, "INVALID_ARGUMENT", "Bad document name.");
-        const std::string collection = parts[5];
-        const std::string id = parts[6];
+        const std::string& collection = parts[5];
+        const std::string& id = parts[6];
         Json fields = write["update"].value("fields", Json::object());
         const std::string time = now();
         for (const Json& transform : write.value("updateTransforms", Json::array()))
@@ -738,6 +769,9 @@ void SampleBackend::addFirestoreRoutes() {
         }
         sendJson(res, Json{{"writeResults", Json::array({Json{{"updateTime", time}}})}, {"commitTime", time}});
     });
+}
+
+void SampleBackend::addDeleteRoute(const std::string& documents) {
     m_server.Delete(documents + "/updates/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.matches[2];
         const std::string uid = callerUid(req);
@@ -751,6 +785,10 @@ void SampleBackend::addFirestoreRoutes() {
             m_posts.erase(existing);
         sendJson(res, Json::object());
     });
+}
+
+// What has been reported, for whoever tries the report action by hand.
+void SampleBackend::addReportedPostsRoute() {
     m_server.Get("/firestore/reported", [this](const httplib::Request&, httplib::Response& res) {
         std::string rows = "<tr><th>Post</th><th>Reported at</th></tr>";
         {

@@ -50,11 +50,19 @@ private:
     };
 
     void addUniversityRoutes();
+    void addNoticeRoutes();
+    void addRegionalCentreRoutes();
+    void addStudyServiceRoutes();
+    void addStandInPageRoutes();
     void addRepositoryRoutes();
     void addAssetRoutes();
     void addAdRoutes();
     void addStorageRoutes();
     void addFirestoreRoutes();
+    void addFeedQueryRoute(const std::string& documents);
+    void addCommitRoute(const std::string& documents);
+    void addDeleteRoute(const std::string& documents);
+    void addReportedPostsRoute();
     void addAuthRoutes();
     void addModelRoutes();
     void addTelegramRoutes();

@@ -224,6 +224,210 @@ private:
     int m_count = 0;
 };
 
+// Start-up: splash, the introduction pages on a first run, then the home screen; null if it never opens.
+HomePage* openHome(Tour& tour, TavrinApp& window, const QStringList& layouts) {
+    QTest::qWait(300);
+    tour.shoot(QStringLiteral("splash"));
+    (void)QTest::qWaitFor(
+        [&] {
+            Screen* top = tour.navigator() ? tour.navigator()->top() : nullptr;
+            return qobject_cast<IntroductionScreenWrapper*>(top) || qobject_cast<HomePage*>(top);
+        },
+        20000);
+    if (auto* intro = qobject_cast<IntroductionScreenWrapper*>(tour.navigator()->top())) {
+        QTest::qWait(500);
+        tour.shoot(QStringLiteral("introduction"));
+        // The last page with "Get Started", in the narrow window too.
+        if (auto* skip = intro->findChild<QAbstractButton*>(QStringLiteral("skipButton")))
+            skip->click();
+        (void)QTest::qWaitFor([&] { return !intro->isMoving(); }, 3000);
+        if (layouts.contains(QLatin1String("narrow"))) {
+            window.resize(420, 800);
+            QTest::qWait(300);
+            tour.setLayout(QStringLiteral("narrow"));
+        }
+        tour.shoot(QStringLiteral("introduction-last"));
+        tour.setLayout(QStringLiteral("start"));
+        Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
+        tour.navigator()->replace(new HomePage);
+    }
+    return qobject_cast<HomePage*>(tour.navigator()->top());
+}
+
+// The home screen, its destinations and its drawer in one layout.
+void shootHome(Tour& tour, TavrinApp& window, HomePage* home, const QString& layout) {
+    tour.setLayout(layout);
+    window.resize(layout == QLatin1String("narrow") ? QSize(420, 800) : QSize(1280, 800));
+    QTest::qWait(300);
+    home->setSelectedIndex(0);
+    tour.settle();
+    tour.shoot(QStringLiteral("home"));
+
+    const QStringList destinations = {QStringLiteral("updates"), QStringLiteral("downloads"),
+                                      QStringLiteral("profile")};
+    for (int i = 0; i < destinations.size(); ++i) {
+        home->setSelectedIndex(i + 1);
+        if (home->selectedIndex() != i + 1) {
+            tour.m_skipped << layout + QLatin1Char('-') + destinations[i];
+            continue;
+        }
+        tour.settle();
+        tour.shoot(destinations[i]);
+    }
+    home->setSelectedIndex(0);
+    QTest::qWait(200);
+
+    home->openDrawer();
+    QTest::qWait(600);
+    tour.shoot(QStringLiteral("drawer"));
+    if (home->drawer())
+        home->drawer()->close();
+    QTest::qWait(400);
+}
+
+void tapHomeOptions(Tour& tour) {
+    const QList<std::pair<QString, QString>> options = {
+        {QStringLiteral("alerts"), QStringLiteral("alertsOption")},
+        {QStringLiteral("regional-centres"), QStringLiteral("rcInformationOption")},
+        {QStringLiteral("books"), QStringLiteral("booksOption")},
+        {QStringLiteral("material-status"), QStringLiteral("materialStatusOption")},
+        {QStringLiteral("prospectus-pdf"), QStringLiteral("prospectusOption")},
+        {QStringLiteral("date-sheets"), QStringLiteral("dateSheetOption")},
+        {QStringLiteral("admit-card"), QStringLiteral("admitCardOption")},
+        {QStringLiteral("front-page-pdf"), QStringLiteral("frontPageOption")},
+    };
+    for (const auto& [name, objectName] : options)
+        tour.tapOption(name, objectName);
+}
+
+// The screens the home screen's targets and the drawer open.
+void visitTargetScreens(Tour& tour) {
+    const HomeTargets& targets = HomeTargets::instance();
+    tour.visit(QStringLiteral("assignments"), targets.assignments);
+    tour.visit(QStringLiteral("solved-assignments"), targets.solvedAssignments);
+    tour.visit(QStringLiteral("chat"), targets.chat, 12000, [](Screen* chat) {
+        // One question, so the picture shows a turn of the sample assistant and not only its greeting.
+        auto* input = chat->findChild<QPlainTextEdit*>(QStringLiteral("messageInput"));
+        auto* send = chat->findChild<QAbstractButton*>(QStringLiteral("sendButton"));
+        if (!input || !send)
+            return;
+        input->setPlainText(QStringLiteral("How should I write my assignment?"));
+        send->click();
+        // The answer is typed at one character per millisecond.
+        QTest::qWait(1500);
+    });
+    tour.visit(QStringLiteral("about"), [] { return new AboutScreen; });
+    tour.visit(QStringLiteral("faq"), [] { return new FAQScreen; });
+    tour.visit(QStringLiteral("id-card"), [] { return new IdCardScreen; });
+    tour.visit(QStringLiteral("sign-in"), [] { return new AuthScreen; });
+}
+
+// The study-material repository, level by level.
+void visitRepositoryScreens(Tour& tour, const QString& base, const QString& programme) {
+    tour.visit(QStringLiteral("course-list"), [&] {
+        return new CourseListScreen(
+            QStringLiteral("Bachelor Programmes"),
+            {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme},
+             Course{QStringLiteral("Bachelor of Arts (sample)"), base + QStringLiteral("/repository/programme/ba")}});
+    });
+    tour.visit(QStringLiteral("semesters"),
+               [&] { return new SemestersScreen(QStringLiteral("Bachelor of Computer Applications"), programme); });
+    tour.visit(QStringLiteral("subjects"), [&] {
+        return new SubjectsScreen(QStringLiteral("Semester 1"), programme + QStringLiteral("/semester-1"));
+    });
+    tour.visit(QStringLiteral("chapters"), [&] {
+        return new ChaptersScreen(QStringLiteral("SCS-011"), programme + QStringLiteral("/semester-1/SCS-011"));
+    });
+    tour.visit(QStringLiteral("topics"), [&] {
+        return new TopicsScreen(QStringLiteral("Block 1"), programme + QStringLiteral("/semester-1/SCS-011/block-1"));
+    });
+}
+
+void visitDownloadAndSearch(Tour& tour, const QString& base) {
+    tour.visit(
+        QStringLiteral("download"),
+        [&] {
+            return new DownloadScreen(
+                QStringLiteral("Unit 1: Introduction to Computer Basics"),
+                base + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1"));
+        },
+        8000,
+        [&tour](Screen* screen) {
+            // The sample feed's interstitial covers the screen at once; the banner waits below it.
+            auto* download = static_cast<DownloadScreen*>(screen);
+            if (!QTest::qWaitFor([&] { return tour.navigator()->findChild<InterstitialView*>(); }, 8000)) {
+                tour.m_failures << QStringLiteral("download: the sample interstitial did not show");
+                return;
+            }
+            QTest::qWait(400); // let it finish growing in
+            tour.shoot(QStringLiteral("download-interstitial"));
+            QTest::keyClick(tour.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return !tour.navigator()->findChild<InterstitialView*>(); }, 3000))
+                tour.m_failures << QStringLiteral("download: Escape did not close the interstitial");
+            if (!QTest::qWaitFor([&] { return download->isBannerReady(); }, 8000))
+                tour.m_failures << QStringLiteral("download: the sample banner did not show");
+        });
+    tour.visit(
+        QStringLiteral("search-in-documents"), [] { return new DocumentSearchScreen; }, 8000,
+        [&tour](Screen* screen) {
+            auto* field = screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField"));
+            auto* results = screen->findChild<QListView*>(QStringLiteral("searchResults"));
+            if (!field || !results)
+                return;
+            QTest::keyClicks(field, QStringLiteral("check your progress"));
+            if (!QTest::qWaitFor([&] { return results->isVisible() && results->model()->rowCount() > 0; }, 8000))
+                tour.m_failures << QStringLiteral("search-in-documents: no results for the sample units");
+        });
+}
+
+// A sample post with a picture, and the picture full screen.
+void visitPostScreens(Tour& tour, TavrinApp& window, const QString& layout) {
+    std::optional<Post> pictured;
+    bool answered = false;
+    UpdatesCollections::fetchPosts(&window, [&](const std::optional<QList<Post>>& posts, const CloudError&) {
+        answered = true;
+        for (const Post& post : posts.value_or(QList<Post>()))
+            if (!pictured && !post.text(QStringLiteral("imageUrl")).isEmpty())
+                pictured = post;
+    });
+    (void)QTest::qWaitFor([&] { return answered; }, 15000);
+    if (pictured) {
+        const Post post = *pictured;
+        tour.visit(QStringLiteral("post-detail"), [post] { return new PostDetailScreen(post); });
+        const QString image = post.text(QStringLiteral("imageUrl"));
+        tour.visit(QStringLiteral("full-screen-image"), [image] { return new FullScreenImage(image); });
+    } else {
+        tour.m_failures << layout + QStringLiteral("-post-detail: no sample post with a picture was read");
+    }
+}
+
+// Checks the log and the written files, prints what the tour found; the exit code.
+int report(Tour& tour, const QString& outDir) {
+    QTest::qWait(300);
+    for (const QString& line : std::as_const(uncaughtLines()))
+        tour.m_failures << QStringLiteral("debug log: ") + line;
+    if (secrets) {
+        // Everything the app may have written: its home (with the documents), the XDG folders, the temporary folder.
+        QStringList folders{QDir::homePath(), QDir::tempPath()};
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            folders << qEnvironmentVariable(variable);
+        secrets->checkFiles(folders);
+        tour.m_failures << secrets->failures();
+        std::printf("secrets check: %s\n", secrets->failures().isEmpty() ? "no key-file value found" : "FOUND");
+    } else {
+        std::printf("secrets check: skipped (TAVRIN_TOUR_SECRETS is not set)\n");
+    }
+    for (const QString& note : std::as_const(tour.m_notes))
+        std::printf("note: %s\n", qPrintable(note));
+    for (const QString& skipped : std::as_const(tour.m_skipped))
+        std::printf("skipped (not wired yet): %s\n", qPrintable(skipped));
+    for (const QString& failure : std::as_const(tour.m_failures))
+        std::fprintf(stderr, "FAILED: %s\n", qPrintable(failure));
+    std::printf("%s: screenshots in %s\n", tour.m_failures.isEmpty() ? "tour passed" : "tour failed",
+                qPrintable(outDir));
+    return tour.m_failures.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -262,33 +466,7 @@ int main(int argc, char* argv[]) {
     window.show();
     Tour tour(window, outDir);
 
-    // Start-up: splash, the introduction pages on a first run, then the home screen.
-    QTest::qWait(300);
-    tour.shoot(QStringLiteral("splash"));
-    (void)QTest::qWaitFor(
-        [&] {
-            Screen* top = tour.navigator() ? tour.navigator()->top() : nullptr;
-            return qobject_cast<IntroductionScreenWrapper*>(top) || qobject_cast<HomePage*>(top);
-        },
-        20000);
-    if (auto* intro = qobject_cast<IntroductionScreenWrapper*>(tour.navigator()->top())) {
-        QTest::qWait(500);
-        tour.shoot(QStringLiteral("introduction"));
-        // The last page with "Get Started", in the narrow window too.
-        if (auto* skip = intro->findChild<QAbstractButton*>(QStringLiteral("skipButton")))
-            skip->click();
-        (void)QTest::qWaitFor([&] { return !intro->isMoving(); }, 3000);
-        if (layouts.contains(QLatin1String("narrow"))) {
-            window.resize(420, 800);
-            QTest::qWait(300);
-            tour.setLayout(QStringLiteral("narrow"));
-        }
-        tour.shoot(QStringLiteral("introduction-last"));
-        tour.setLayout(QStringLiteral("start"));
-        Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
-        tour.navigator()->replace(new HomePage);
-    }
-    auto* home = qobject_cast<HomePage*>(tour.navigator()->top());
+    auto* home = openHome(tour, window, layouts);
     if (!home) {
         std::fprintf(stderr, "tavrin-tour: the home screen did not open\n");
         return 1;
@@ -298,158 +476,12 @@ int main(int argc, char* argv[]) {
     const QString base = backendBase();
     const QString programme = base + QStringLiteral("/repository/programme/bca");
     for (const QString& layout : std::as_const(layouts)) {
-        tour.setLayout(layout);
-        window.resize(layout == QLatin1String("narrow") ? QSize(420, 800) : QSize(1280, 800));
-        QTest::qWait(300);
-        home->setSelectedIndex(0);
-        tour.settle();
-        tour.shoot(QStringLiteral("home"));
-
-        const QStringList destinations = {QStringLiteral("updates"), QStringLiteral("downloads"),
-                                          QStringLiteral("profile")};
-        for (int i = 0; i < destinations.size(); ++i) {
-            home->setSelectedIndex(i + 1);
-            if (home->selectedIndex() != i + 1) {
-                tour.m_skipped << layout + QLatin1Char('-') + destinations[i];
-                continue;
-            }
-            tour.settle();
-            tour.shoot(destinations[i]);
-        }
-        home->setSelectedIndex(0);
-        QTest::qWait(200);
-
-        home->openDrawer();
-        QTest::qWait(600);
-        tour.shoot(QStringLiteral("drawer"));
-        if (home->drawer())
-            home->drawer()->close();
-        QTest::qWait(400);
-
-        const QList<std::pair<QString, QString>> options = {
-            {QStringLiteral("alerts"), QStringLiteral("alertsOption")},
-            {QStringLiteral("regional-centres"), QStringLiteral("rcInformationOption")},
-            {QStringLiteral("books"), QStringLiteral("booksOption")},
-            {QStringLiteral("material-status"), QStringLiteral("materialStatusOption")},
-            {QStringLiteral("prospectus-pdf"), QStringLiteral("prospectusOption")},
-            {QStringLiteral("date-sheets"), QStringLiteral("dateSheetOption")},
-            {QStringLiteral("admit-card"), QStringLiteral("admitCardOption")},
-            {QStringLiteral("front-page-pdf"), QStringLiteral("frontPageOption")},
-        };
-        for (const auto& [name, objectName] : options)
-            tour.tapOption(name, objectName);
-
-        const HomeTargets& targets = HomeTargets::instance();
-        tour.visit(QStringLiteral("assignments"), targets.assignments);
-        tour.visit(QStringLiteral("solved-assignments"), targets.solvedAssignments);
-        tour.visit(QStringLiteral("chat"), targets.chat, 12000, [](Screen* chat) {
-            // One question, so the picture shows a turn of the sample assistant and not only its greeting.
-            auto* input = chat->findChild<QPlainTextEdit*>(QStringLiteral("messageInput"));
-            auto* send = chat->findChild<QAbstractButton*>(QStringLiteral("sendButton"));
-            if (!input || !send)
-                return;
-            input->setPlainText(QStringLiteral("How should I write my assignment?"));
-            send->click();
-            // The answer is typed at one character per millisecond.
-            QTest::qWait(1500);
-        });
-        tour.visit(QStringLiteral("about"), [] { return new AboutScreen; });
-        tour.visit(QStringLiteral("faq"), [] { return new FAQScreen; });
-        tour.visit(QStringLiteral("id-card"), [] { return new IdCardScreen; });
-        tour.visit(QStringLiteral("sign-in"), [] { return new AuthScreen; });
-        tour.visit(QStringLiteral("course-list"), [&] {
-            return new CourseListScreen(
-                QStringLiteral("Bachelor Programmes"),
-                {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme},
-                 Course{QStringLiteral("Bachelor of Arts (sample)"),
-                        base + QStringLiteral("/repository/programme/ba")}});
-        });
-        tour.visit(QStringLiteral("semesters"),
-                   [&] { return new SemestersScreen(QStringLiteral("Bachelor of Computer Applications"), programme); });
-        tour.visit(QStringLiteral("subjects"), [&] {
-            return new SubjectsScreen(QStringLiteral("Semester 1"), programme + QStringLiteral("/semester-1"));
-        });
-        tour.visit(QStringLiteral("chapters"), [&] {
-            return new ChaptersScreen(QStringLiteral("SCS-011"), programme + QStringLiteral("/semester-1/SCS-011"));
-        });
-        tour.visit(QStringLiteral("topics"), [&] {
-            return new TopicsScreen(QStringLiteral("Block 1"),
-                                    programme + QStringLiteral("/semester-1/SCS-011/block-1"));
-        });
-        tour.visit(
-            QStringLiteral("download"),
-            [&] {
-                return new DownloadScreen(
-                    QStringLiteral("Unit 1: Introduction to Computer Basics"),
-                    base + QStringLiteral("/repository/topic/bca/semester-1/SCS-011/block-1/SCS-011-u1"));
-            },
-            8000,
-            [&tour](Screen* screen) {
-                // The sample feed's interstitial covers the screen at once; the banner waits below it.
-                auto* download = static_cast<DownloadScreen*>(screen);
-                if (!QTest::qWaitFor([&] { return tour.navigator()->findChild<InterstitialView*>(); }, 8000)) {
-                    tour.m_failures << QStringLiteral("download: the sample interstitial did not show");
-                    return;
-                }
-                QTest::qWait(400); // let it finish growing in
-                tour.shoot(QStringLiteral("download-interstitial"));
-                QTest::keyClick(tour.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
-                if (!QTest::qWaitFor([&] { return !tour.navigator()->findChild<InterstitialView*>(); }, 3000))
-                    tour.m_failures << QStringLiteral("download: Escape did not close the interstitial");
-                if (!QTest::qWaitFor([&] { return download->isBannerReady(); }, 8000))
-                    tour.m_failures << QStringLiteral("download: the sample banner did not show");
-            });
-        tour.visit(
-            QStringLiteral("search-in-documents"), [] { return new DocumentSearchScreen; }, 8000,
-            [&tour](Screen* screen) {
-                auto* field = screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField"));
-                auto* results = screen->findChild<QListView*>(QStringLiteral("searchResults"));
-                if (!field || !results)
-                    return;
-                QTest::keyClicks(field, QStringLiteral("check your progress"));
-                if (!QTest::qWaitFor([&] { return results->isVisible() && results->model()->rowCount() > 0; }, 8000))
-                    tour.m_failures << QStringLiteral("search-in-documents: no results for the sample units");
-            });
-        std::optional<Post> pictured;
-        bool answered = false;
-        UpdatesCollections::fetchPosts(&window, [&](const std::optional<QList<Post>>& posts, const CloudError&) {
-            answered = true;
-            for (const Post& post : posts.value_or(QList<Post>()))
-                if (!pictured && !post.text(QStringLiteral("imageUrl")).isEmpty())
-                    pictured = post;
-        });
-        (void)QTest::qWaitFor([&] { return answered; }, 15000);
-        if (pictured) {
-            const Post post = *pictured;
-            tour.visit(QStringLiteral("post-detail"), [post] { return new PostDetailScreen(post); });
-            const QString image = post.text(QStringLiteral("imageUrl"));
-            tour.visit(QStringLiteral("full-screen-image"), [image] { return new FullScreenImage(image); });
-        } else {
-            tour.m_failures << layout + QStringLiteral("-post-detail: no sample post with a picture was read");
-        }
+        shootHome(tour, window, home, layout);
+        tapHomeOptions(tour);
+        visitTargetScreens(tour);
+        visitRepositoryScreens(tour, base, programme);
+        visitDownloadAndSearch(tour, base);
+        visitPostScreens(tour, window, layout);
     }
-
-    QTest::qWait(300);
-    for (const QString& line : std::as_const(uncaughtLines()))
-        tour.m_failures << QStringLiteral("debug log: ") + line;
-    if (secrets) {
-        // Everything the app may have written: its home (with the documents), the XDG folders, the temporary folder.
-        QStringList folders{QDir::homePath(), QDir::tempPath()};
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-            folders << qEnvironmentVariable(variable);
-        secrets->checkFiles(folders);
-        tour.m_failures << secrets->failures();
-        std::printf("secrets check: %s\n", secrets->failures().isEmpty() ? "no key-file value found" : "FOUND");
-    } else {
-        std::printf("secrets check: skipped (TAVRIN_TOUR_SECRETS is not set)\n");
-    }
-    for (const QString& note : std::as_const(tour.m_notes))
-        std::printf("note: %s\n", qPrintable(note));
-    for (const QString& skipped : std::as_const(tour.m_skipped))
-        std::printf("skipped (not wired yet): %s\n", qPrintable(skipped));
-    for (const QString& failure : std::as_const(tour.m_failures))
-        std::fprintf(stderr, "FAILED: %s\n", qPrintable(failure));
-    std::printf("%s: screenshots in %s\n", tour.m_failures.isEmpty() ? "tour passed" : "tour failed",
-                qPrintable(outDir));
-    return tour.m_failures.isEmpty() ? 0 : 1;
+    return report(tour, outDir);
 }

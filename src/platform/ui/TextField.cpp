@@ -1,11 +1,15 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Icon.h"
+#include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Theme.h"
 
@@ -66,18 +70,45 @@ void TextField::setOnColor(bool onColor) {
 }
 
 void TextField::setPasswordMode(bool password) {
+    delete m_reveal;
+    m_reveal = nullptr;
+    m_edit->setTextMargins(0, 0, 0, 0);
+    m_edit->removeEventFilter(this);
     m_edit->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     if (!password)
         return;
-    auto* toggle =
-        m_edit->addAction(Icon::icon(QStringLiteral("visibility"), Tokens::textSecondary), QLineEdit::TrailingPosition);
-    toggle->setObjectName(m_edit->objectName() + QStringLiteral("Reveal"));
-    toggle->setToolTip(QStringLiteral("Show password"));
-    connect(toggle, &QAction::triggered, m_edit, [edit = m_edit, toggle] {
-        const bool hidden = edit->echoMode() == QLineEdit::Password;
-        edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(Icon::icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                                   Tokens::textSecondary));
-        toggle->setToolTip(hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-    });
+    // A button of its own rather than a line-edit action: actions never take the keyboard focus,
+    // so Tab and a screen reader could not reach them.
+    m_reveal = new IconButton(QStringLiteral("visibility"), QStringLiteral("Show password"),
+                              m_edit->objectName() + QStringLiteral("Reveal"), m_edit, Tokens::textSecondary);
+    m_reveal->setCheckable(true);
+    // Tab reaches it; a click leaves the focus in the field, where the typing goes on.
+    m_reveal->setFocusPolicy(Qt::TabFocus);
+    connect(m_reveal, &QAbstractButton::toggled, this, &TextField::showPassword);
+    m_edit->installEventFilter(this);
+    placeRevealButton();
+    m_reveal->show();
+}
+
+void TextField::showPassword(bool shown) {
+    m_edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    // An open eye while the password is hidden, a crossed-out eye while it shows.
+    m_reveal->setIconName(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
+    // Readers keep the one name and hear the checked state; the tooltip says what a click does.
+    m_reveal->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && m_reveal && event->type() == QEvent::Resize)
+        placeRevealButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextField::placeRevealButton() {
+    // Inside the field's right end, vertically centred; the text stops short of it.
+    constexpr int touchTarget = 40;
+    const int side = std::max(0, std::min(touchTarget, m_edit->height() - 4));
+    m_reveal->setFixedSize(side, side);
+    m_reveal->move(m_edit->width() - side - 2, (m_edit->height() - side) / 2);
+    m_edit->setTextMargins(0, 0, side, 0);
 }

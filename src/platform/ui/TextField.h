@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class IconButton;
 class Label;
 class QLineEdit;
 
@@ -25,15 +26,25 @@ public:
     // Empty = no error. Also marks the outline red.
     void setError(const QString& error);
     QString error() const;
-    // Password entry with a show/hide toggle.
+    // Password entry with a show/hide toggle inside the field: a button after the text that Tab
+    // reaches, read as the check box "Show password", checked while the password shows.
     void setPasswordMode(bool password);
+    // The show/hide toggle of password mode, or null.
+    IconButton* revealButton() const { return m_reveal; }
     // A Material icon inside the field, before the text.
     void setLeadingIcon(const QString& iconName);
     // For a field on a dark or coloured background: the error line is white.
     void setOnColor(bool onColor);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showPassword(bool shown);
+    void placeRevealButton();
+
     Label* m_label;
     QLineEdit* m_edit;
     Label* m_error;
+    IconButton* m_reveal = nullptr;
 };

@@ -195,6 +195,9 @@ SearchField[searchStyle="compact"] {
 SearchField[searchStyle="compact"]:focus { background: #FFFFFF; border: none; padding: 0 4px; }
 
 QCheckBox, QRadioButton { spacing: 10px; color: @textPrimary; font-size: 14px; }
+QCheckBox { border: 2px solid transparent; border-radius: 6px; padding: 2px; }
+QCheckBox:focus { border-color: @primaryDark; }
+QCheckBox[onColor="true"]:focus { border-color: #FFFFFF; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
