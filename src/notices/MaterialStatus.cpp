@@ -29,6 +29,11 @@ MaterialStatus::MaterialStatus(QWidget* parent)
     , m_grid(new ResponsiveGrid)
     , m_pull(nullptr) {
     setObjectName(QStringLiteral("materialStatusScreen"));
+    // A timer, not a queued call: a call queued while posted events are handled runs in the
+    // same pass, so every batch would follow at once without a paint in between.
+    m_moreTiles.setSingleShot(true);
+    m_moreTiles.setInterval(0);
+    connect(&m_moreTiles, &QTimer::timeout, this, &MaterialStatus::addTiles);
     auto* scaffold = new Scaffold(this, QStringLiteral("Material Status"));
     scaffold->setBody(m_stack);
     buildContent();
@@ -161,7 +166,7 @@ void MaterialStatus::addTiles() {
     for (int i = m_grid->count(); i < end; ++i)
         m_grid->addWidget(buildGridItem(i));
     if (end < m_entries.size())
-        QMetaObject::invokeMethod(this, &MaterialStatus::addTiles, Qt::QueuedConnection);
+        m_moreTiles.start();
 }
 
 bool MaterialStatus::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 class Label;
 class PullToRefresh;
@@ -56,4 +57,5 @@ private:
     ScrollPage* m_page;
     ResponsiveGrid* m_grid;
     PullToRefresh* m_pull;
+    QTimer m_moreTiles; // the next batch of tiles, in a later turn of the event loop
 };

@@ -472,7 +472,7 @@ private Q_SLOTS:
         // One turn of the event loop at a time, to look at the grid as the page lands.
         QDeadlineTimer deadline(5000);
         while (screen->isLoading() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QVERIFY(!screen->isLoading());
         ResponsiveGrid* grid = screen->grid();
         // The first tiles at once, not the whole page in one go.
