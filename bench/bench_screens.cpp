@@ -31,12 +31,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -80,11 +83,27 @@ QByteArray makeNestedPage() {
     return page + "</body></html>";
 }
 
-// Serves `body` at every path.
+// Serves `body` at every path, as it stands. A body set with set_content would be
+// compressed for every request (brotli, since Qt accepts it): seconds of CPU on
+// the server's threads, which share this machine's cores with the UI thread,
+// where a real university server would spend them on its own machine. A body
+// of known length from a content provider is sent uncompressed.
 void serveEverywhere(LoopbackServer& server, const QByteArray& body) {
     server.http().Get(R"(/.*)", [body](const httplib::Request&, httplib::Response& response) {
-        response.set_content(body.toStdString(), "text/html; charset=utf-8");
+        response.set_content_provider(size_t(body.size()), "text/html; charset=utf-8",
+                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          return sink.write(body.constData() + offset,
+                                                            std::min(length, size_t(body.size()) - offset));
+                                      });
     });
+}
+
+// Runs the event loop for `ms`, asleep while there is nothing to do, as the app's
+// own loop is: a wait that spins would take a core from the workers and the server.
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct NoticeScreen {
@@ -102,8 +121,13 @@ QList<NoticeScreen> noticeScreens() {
     };
 }
 
+struct Stall {
+    double wallMs; // the longest gap between ticks
+    double busyMs; // the most UI-thread CPU time within one gap
+};
+
 // Opens the screen and watches the UI thread until its page has been read and shown (or given up).
-double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServer& server) {
+Stall loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServer& server) {
     const qsizetype served = server.requests().size();
     // Opening the screen is not the page's load: the detector starts once it is drawn,
     // before any answer can be handled.
@@ -116,29 +140,30 @@ double loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServe
     clock.start();
     // The answer, then time for the worker and the delivery (the reading limit is 5 s).
     while (server.requests().size() == served && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     while (clock.elapsed() < 6000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     const double worst = stalls.stop();
     navigator.pop();
     QApplication::processEvents();
-    return worst;
+    return {worst, stalls.worstBusyMs()};
 }
 
 // The longest stall of an idle UI thread over the same time: what the machine's load alone costs.
-double idleStall() {
+Stall idleStall() {
     StallDetector stalls;
     stalls.start();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 6000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return stalls.stop();
+        runEventsFor(5);
+    return {stalls.stop(), stalls.worstBusyMs()};
 }
 
 void benchmarkPageLoads(Navigator& navigator) {
-    const double idle = idleStall();
-    std::printf("idle UI thread\tlongest stall %.2f ms over 6 s\n", idle);
+    const Stall idle = idleStall();
+    std::printf("idle UI thread\tlongest stall %.2f ms over 6 s\tUI-thread CPU within it %.2f ms\n", idle.wallMs,
+                idle.busyMs);
     struct Page {
         const char* name;
         QByteArray body;
@@ -149,9 +174,11 @@ void benchmarkPageLoads(Navigator& navigator) {
         server.start();
         Settings::setForTesting(QStringLiteral("university.website"), server.url(QString()).toString());
         for (const NoticeScreen& notice : noticeScreens()) {
-            const double worst = loadStall(navigator, notice, server);
-            std::printf("page load\t%s\t%s (%lld KB)\tlongest UI-thread stall %.2f ms (goal <= 16 ms: %s)\n",
-                        notice.name, page.name, static_cast<long long>(page.body.size() / 1024), worst, verdict(worst));
+            const Stall worst = loadStall(navigator, notice, server);
+            std::printf("page load\t%s\t%s (%lld KB)\tlongest UI-thread stall %.2f ms (goal <= 16 ms: %s)\t"
+                        "UI-thread CPU within a stall at most %.2f ms\n",
+                        notice.name, page.name, static_cast<long long>(page.body.size() / 1024), worst.wallMs,
+                        verdict(worst.wallMs), worst.busyMs);
         }
     }
 }
@@ -197,7 +224,7 @@ void benchmarkPageList(Navigator& navigator, const char* name, const QByteArray&
     QElapsedTimer clock;
     clock.start();
     while (!loaded(screen) && clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
     // The list drawn from scratch, as when the page arrives.
     const double firstPaint = paintedWithin(navigator, [&] { screen->searchField()->setText(QStringLiteral(" ")); });
     const double keystroke = slowestKeystroke(navigator, screen->searchField(), query);

@@ -7,13 +7,12 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/desktop/Facilities.h"
-#include "platform/ui/Accessibility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
-#include "platform/ui/ClearLayout.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Picture.h"
@@ -25,7 +24,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 AlertsScreen::AlertsScreen(QWidget* parent)
     : Screen(parent)
@@ -39,7 +37,7 @@ AlertsScreen::AlertsScreen(QWidget* parent)
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_list);
     m_list->setObjectName(QStringLiteral("alertsList"));
-    Accessibility::setRole(m_list->content(), QAccessible::List);
+    m_rows = new LazyRows(m_list, m_list->contentLayout());
 
     m_downloads->initialize();
     redraw();
@@ -70,29 +68,27 @@ void AlertsScreen::redraw() {
         m_stack->setCurrentIndex(0);
         return;
     }
-    QVBoxLayout* layout = m_list->contentLayout();
-    clearLayout(layout);
-    for (const LinkEntry& entry : std::as_const(m_entries)) {
-        auto* card = new Card(m_list->content());
-        card->setObjectName(QStringLiteral("alertCard"));
-        Accessibility::setRole(card, QAccessible::ListItem);
-        card->setAccessibleName(entry.title);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
-        row->setSpacing(Card::padding);
-        auto* logo = new QLabel(card);
-        logo->setPixmap(Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}));
-        logo->setFixedSize(48, 48);
-        row->addWidget(logo, 0, Qt::AlignTop);
-        auto* title = new Label(entry.title, Label::Role::BodyStrong, card);
-        title->setWordWrap(true);
-        row->addWidget(title, 1);
-        connect(card, &Card::clicked, this, [this, url = entry.url] { handleAlertTap(url); });
-        connect(card, &Card::longPressed, this, [this, entry] { showOptionsDialog(entry.title, entry.url); });
-        layout->addWidget(card);
-    }
-    layout->addStretch();
+    m_rows->show(int(m_entries.size()), [this](int index) { return makeAlertCard(m_entries.at(index)); });
     m_stack->setCurrentIndex(1);
+}
+
+QWidget* AlertsScreen::makeAlertCard(const LinkEntry& entry) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("alertCard"));
+    card->setAccessibleName(entry.title);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
+    row->setSpacing(Card::padding);
+    auto* logo = new QLabel(card);
+    logo->setPixmap(Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}));
+    logo->setFixedSize(48, 48);
+    row->addWidget(logo, 0, Qt::AlignTop);
+    auto* title = new Label(entry.title, Label::Role::BodyStrong, card);
+    title->setWordWrap(true);
+    row->addWidget(title, 1);
+    connect(card, &Card::clicked, this, [this, url = entry.url] { handleAlertTap(url); });
+    connect(card, &Card::longPressed, this, [this, entry] { showOptionsDialog(entry.title, entry.url); });
+    return card;
 }
 
 void AlertsScreen::handleAlertTap(const QString& url) {

@@ -9,8 +9,9 @@
 
 class Button;
 class DownloadService;
+class LazyRows;
 class QStackedWidget;
-class QVBoxLayout;
+class QWidget;
 class ScrollPage;
 
 // The alerts box of the university's home page: one card per alert. A tap
@@ -34,10 +35,12 @@ private:
     void showOptionsDialog(const QString& title, const QString& url);
     Button* buildOptionButton(const QString& icon, const QString& label, std::function<void()> action);
     void redraw();
+    QWidget* makeAlertCard(const LinkEntry& entry);
 
     QList<LinkEntry> m_entries;
     QString m_baseAddress;
     DownloadService* m_downloads;
     QStackedWidget* m_stack;
     ScrollPage* m_list;
+    LazyRows* m_rows;
 };

@@ -4,16 +4,14 @@
 #include "NoticePage.h"
 #include "documents/PDFScreen.h"
 #include "notices/NoticesLog.h"
-#include "platform/ui/Accessibility.h"
 #include "platform/ui/CenteredSpinner.h"
-#include "platform/ui/ClearLayout.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 DateSheetScreen::DateSheetScreen(QWidget* parent)
     : Screen(parent)
@@ -31,7 +29,7 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
     m_message->setContentsMargins(16, 16, 16, 16);
     m_stack->addWidget(m_message);
     m_list->setObjectName(QStringLiteral("dateSheetList"));
-    Accessibility::setRole(m_list->content(), QAccessible::List);
+    m_rows = new LazyRows(m_list, m_list->contentLayout());
     m_stack->addWidget(m_list);
 
     redraw();
@@ -81,15 +79,12 @@ void DateSheetScreen::redraw() {
         m_stack->setCurrentIndex(1);
         return;
     }
-    QVBoxLayout* layout = m_list->contentLayout();
-    clearLayout(layout);
-    for (const DateSheet& dateSheet : std::as_const(m_load.dateSheets)) {
-        auto* item = new DateSheetListItem(dateSheet, m_list->content());
-        Accessibility::setRole(item, QAccessible::ListItem);
+    m_rows->show(int(m_load.dateSheets.size()), [this](int index) {
+        const DateSheet& dateSheet = m_load.dateSheets.at(index);
+        auto* item = new DateSheetListItem(dateSheet);
         connect(item, &Card::clicked, this, [this, dateSheet] { openDateSheet(dateSheet); });
-        layout->addWidget(item);
-    }
-    layout->addStretch();
+        return item;
+    });
     m_stack->setCurrentIndex(2);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 class Label;
+class LazyRows;
 class QStackedWidget;
 class ScrollPage;
 
@@ -38,4 +39,5 @@ private:
     QStackedWidget* m_stack;
     Label* m_message;
     ScrollPage* m_list;
+    LazyRows* m_rows;
 };

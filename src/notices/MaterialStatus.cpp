@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 MaterialStatus::MaterialStatus(QWidget* parent)
     : Screen(parent)
@@ -28,6 +29,11 @@ MaterialStatus::MaterialStatus(QWidget* parent)
     , m_grid(new ResponsiveGrid)
     , m_pull(nullptr) {
     setObjectName(QStringLiteral("materialStatusScreen"));
+    // A timer, not a queued call: a call queued while posted events are handled runs in the
+    // same pass, so every batch would follow at once without a paint in between.
+    m_moreTiles.setSingleShot(true);
+    m_moreTiles.setInterval(0);
+    connect(&m_moreTiles, &QTimer::timeout, this, &MaterialStatus::addTiles);
     auto* scaffold = new Scaffold(this, QStringLiteral("Material Status"));
     scaffold->setBody(m_stack);
     buildContent();
@@ -149,9 +155,18 @@ void MaterialStatus::redraw() {
         return;
     }
     m_grid->clear();
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_grid->addWidget(buildGridItem(i));
+    addTiles();
     m_stack->setCurrentIndex(2);
+}
+
+void MaterialStatus::addTiles() {
+    // A batch per turn of the event loop, so a long page never holds the window for long. Each
+    // batch continues from the tiles there are, so a redraw meanwhile simply starts over.
+    const int end = std::min(m_grid->count() + tileBatch, int(m_entries.size()));
+    for (int i = m_grid->count(); i < end; ++i)
+        m_grid->addWidget(buildGridItem(i));
+    if (end < m_entries.size())
+        m_moreTiles.start();
 }
 
 bool MaterialStatus::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 class Label;
 class PullToRefresh;
@@ -42,6 +43,11 @@ private:
     void buildContent();
     QWidget* buildGridItem(int index);
     void redraw();
+    // Adds the next batch of tiles, then queues the rest.
+    void addTiles();
+
+    // Tiles made in one turn of the event loop: a screenful.
+    static constexpr int tileBatch = 12;
 
     bool m_loading = true;
     QString m_error;
@@ -51,4 +57,5 @@ private:
     ScrollPage* m_page;
     ResponsiveGrid* m_grid;
     PullToRefresh* m_pull;
+    QTimer m_moreTiles; // the next batch of tiles, in a later turn of the event loop
 };

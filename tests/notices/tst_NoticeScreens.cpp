@@ -18,6 +18,8 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Spinner.h"
 #include "platform/ui/Tokens.h"
@@ -25,6 +27,8 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
+#include <QAccessible>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -316,6 +320,40 @@ private Q_SLOTS:
         QVERIFY(MessageBar::current(screen) == nullptr);
     }
 
+    // The card lists read as a list of items named like their cards.
+    void cardListsReadAsLists_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("items");
+        QTest::newRow("alerts") << QByteArray("/") << QStringLiteral("alerts.html") << QStringLiteral("alertsList")
+                                << 6;
+        QTest::newRow("date sheets") << QByteArray("/darnu/aboutdarnu/division/sed/datesheet")
+                                     << QStringLiteral("datesheet.html") << QStringLiteral("dateSheetList") << 3;
+    }
+
+    void cardListsReadAsLists() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, fixture);
+        QFETCH(QString, list);
+        QFETCH(int, items);
+        serve(*m_server, path.constData(), 200, fixtureBytes(fixture));
+        Screen* screen = path == "/" ? static_cast<Screen*>(open<AlertsScreen>()) : open<DateSheetScreen>();
+        auto* page = screen->findChild<ScrollPage*>(list);
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        QAccessibleInterface* column = QAccessible::queryAccessibleInterface(page->content());
+        QCOMPARE(column->role(), QAccessible::List);
+        QTRY_COMPARE(column->childCount(), items);
+        const QList<Card*> cards = visibleChildren<Card>(page);
+        QCOMPARE(cards.size(), items);
+        for (int i = 0; i < items; ++i) {
+            QAccessibleInterface* item = column->child(i);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), cards.at(i)->accessibleName());
+        }
+    }
+
     // ---- Date sheets ----
 
     void dateSheets() {
@@ -422,6 +460,29 @@ private Q_SLOTS:
         m_platform->launcher().canLaunchAnswer = false;
         Q_EMIT qobject_cast<Card*>(grid->widgetAt(1))->clicked();
         QCOMPARE(messageBarText(screen), QStringLiteral("Could not launch /mpdd/status/february-2024.pdf"));
+    }
+
+    void materialTilesOfALongPageComeInBatches() {
+        QByteArray page("<html><body><div class=\"innercol2\"><ul>");
+        for (int i = 0; i < 40; ++i)
+            page += "<li><a href=\"/m/" + QByteArray::number(i) + ".pdf\">Month " + QByteArray::number(i) + "</a></li>";
+        page += "</ul></div></body></html>";
+        serve(*m_server, "/darnu/aboutdarnu/division/mpdd/materials", 200, page);
+        auto* screen = open<MaterialStatus>();
+        // One turn of the event loop at a time, to look at the grid as the page lands.
+        QDeadlineTimer deadline(5000);
+        while (screen->isLoading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(!screen->isLoading());
+        ResponsiveGrid* grid = screen->grid();
+        // The first tiles at once, not the whole page in one go.
+        QVERIFY(grid->count() > 0);
+        QVERIFY(grid->count() < 40);
+        QTRY_COMPARE(grid->count(), 40);
+        for (int i = 0; i < grid->count(); ++i) {
+            QCOMPARE(grid->widgetAt(i)->accessibleName(), QStringLiteral("Month %1").arg(i));
+            QCOMPARE(qobject_cast<Card*>(grid->widgetAt(i))->color(), MaterialStatus::getColorForMonth(i));
+        }
     }
 
     void materialRetryAndRefresh() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +56,37 @@ private Q_SLOTS:
         }
         QCOMPARE(rows->made(), 200);
         QCOMPARE(static_cast<Label*>(rows->row(199))->text(), QStringLiteral("Row 200"));
+    }
+
+    void eachBatchLetsTheWindowDrawInBetween() {
+        ScrollPage page;
+        page.resize(400, 600);
+        page.setContentSpacing(0);
+        auto* rows = new LazyRows(&page, page.contentLayout());
+        // A timer that runs whenever the event loop gets a turn: drawing and input do then too.
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start();
+        QList<int> turnOfRow;
+        rows->show(2000, [&](int index) {
+            turnOfRow.append(turns);
+            // Short rows: a screenful is several batches.
+            QWidget* row = makeRow(index);
+            row->setMinimumHeight(0);
+            row->setFixedHeight(10);
+            return row;
+        });
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(100);
+        QVERIFY2(rows->made() > 2 * LazyRows::batch, qPrintable(QString::number(rows->made())));
+        // Rows of one batch come in one turn; the next batch waits for another turn.
+        for (int first = LazyRows::batch; first + LazyRows::batch <= rows->made(); first += LazyRows::batch)
+            QVERIFY2(turnOfRow.at(first + LazyRows::batch - 1) == turnOfRow.at(first) &&
+                         turnOfRow.at(first) > turnOfRow.at(first - 1),
+                     qPrintable(QStringLiteral("row %1").arg(first)));
     }
 
     void showReplacesEveryRow() {

@@ -50,10 +50,16 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* column)
     }();
     Q_UNUSED(factoryInstalled);
     column->parentWidget()->setProperty(listProperty, true);
-    // Queued: rows are never added while the layout is being worked out.
+    // A timer, not a queued call: queued calls posted while posted events are being
+    // handled run in the same pass, so batch after batch would follow without the
+    // window drawing or taking a key in between. Rows are also never added while the
+    // layout is being worked out.
+    m_more.setSingleShot(true);
+    m_more.setInterval(0);
+    connect(&m_more, &QTimer::timeout, this, &LazyRows::makeMoreIfNeeded);
     QScrollBar* bar = area->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &LazyRows::makeMoreIfNeeded, Qt::QueuedConnection);
-    connect(bar, &QScrollBar::rangeChanged, this, &LazyRows::makeMoreIfNeeded, Qt::QueuedConnection);
+    connect(bar, &QScrollBar::valueChanged, &m_more, qOverload<>(&QTimer::start));
+    connect(bar, &QScrollBar::rangeChanged, &m_more, qOverload<>(&QTimer::start));
     area->viewport()->installEventFilter(this);
 }
 
@@ -64,6 +70,7 @@ void LazyRows::show(int count, MakeRow makeRow) {
     m_made = 0;
     m_column->addStretch();
     makeRows(batch - 1);
+    m_more.start();
 }
 
 void LazyRows::makeUpTo(int index) {
@@ -77,16 +84,23 @@ QWidget* LazyRows::row(int index) const {
 }
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &LazyRows::makeMoreIfNeeded, Qt::QueuedConnection);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        m_more.start();
     return QObject::eventFilter(watched, event);
 }
 
 void LazyRows::makeMoreIfNeeded() {
+    // A hidden list is not laid out, so its scroll range says nothing; showing it looks again.
+    if (!m_area->viewport()->isVisible())
+        return;
     // Less than a screenful left below what is seen: the next batch.
     const QScrollBar* bar = m_area->verticalScrollBar();
-    if (m_made < m_count && bar->maximum() - bar->value() < m_area->viewport()->height())
+    if (m_made < m_count && bar->maximum() - bar->value() < m_area->viewport()->height()) {
         makeRows(m_made + batch - 1);
+        // Looked at again once laid out: rows that do not fill the viewport change no
+        // scroll range, yet more are needed.
+        m_more.start();
+    }
 }
 
 void LazyRows::makeRows(int upTo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 class QEvent;
@@ -51,6 +52,7 @@ private:
     QScrollArea* m_area;
     QVBoxLayout* m_column;
     MakeRow m_makeRow;
+    QTimer m_more; // the next look at whether more rows are needed
     int m_count = 0;
     int m_made = 0;
 };
