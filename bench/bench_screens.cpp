@@ -66,7 +66,7 @@ QByteArray makeLargePage() {
         page += "<tr><td><a href=\"/rc/" + QByteArray::number(i) + "\">RC Centre " + QByteArray::number(i) +
                 "</a></td></tr>";
     page += "</table>\n<table class=\"filler\">";
-    for (int i = 0; page.size() < 2 * 1024 * 1024; ++i)
+    for (int i = 0; page.size() < qsizetype{2} * 1024 * 1024; ++i)
         page += "<tr class=\"row\"><td headers=\"t1\">" + QByteArray::number(i) +
                 "</td><td headers=\"t2\"><a href=\"/handle/123456789/" + QByteArray::number(i) +
                 "\">Topic title number " + QByteArray::number(i) +
@@ -293,7 +293,7 @@ void benchmarkHistoryDrawer(Navigator& navigator) {
         ChatRecord record;
         record.id = QString::number(i);
         record.title = QStringLiteral("Question number %1 about the course").arg(i);
-        record.timestamp = start.addSecs(-i * 3600).toString(Qt::ISODate);
+        record.timestamp = start.addSecs(-qint64{i} * 3600).toString(Qt::ISODate);
         chats.append(record);
     }
     auto* host = new Screen;
