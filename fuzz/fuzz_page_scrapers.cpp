@@ -41,22 +41,30 @@ void scrapeAssignments(const HtmlDocument& document) {
 
 } // namespace
 
+// The first byte chooses how the page arrives (which reader, which declared
+// charset, which decoding rule), so each input is parsed once; the rest is the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const unsigned way = data[0];
     HttpResponse response;
     response.status = 200;
-    response.body = fuzzBytes(data, size);
-    // The declared charset decides how the bytes become text; try both kinds of answer.
-    for (const QByteArray& contentType : {QByteArray("text/html; charset=utf-8"), QByteArray("text/html")}) {
-        response.headers = {{"Content-Type", contentType}};
-        for (const BodyRule rule : {BodyRule::Lenient, BodyRule::ByCharset}) {
-            const NoticePage page = readNoticePage(response, rule);
-            if (page.isLoaded())
-                scrapeNotices(page.document);
-        }
+    response.body = fuzzBytes(data + 1, size - 1);
+    if (way % 4 == 3) {
+        scrapeAssignments(HtmlDocument::parse(response.body));
+        return 0;
+    }
+    const QByteArray contentType =
+        (way / 4) % 2 == 0 ? QByteArray("text/html; charset=utf-8") : QByteArray("text/html");
+    response.headers = {{"Content-Type", contentType}};
+    if (way % 4 == 2) {
         const RepositoryPage page = readRepositoryPage(response, QStringLiteral("bad status"));
         if (page.loaded)
             scrapeRepository(page.document);
+        return 0;
     }
-    scrapeAssignments(HtmlDocument::parse(response.body));
+    const NoticePage page = readNoticePage(response, way % 4 == 0 ? BodyRule::Lenient : BodyRule::ByCharset);
+    if (page.isLoaded())
+        scrapeNotices(page.document);
     return 0;
 }

@@ -3,10 +3,13 @@
 # and the sanitized tests of the rules libraries share it, so those libraries are compiled once for both.
 # Sets `build` to its folder: build-fuzz/, or $TAVRIN_FUZZ_BUILD_DIR.
 build=${TAVRIN_FUZZ_BUILD_DIR:-$root/build-fuzz}
+# Sanitizers of the build: AddressSanitizer and UndefinedBehaviorSanitizer unless the caller sets another list
+# (scripts/fuzz --fast builds with "undefined" alone in a folder of its own).
+sanitizers=address,undefined
 configure_instrumented_build() {
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-        -DTAVRIN_FUZZ=ON -DTAVRIN_WERROR=OFF -DBUILD_TESTING=ON -DTAVRIN_BENCH=OFF "${launcher[@]}" >/dev/null
+        -DTAVRIN_FUZZ=ON -DTAVRIN_FUZZ_SANITIZERS="$sanitizers" -DTAVRIN_WERROR=OFF -DBUILD_TESTING=ON -DTAVRIN_BENCH=OFF "${launcher[@]}" >/dev/null
 }
