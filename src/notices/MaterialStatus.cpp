@@ -163,8 +163,10 @@ void MaterialStatus::addTiles() {
     // A batch per turn of the event loop, so a long page never holds the window for long. Each
     // batch continues from the tiles there are, so a redraw meanwhile simply starts over.
     const int end = std::min(m_grid->count() + tileBatch, int(m_entries.size()));
+    QList<QWidget*> tiles;
     for (int i = m_grid->count(); i < end; ++i)
-        m_grid->addWidget(buildGridItem(i));
+        tiles.append(buildGridItem(i));
+    m_grid->addWidgets(tiles);
     if (end < m_entries.size())
         m_moreTiles.start();
 }

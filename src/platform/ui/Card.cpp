@@ -4,6 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include "platform/ui/Accessibility.h"
@@ -12,6 +14,10 @@
 namespace {
 // Room around the body for the soft shadow (left, top, right, bottom).
 constexpr QMargins shadowMargins{2, 1, 2, 3};
+
+QRectF bodyWithin(const QRect& cardRect) {
+    return QRectF(cardRect).marginsRemoved(QMarginsF(shadowMargins));
+}
 } // namespace
 
 Card::Card(QWidget* parent)
@@ -77,10 +83,63 @@ int Card::longPressInterval() const {
 
 void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.drawPixmap(0, 0, surface());
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).marginsRemoved(QMarginsF(shadowMargins));
+    const QRectF body = bodyWithin(rect());
     const qreal radius = Tokens::cardRadius;
+    QPainterPath shape;
+    shape.addRoundedRect(body, radius, radius);
+    painter.setPen(Qt::NoPen);
 
+    if (m_interactive && (m_pressed || m_hovered)) {
+        const bool dark = m_color.lightnessF() < 0.5 || m_gradientFrom.isValid();
+        QColor state = dark ? QColor(255, 255, 255) : Tokens::primary;
+        state.setAlphaF(m_pressed ? 0.14f : 0.06f);
+        painter.setBrush(state);
+        painter.drawPath(shape);
+    }
+
+    if (m_interactive && hasFocus() && m_keyboardFocus) {
+        // Two tones, dark outside and white inside, so the ring stands out on white pages and on
+        // every coloured card alike.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Tokens::primaryDark, 2));
+        painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRoundedRect(body.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
+    }
+}
+
+QPixmap Card::surface() const {
+    // Antialiased rounded shapes the size of a card take a millisecond or more each, and a list
+    // repaints a screenful of cards that mostly look alike.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("tavrin-card:%1x%2@%3:%4:%5:%6:%7:%8:%9")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(m_color.rgba(), 0, 16)
+                            .arg(m_gradientFrom.isValid() ? m_gradientFrom.rgba() : 0, 0, 16)
+                            .arg(m_gradientTo.isValid() ? m_gradientTo.rgba() : 0, 0, 16)
+                            .arg(m_stripe.isValid() ? m_stripe.rgba() : 0, 0, 16)
+                            .arg(m_stripe.isValid() ? m_stripeWidth : 0)
+                            .arg(m_elevated ? 1 : 0);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSurface(painter, bodyWithin(rect()));
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+void Card::paintSurface(QPainter& painter, const QRectF& body) const {
+    const qreal radius = Tokens::cardRadius;
     if (m_elevated) {
         // A soft, short shadow: a few widening translucent outlines below the body.
         painter.setPen(Qt::NoPen);
@@ -111,24 +170,6 @@ void Card::paintEvent(QPaintEvent*) {
         painter.setClipPath(shape);
         painter.fillRect(QRectF(body.right() - m_stripeWidth, body.top(), m_stripeWidth, body.height()), m_stripe);
         painter.restore();
-    }
-
-    if (m_interactive && (m_pressed || m_hovered)) {
-        const bool dark = m_color.lightnessF() < 0.5 || m_gradientFrom.isValid();
-        QColor state = dark ? QColor(255, 255, 255) : Tokens::primary;
-        state.setAlphaF(m_pressed ? 0.14f : 0.06f);
-        painter.setBrush(state);
-        painter.drawPath(shape);
-    }
-
-    if (m_interactive && hasFocus() && m_keyboardFocus) {
-        // Two tones, dark outside and white inside, so the ring stands out on white pages and on
-        // every coloured card alike.
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Tokens::primaryDark, 2));
-        painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawRoundedRect(body.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
     }
 }
 

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+class QPixmap;
+class QRectF;
 class QTimer;
 
 // A rounded (12 px), softly shadowed surface; the whole card is the click target.
@@ -56,6 +59,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The shadow, body and stripe, which depend only on size and colours: drawn once per look.
+    QPixmap surface() const;
+    void paintSurface(QPainter& painter, const QRectF& body) const;
     QColor m_color;
     QColor m_gradientFrom;
     QColor m_gradientTo;

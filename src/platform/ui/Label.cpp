@@ -87,6 +87,25 @@ QSize Label::sizeHint() const {
             QLabel::sizeHint().height()};
 }
 
+int Label::heightForWidth(int width) const {
+    // Laying out a list asks each wrapped label its height for the same few widths again and again, and
+    // every answer shapes the whole text anew.
+    const Wrapping wrapping{QLabel::text(), font(), contentsMargins(), margin(), indent(), wordWrap()};
+    if (!(wrapping == m_measured)) {
+        m_measured = wrapping;
+        m_heights.clear();
+    }
+    for (const auto& [measuredWidth, height] : std::as_const(m_heights)) {
+        if (measuredWidth == width)
+            return height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() == 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
 void Label::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     if (m_elided)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QMargins>
+#include <QPair>
 
 // Text in one of the type roles of the theme. Plain text always, so "&" and "<"
 // show exactly as given.
@@ -34,6 +38,7 @@ public:
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -42,7 +47,21 @@ protected:
 private:
     void updateElision();
 
+    // What a wrapped label's height for a width depends on.
+    struct Wrapping {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        bool wordWrap = false;
+        friend bool operator==(const Wrapping&, const Wrapping&) = default;
+    };
+
     Role m_role;
     bool m_elided = false;
     QString m_fullText;
+    // The last few heights asked for, by width, while the wrapping stays the same.
+    mutable Wrapping m_measured;
+    mutable QList<QPair<int, int>> m_heights;
 };

@@ -37,11 +37,17 @@ void ResponsiveGrid::setMargins(int margins) {
 }
 
 void ResponsiveGrid::addWidget(QWidget* widget) {
-    if (!widget || m_items.contains(widget))
-        return;
-    widget->setParent(this);
-    m_items.append(widget);
-    widget->show();
+    addWidgets({widget});
+}
+
+void ResponsiveGrid::addWidgets(const QList<QWidget*>& widgets) {
+    for (QWidget* widget : widgets) {
+        if (!widget || m_items.contains(widget))
+            continue;
+        widget->setParent(this);
+        m_items.append(widget);
+        widget->show();
+    }
     updateGeometry();
     relayout();
 }

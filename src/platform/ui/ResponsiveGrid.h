@@ -28,6 +28,8 @@ public:
 
     // The grid takes ownership.
     void addWidget(QWidget* widget);
+    // Adds several at once, laid out once.
+    void addWidgets(const QList<QWidget*>& widgets);
     // Deletes every widget in the grid.
     void clear();
     int count() const { return int(m_items.size()); }
