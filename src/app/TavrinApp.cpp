@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 void TavrinApp::configure(QApplication& app) {
@@ -16,7 +18,6 @@ void TavrinApp::configure(QApplication& app) {
     QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Tavrin"));
     QApplication::setDesktopFileName(QStringLiteral("tavrin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
     // English (United States) only: month names and AM/PM marks in every date.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Theme::apply(app);
@@ -51,6 +52,10 @@ void TavrinApp::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
+        // The icon's decode would hold up the first frame; the window manager takes it a moment later.
+        // Through the pixmap cache, so the splash screen's icon is the same decode.
+        QTimer::singleShot(
+            0, this, [] { QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/app_icon.png")))); });
         Q_EMIT firstFramePainted();
     }
 }
