@@ -1,6 +1,7 @@
 #include "app/TavrinApp.h"
 
 #include "app/AppRestarter.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Theme.h"
@@ -52,10 +53,16 @@ void TavrinApp::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
-        // The icon's decode would hold up the first frame; the window manager takes it a moment later.
-        // Through the pixmap cache, so the splash screen's icon is the same decode.
-        QTimer::singleShot(
-            0, this, [] { QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/app_icon.png")))); });
+        QTimer::singleShot(0, this, &TavrinApp::loadWhatTheFirstFrameLeftOut);
         Q_EMIT firstFramePainted();
     }
+}
+
+void TavrinApp::loadWhatTheFirstFrameLeftOut() {
+    // The window manager takes the icon a moment later. Through the pixmap cache, so the splash
+    // screen's icon is the same decode.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/app_icon.png"))));
+    // Every screen after the splash draws icons; loading the font (and with it the font database)
+    // now keeps that off their first frames.
+    Icon::fontFamily();
 }

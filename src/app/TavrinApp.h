@@ -38,6 +38,8 @@ protected:
 
 private:
     void startGeneration(int generation);
+    // Resources the first frame does not show, loaded as soon as it is out.
+    void loadWhatTheFirstFrameLeftOut();
 
     ScreenFactory m_firstScreen;
     QVBoxLayout* m_layout;
