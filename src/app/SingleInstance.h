@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLockFile>
+#include "app/InstanceLock.h"
+
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -46,6 +47,6 @@ private:
     void serve();
 
     QString m_socketPath;
-    QLockFile m_lock;
+    InstanceLock m_lock;
     QLocalServer* m_server = nullptr;
 };
