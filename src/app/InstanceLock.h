@@ -17,6 +17,7 @@ public:
 
     // Does not wait: Taken when another holder has it, Failed when the file cannot be opened or locked.
     Outcome tryLock();
+    bool isHeld() const { return m_handle >= 0; }
     // The process id the holder wrote, 0 when there is none to read.
     qint64 holder() const;
     QString fileName() const { return m_path; }

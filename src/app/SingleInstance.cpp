@@ -40,23 +40,26 @@ std::unique_ptr<SingleInstance> SingleInstance::forThisUser() {
 
 bool SingleInstance::claim() {
     const InstanceLock::Outcome lock = m_lock.tryLock();
-    if (lock != InstanceLock::Outcome::Held) {
-        if (lock == InstanceLock::Outcome::Taken)
-            return false;
+    if (lock == InstanceLock::Outcome::Taken)
+        return false;
+    if (lock == InstanceLock::Outcome::Failed)
         qCWarning(lcApp).noquote() << "Could not write the instance lock, a second start will not be caught:"
                                    << m_lock.fileName();
-        return true;
-    }
+    return true;
+}
+
+void SingleInstance::listen() {
+    if (m_server || !m_lock.isHeld())
+        return;
     // A socket file left by a process that died would keep the server from listening.
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
         qCWarning(lcApp).noquote() << "A second start will not reach this window:" << m_server->errorString();
-        return true;
+        return;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
-    return true;
 }
 
 void SingleInstance::serve() {

@@ -26,9 +26,12 @@ public:
     // folders: starts with other data (a test's own XDG folders) run side by side.
     static std::unique_ptr<SingleInstance> forThisUser();
 
-    // True when this process is now the running instance and serves activation requests.
-    // A lock that cannot be written at all does not keep the program from starting.
+    // True when this process is now the running instance. A lock that cannot be written
+    // at all does not keep the program from starting.
     bool claim();
+    // Once claimed, starts answering later starts (activationRequested); further calls do
+    // nothing. A later start waits for the socket, so this may follow the window's first frame.
+    void listen();
 
     // For a start that found the lock taken: asks the running instance to show its
     // window; true once it has confirmed within `wait`.

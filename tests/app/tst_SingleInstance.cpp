@@ -42,12 +42,29 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
+        running.listen();
         QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
         LaterStart outcome;
         const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
         QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
         QVERIFY(!outcome.claimed);
+        QVERIFY(outcome.activated);
+        QCOMPARE(activations.count(), 1);
+    }
+
+    void aLaterStartWaitsForTheRunningOneToListen() {
+        QTemporaryDir folder;
+        SingleInstance running(folder.path(), QStringLiteral("data"));
+        QVERIFY(running.claim());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+        LaterStart outcome;
+        const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
+        QTest::qWait(300);
+        QVERIFY(!later->isFinished());
+        running.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
         QVERIFY(outcome.activated);
         QCOMPARE(activations.count(), 1);
     }
@@ -83,6 +100,7 @@ private Q_SLOTS:
 
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
+        running.listen();
         QSignalSpy activations(&running, &SingleInstance::activationRequested);
         LaterStart outcome;
         const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
@@ -95,6 +113,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
+        running.listen();
 
         // This thread does not turn its event loop: the running instance never answers.
         LaterStart outcome;
