@@ -25,10 +25,7 @@ constexpr qint64 kLongestRequest = 64;
 SingleInstance::SingleInstance(const QString& folder, const QString& key, QObject* parent)
     : QObject(parent)
     , m_socketPath(folder + QStringLiteral("/tavrin-") + key)
-    , m_lock(m_socketPath + QStringLiteral(".lock")) {
-    // Only a lock whose process has died is stale, however long the program has run.
-    m_lock.setStaleLockTime(0);
-}
+    , m_lock(m_socketPath + QStringLiteral(".lock")) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -42,23 +39,27 @@ std::unique_ptr<SingleInstance> SingleInstance::forThisUser() {
 }
 
 bool SingleInstance::claim() {
-    if (!m_lock.tryLock(0)) {
-        if (m_lock.error() == QLockFile::LockFailedError)
-            return false;
+    const InstanceLock::Outcome lock = m_lock.tryLock();
+    if (lock == InstanceLock::Outcome::Taken)
+        return false;
+    if (lock == InstanceLock::Outcome::Failed)
         qCWarning(lcApp).noquote() << "Could not write the instance lock, a second start will not be caught:"
                                    << m_lock.fileName();
-        return true;
-    }
+    return true;
+}
+
+void SingleInstance::listen() {
+    if (m_server || !m_lock.isHeld())
+        return;
     // A socket file left by a process that died would keep the server from listening.
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
         qCWarning(lcApp).noquote() << "A second start will not reach this window:" << m_server->errorString();
-        return true;
+        return;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
-    return true;
 }
 
 void SingleInstance::serve() {
@@ -105,10 +106,8 @@ bool SingleInstance::askRunningToActivate(std::chrono::milliseconds wait) {
 int SingleInstance::handOverToRunning() {
     if (askRunningToActivate(std::chrono::seconds(10)))
         return 0;
-    qint64 pid = 0;
-    QString hostName, appName;
-    const QString who =
-        m_lock.getLockInfo(&pid, &hostName, &appName) ? QStringLiteral(" (process %1)").arg(pid) : QString();
+    const qint64 pid = m_lock.holder();
+    const QString who = pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
     const QByteArray message =
         QStringLiteral("tavrin: Tavrin is already running%1 but did not answer; not starting a second copy.\n")
             .arg(who)

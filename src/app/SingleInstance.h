@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLockFile>
+#include "app/InstanceLock.h"
+
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -25,9 +26,12 @@ public:
     // folders: starts with other data (a test's own XDG folders) run side by side.
     static std::unique_ptr<SingleInstance> forThisUser();
 
-    // True when this process is now the running instance and serves activation requests.
-    // A lock that cannot be written at all does not keep the program from starting.
+    // True when this process is now the running instance. A lock that cannot be written
+    // at all does not keep the program from starting.
     bool claim();
+    // Once claimed, starts answering later starts (activationRequested); further calls do
+    // nothing. A later start waits for the socket, so this may follow the window's first frame.
+    void listen();
 
     // For a start that found the lock taken: asks the running instance to show its
     // window; true once it has confirmed within `wait`.
@@ -46,6 +50,6 @@ private:
     void serve();
 
     QString m_socketPath;
-    QLockFile m_lock;
+    InstanceLock m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -31,7 +31,6 @@ void SplashScreen::setTimingForTesting(const Timing& value) {
 
 SplashScreen::SplashScreen(QWidget* parent)
     : Screen(parent)
-    , m_icon(QStringLiteral(":/assets/app_icon.png"))
     , m_iconAnimation(new QVariantAnimation(this))
     , m_fade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("splashScreen"));
@@ -134,6 +133,10 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), gradient);
 
     const QPointF centre(width() / 2.0, height() / 2.0 - 24);
+    // Decoded when first drawn rather than with the screen: the icon only starts growing after the
+    // first frame, which need not wait for it.
+    if (m_iconScale > 0 && m_icon.isNull())
+        m_icon.load(QStringLiteral(":/assets/app_icon.png"));
     if (!m_icon.isNull() && m_iconScale > 0) {
         const qreal h = iconHeight * m_iconScale;
         const qreal w = h * m_icon.width() / qMax(1, m_icon.height());

@@ -1,6 +1,7 @@
 #include "app/TavrinApp.h"
 
 #include "app/AppRestarter.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Theme.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 void TavrinApp::configure(QApplication& app) {
@@ -16,7 +19,6 @@ void TavrinApp::configure(QApplication& app) {
     QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Tavrin"));
     QApplication::setDesktopFileName(QStringLiteral("tavrin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
     // English (United States) only: month names and AM/PM marks in every date.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Theme::apply(app);
@@ -51,6 +53,16 @@ void TavrinApp::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
+        QTimer::singleShot(0, this, &TavrinApp::loadWhatTheFirstFrameLeftOut);
         Q_EMIT firstFramePainted();
     }
+}
+
+void TavrinApp::loadWhatTheFirstFrameLeftOut() {
+    // The window manager takes the icon a moment later. Through the pixmap cache, so the splash
+    // screen's icon is the same decode.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/app_icon.png"))));
+    // Every screen after the splash draws icons; loading the font (and with it the font database)
+    // now keeps that off their first frames.
+    Icon::fontFamily();
 }

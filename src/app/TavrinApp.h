@@ -19,7 +19,7 @@ class TavrinApp final : public QWidget {
 public:
     using ScreenFactory = std::function<Screen*()>;
 
-    // Application-wide settings: title, theme, locale, window icon.
+    // Application-wide settings: title, theme, locale. The window icon follows the first frame.
     static void configure(QApplication& app);
 
     // `firstScreen` builds the bottom screen of every generation.
@@ -38,6 +38,8 @@ protected:
 
 private:
     void startGeneration(int generation);
+    // Resources the first frame does not show, loaded as soon as it is out.
+    void loadWhatTheFirstFrameLeftOut();
 
     ScreenFactory m_firstScreen;
     QVBoxLayout* m_layout;

@@ -44,6 +44,11 @@ int main(int argc, char* argv[]) {
     }
     QObject::connect(instance.get(), &SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });
+    // Later starts wait for the socket, so opening it need not hold up the first frame. A window
+    // that starts minimised may paint late, hence the limit.
+    QObject::connect(&window, &TavrinApp::firstFramePainted, instance.get(), &SingleInstance::listen,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(1000, instance.get(), &SingleInstance::listen);
     window.show();
     return app.exec();
 }

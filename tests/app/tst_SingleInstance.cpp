@@ -1,6 +1,8 @@
+#include "app/InstanceLock.h"
 #include "app/SingleInstance.h"
 #include "app/WindowActivation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,12 +42,29 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
+        running.listen();
         QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
         LaterStart outcome;
         const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
         QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
         QVERIFY(!outcome.claimed);
+        QVERIFY(outcome.activated);
+        QCOMPARE(activations.count(), 1);
+    }
+
+    void aLaterStartWaitsForTheRunningOneToListen() {
+        QTemporaryDir folder;
+        SingleInstance running(folder.path(), QStringLiteral("data"));
+        QVERIFY(running.claim());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+        LaterStart outcome;
+        const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
+        QTest::qWait(300);
+        QVERIFY(!later->isFinished());
+        running.listen();
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
         QVERIFY(outcome.activated);
         QCOMPARE(activations.count(), 1);
     }
@@ -81,6 +100,7 @@ private Q_SLOTS:
 
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
+        running.listen();
         QSignalSpy activations(&running, &SingleInstance::activationRequested);
         LaterStart outcome;
         const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
@@ -93,6 +113,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
+        running.listen();
 
         // This thread does not turn its event loop: the running instance never answers.
         LaterStart outcome;
@@ -100,6 +121,43 @@ private Q_SLOTS:
         QVERIFY(later->wait(10000));
         QVERIFY(!outcome.claimed);
         QVERIFY(!outcome.activated);
+    }
+
+    void aLockFileLeftByADeadProcessIsTakenOver() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("instance.lock"));
+        QFile leftover(path);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("999999999\nsome longer text the next holder must not leave behind\n");
+        leftover.close();
+
+        InstanceLock lock(path);
+        QCOMPARE(lock.tryLock(), InstanceLock::Outcome::Held);
+        QCOMPARE(lock.holder(), QCoreApplication::applicationPid());
+        QVERIFY(leftover.open(QIODevice::ReadOnly));
+        QCOMPARE(leftover.readAll(), QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    }
+
+    void aHeldLockNamesItsHolderAndGoesWithIt() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("instance.lock"));
+        {
+            InstanceLock first(path);
+            QCOMPARE(first.tryLock(), InstanceLock::Outcome::Held);
+            InstanceLock second(path);
+            QCOMPARE(second.tryLock(), InstanceLock::Outcome::Taken);
+            QCOMPARE(second.holder(), QCoreApplication::applicationPid());
+        }
+        QVERIFY(!QFile::exists(path));
+        InstanceLock next(path);
+        QCOMPARE(next.tryLock(), InstanceLock::Outcome::Held);
+    }
+
+    void aLockThatCannotBeWrittenFails() {
+        QTemporaryDir folder;
+        InstanceLock lock(folder.filePath(QStringLiteral("missing/instance.lock")));
+        QCOMPARE(lock.tryLock(), InstanceLock::Outcome::Failed);
+        QCOMPARE(lock.holder(), 0);
     }
 
     void bringToFrontShowsTheWindow_data() {

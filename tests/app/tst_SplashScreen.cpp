@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -120,6 +121,20 @@ private Q_SLOTS:
         QCOMPARE(splash->iconScale(), 0.0);
         QTRY_COMPARE(splash->iconScale(), 1.0);
         SplashScreen::setTimingForTesting({.stepMs = 20, .iconMs = 40, .fadeMs = 10});
+    }
+
+    void grownIconIsDrawn() {
+        SplashScreen::setTimingForTesting({.stepMs = 1000, .iconMs = 40, .fadeMs = 10});
+        SplashScreen splash;
+        splash.resize(400, 600);
+        const QImage before = splash.grab().toImage();
+        QTRY_COMPARE(splash.iconScale(), 1.0);
+        const QImage after = splash.grab().toImage();
+        SplashScreen::setTimingForTesting({.stepMs = 20, .iconMs = 40, .fadeMs = 10});
+        // The icon sits 24 px above the centre, 200 px high.
+        const QRect icon(100, 176, 200, 200);
+        QVERIFY(before.copy(icon) != after.copy(icon));
+        QCOMPARE(before.copy(0, 0, 400, 60), after.copy(0, 0, 400, 60));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +61,15 @@ private Q_SLOTS:
         AppRestarter::instance().restart();
         QVERIFY(started.wait(2000));
         QCOMPARE(EnvVariables::value(QStringLiteral("GEMINI_API_KEY")), QStringLiteral("kept"));
+    }
+
+    void windowIconArrivesOnceTheWindowHasPainted() {
+        QApplication::setWindowIcon(QIcon());
+        TavrinApp window([] { return new NamedScreen(QStringLiteral("first")); });
+        QSignalSpy painted(&window, &TavrinApp::firstFramePainted);
+        window.show();
+        QVERIFY(painted.wait(2000));
+        QTRY_COMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(512, 512)});
     }
 };
 

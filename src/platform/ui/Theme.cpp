@@ -7,7 +7,6 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-#include "platform/ui/Icon.h"
 #include "platform/ui/Tokens.h"
 
 namespace {
@@ -64,7 +63,6 @@ void Theme::repolish(QWidget* widget) {
 void Theme::apply(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
-    Icon::fontFamily(); // loads the icon font once
 
     app.setFont(font(14));
 
