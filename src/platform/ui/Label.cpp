@@ -87,6 +87,28 @@ QSize Label::sizeHint() const {
             QLabel::sizeHint().height()};
 }
 
+Label::Wrapping Label::wrapping() const {
+    return {QLabel::text(), font(), alignment(), wordWrap(), margin(), indent(), contentsMargins(), minimumWidth()};
+}
+
+int Label::heightForWidth(int width) const {
+    if (width < 0)
+        return QLabel::heightForWidth(width);
+    Wrapping now = wrapping();
+    if (now != m_heightsWrapping) {
+        m_heightsWrapping = std::move(now);
+        m_heights.clear();
+    }
+    for (const auto& [known, height] : std::as_const(m_heights))
+        if (known == width)
+            return height;
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() == m_heights.capacity())
+        m_heights.remove(0);
+    m_heights.append({width, height});
+    return height;
+}
+
 void Label::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     if (m_elided)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QMargins>
+#include <QVarLengthArray>
 
 // Text in one of the type roles of the theme. Plain text always, so "&" and "<"
 // show exactly as given.
@@ -34,15 +37,33 @@ public:
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    // Kept for the widths asked while the text and its look stay: layouts ask a wrapped
+    // label the same question many times, and each answer lays the text out anew.
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // What a wrapped label's height depends on besides the width.
+    struct Wrapping {
+        QString text;
+        QFont font;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
+        int margin = 0;
+        int indent = 0;
+        QMargins contents;
+        int minimumWidth = 0;
+        bool operator==(const Wrapping&) const = default;
+    };
+    Wrapping wrapping() const;
     void updateElision();
 
     Role m_role;
     bool m_elided = false;
     QString m_fullText;
+    mutable Wrapping m_heightsWrapping;
+    mutable QVarLengthArray<QPair<int, int>, 4> m_heights; // width, height
 };
