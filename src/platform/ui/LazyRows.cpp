@@ -115,7 +115,9 @@ void LazyRows::makeRows(int upTo) {
     for (; m_made <= last; ++m_made) {
         auto* item = new ListItem(m_makeRow(m_made));
         m_column->insertWidget(m_made, item);
-        item->resize(width, item->height());
+        // A list not laid out yet has no width to give.
+        if (width > 0)
+            item->resize(width, item->height());
         // Shown now, not after the layout's queued show: a replaced list is usable at once.
         item->show();
     }
