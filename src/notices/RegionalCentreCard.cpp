@@ -13,10 +13,7 @@
 RegionalCentreCard::RegionalCentreCard(std::shared_ptr<RegionalCentre> centre, bool expanded, QWidget* parent)
     : Card(parent)
     , m_centre(std::move(centre))
-    , m_chevron(new IconLabel(QStringLiteral("expand_more"), Tokens::iconSize, Tokens::textSecondary))
-    , m_body(new QWidget)
-    , m_details(new Label(QString(), Label::Role::Body))
-    , m_spinner(new Spinner(nullptr, 28)) {
+    , m_chevron(new IconLabel(QStringLiteral("expand_more"), Tokens::iconSize, Tokens::textSecondary)) {
     setObjectName(QStringLiteral("centreCard"));
     setAccessibleName(m_centre->title);
 
@@ -24,7 +21,6 @@ RegionalCentreCard::RegionalCentreCard(std::shared_ptr<RegionalCentre> centre, b
     column->setContentsMargins(padding, 12, padding, 12);
     column->setSpacing(12);
     column->addLayout(buildHeader());
-    column->addWidget(buildBody());
     connect(this, &Card::clicked, this, [this] {
         setExpanded(!m_expanded);
         Q_EMIT expandedChanged(m_expanded);
@@ -49,17 +45,17 @@ QHBoxLayout* RegionalCentreCard::buildHeader() {
     return header;
 }
 
-QWidget* RegionalCentreCard::buildBody() {
-    m_body->setParent(this);
+void RegionalCentreCard::buildBody() {
+    m_body = new QWidget(this);
+    m_details = new Label(QString(), Label::Role::Body, m_body);
+    m_spinner = new Spinner(m_body, 28);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
-    m_details->setParent(m_body);
     m_details->setObjectName(QStringLiteral("centreDetails"));
     m_details->setWordWrap(true);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     body->addWidget(m_details);
-    m_spinner->setParent(m_body);
     m_spinner->setObjectName(QStringLiteral("centreDetailsSpinner"));
     body->addWidget(m_spinner, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
@@ -75,7 +71,7 @@ QWidget* RegionalCentreCard::buildBody() {
     body->addLayout(buttons);
     connect(open, &QAbstractButton::clicked, this, &RegionalCentreCard::openWebsiteClicked);
     connect(share, &QAbstractButton::clicked, this, &RegionalCentreCard::shareClicked);
-    return m_body;
+    layout()->addWidget(m_body);
 }
 
 void RegionalCentreCard::setExpanded(bool expanded) {
@@ -85,8 +81,14 @@ void RegionalCentreCard::setExpanded(bool expanded) {
 
 void RegionalCentreCard::refresh() {
     m_chevron->setIconName(m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
-    m_body->setVisible(m_expanded);
     Accessibility::setExpanded(this, m_expanded);
+    // The body is made when first opened: a long list makes many cards and few are opened.
+    if (!m_body) {
+        if (!m_expanded)
+            return;
+        buildBody();
+    }
+    m_body->setVisible(m_expanded);
     const bool hasDetails = m_centre->details.has_value();
     m_details->setText(m_centre->details.value_or(QString()));
     m_details->setVisible(hasDetails);

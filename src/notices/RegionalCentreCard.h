@@ -26,6 +26,7 @@ public:
     // Shows the centre's details once they arrived.
     void refresh();
 
+    // Null until the card was first expanded.
     Label* detailsLabel() const { return m_details; }
     Spinner* detailsSpinner() const { return m_spinner; }
 
@@ -36,12 +37,12 @@ Q_SIGNALS:
 
 private:
     QHBoxLayout* buildHeader();
-    QWidget* buildBody();
+    void buildBody();
 
     std::shared_ptr<RegionalCentre> m_centre;
     bool m_expanded = false;
     IconLabel* m_chevron;
-    QWidget* m_body;
-    Label* m_details;
-    Spinner* m_spinner;
+    QWidget* m_body = nullptr;
+    Label* m_details = nullptr;
+    Spinner* m_spinner = nullptr;
 };

@@ -57,8 +57,15 @@ void EmptyState::showEvent(QShowEvent* event) {
 }
 
 void EmptyState::updateImage() {
+    if (!m_pictureShown) {
+        m_image->hide();
+        return;
+    }
+    // Read and scaled once seen: screens make their empty state up front and most never show it.
+    if (!isVisible())
+        return;
     const QPixmap picture = emptyPicture();
-    if (!m_pictureShown || picture.isNull()) {
+    if (picture.isNull()) {
         m_image->hide();
         return;
     }

@@ -87,21 +87,24 @@ QSize Label::sizeHint() const {
             QLabel::sizeHint().height()};
 }
 
+Label::Wrapping Label::wrapping() const {
+    return {QLabel::text(), font(), alignment(), wordWrap(), margin(), indent(), contentsMargins(), minimumWidth()};
+}
+
 int Label::heightForWidth(int width) const {
-    // Laying out a list asks each wrapped label its height for the same few widths again and again, and
-    // every answer shapes the whole text anew.
-    const Wrapping wrapping{QLabel::text(), font(), contentsMargins(), margin(), indent(), wordWrap()};
-    if (!(wrapping == m_measured)) {
-        m_measured = wrapping;
+    if (width < 0)
+        return QLabel::heightForWidth(width);
+    Wrapping now = wrapping();
+    if (now != m_heightsWrapping) {
+        m_heightsWrapping = std::move(now);
         m_heights.clear();
     }
-    for (const auto& [measuredWidth, height] : std::as_const(m_heights)) {
-        if (measuredWidth == width)
+    for (const auto& [known, height] : std::as_const(m_heights))
+        if (known == width)
             return height;
-    }
     const int height = QLabel::heightForWidth(width);
-    if (m_heights.size() == 4)
-        m_heights.removeFirst();
+    if (m_heights.size() == m_heights.capacity())
+        m_heights.remove(0);
     m_heights.append({width, height});
     return height;
 }

@@ -2,9 +2,8 @@
 
 #include <QFont>
 #include <QLabel>
-#include <QList>
 #include <QMargins>
-#include <QPair>
+#include <QVarLengthArray>
 
 // Text in one of the type roles of the theme. Plain text always, so "&" and "<"
 // show exactly as given.
@@ -38,6 +37,8 @@ public:
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    // Kept for the widths asked while the text and its look stay: layouts ask a wrapped
+    // label the same question many times, and each answer lays the text out anew.
     int heightForWidth(int width) const override;
 
 protected:
@@ -45,23 +46,24 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void updateElision();
-
-    // What a wrapped label's height for a width depends on.
+    // What a wrapped label's height depends on besides the width.
     struct Wrapping {
         QString text;
         QFont font;
-        QMargins margins;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
         int margin = 0;
         int indent = 0;
-        bool wordWrap = false;
-        friend bool operator==(const Wrapping&, const Wrapping&) = default;
+        QMargins contents;
+        int minimumWidth = 0;
+        bool operator==(const Wrapping&) const = default;
     };
+    Wrapping wrapping() const;
+    void updateElision();
 
     Role m_role;
     bool m_elided = false;
     QString m_fullText;
-    // The last few heights asked for, by width, while the wrapping stays the same.
-    mutable Wrapping m_measured;
-    mutable QList<QPair<int, int>> m_heights;
+    mutable Wrapping m_heightsWrapping;
+    mutable QVarLengthArray<QPair<int, int>, 4> m_heights; // width, height
 };

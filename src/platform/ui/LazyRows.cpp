@@ -105,10 +105,23 @@ void LazyRows::makeMoreIfNeeded() {
 
 void LazyRows::makeRows(int upTo) {
     const int last = std::min(upTo, m_count - 1);
+    if (m_made > last)
+        return;
+    // Showing a widget lays out its parent again: the column is laid out once for the batch,
+    // and each item is shown at the column's width, so wrapped text is not laid out at a
+    // width it never has.
+    m_column->setEnabled(false);
+    const int width = m_column->contentsRect().width();
     for (; m_made <= last; ++m_made) {
         auto* item = new ListItem(m_makeRow(m_made));
         m_column->insertWidget(m_made, item);
+        // A list not laid out yet has no width to give.
+        if (width > 0)
+            item->resize(width, item->height());
         // Shown now, not after the layout's queued show: a replaced list is usable at once.
         item->show();
     }
+    m_column->setEnabled(true);
+    if (m_column->parentWidget()->isVisible())
+        m_column->activate();
 }
