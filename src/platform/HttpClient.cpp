@@ -283,6 +283,12 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
                     transfer->progress(transfer->received, transfer->total);
             }
         }
+        // A connection dropped midway now and then reaches us as a clean end: the length the
+        // server announced is what tells a whole file from a cut one.
+        if (transfer->failure.isEmpty() && reply->error() == QNetworkReply::NoError && transfer->totalKnown &&
+            transfer->received != transfer->total)
+            transfer->failure =
+                QStringLiteral("Transfer cut short: %1 of %2 bytes").arg(transfer->received).arg(transfer->total);
         transfer->file->close();
         break;
     }

@@ -276,9 +276,11 @@ void DownloadServiceTest::progressOnlyWhenPercentChanges() {
     // Small blocks a moment apart: several arrive per percent, so a notification
     // per block would repeat percentages.
     const QByteArray body = pattern(1024LL * 1024);
-    m_server->http().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    // The body is held by the handlers themselves: the server may still be sending it to an
+    // abandoned request after this test has returned.
+    m_server->http().Get("/big", [body](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(size_t(body.size()), "application/pdf",
-                                 [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
                                      std::this_thread::sleep_for(std::chrono::microseconds(300));
                                      sink.write(body.constData() + offset, std::min<size_t>(length, 2048));
                                      return true;
