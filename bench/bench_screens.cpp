@@ -192,15 +192,23 @@ double paintedWithin(QWidget& window, const std::function<void()>& work) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// One keystroke and the repaint it causes. Replaced rows are deleted once the event is
+// over; the app's event loop does that before the next key, so this does it too.
+double keystroke(QWidget& window, const std::function<void()>& key) {
+    const double ms = paintedWithin(window, key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
 // Types `query` into the search field, one key at a time; the slowest keystroke.
 double slowestKeystroke(QWidget& window, SearchField* field, const QString& query) {
     field->setFocus();
     double worst = 0;
     for (const QChar character : query)
-        worst = std::max(worst, paintedWithin(window, [&] { QTest::keyClicks(field, QString(character)); }));
+        worst = std::max(worst, keystroke(window, [&] { QTest::keyClicks(field, QString(character)); }));
     // And back to the whole list, one deletion at a time.
     for (qsizetype i = 0; i < query.size(); ++i)
-        worst = std::max(worst, paintedWithin(window, [&] { QTest::keyClick(field, Qt::Key_Backspace); }));
+        worst = std::max(worst, keystroke(window, [&] { QTest::keyClick(field, Qt::Key_Backspace); }));
     return worst;
 }
 
@@ -309,6 +317,17 @@ void benchmarkHistoryDrawer(Navigator& navigator) {
     QApplication::processEvents();
 }
 
+void benchmarkLists(Navigator& navigator) {
+    benchmarkPageList<AdmitCardScreen>(
+        navigator, "admit cards", admitCardPage(), [](AdmitCardScreen* s) { return !s->isLoading(); },
+        QStringLiteral("card 12"));
+    benchmarkPageList<RCWebsitesScreen>(
+        navigator, "regional centres", centresPage(), [](RCWebsitesScreen* s) { return !s->isLoading(); },
+        QStringLiteral("tre 12"));
+    benchmarkCourseList(navigator);
+    benchmarkDownloads(navigator);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -327,15 +346,17 @@ int main(int argc, char** argv) {
         unchanged = std::min(unchanged, paintedWithin(navigator, [] {}));
     std::printf("repaint\twhole window unchanged %.2f ms\n", unchanged);
 
-    benchmarkPageLoads(navigator);
-    benchmarkPageList<AdmitCardScreen>(
-        navigator, "admit cards", admitCardPage(), [](AdmitCardScreen* s) { return !s->isLoading(); },
-        QStringLiteral("card 12"));
-    benchmarkPageList<RCWebsitesScreen>(
-        navigator, "regional centres", centresPage(), [](RCWebsitesScreen* s) { return !s->isLoading(); },
-        QStringLiteral("tre 12"));
-    benchmarkCourseList(navigator);
-    benchmarkDownloads(navigator);
-    benchmarkHistoryDrawer(navigator);
+    // Sections may be named on the command line ("pages", "lists", "drawer"), e.g. to profile one of them.
+    const QStringList sections = app.arguments().mid(1);
+    const auto wanted = [&sections](const char* section) {
+        return sections.isEmpty() || sections.contains(QLatin1String(section));
+    };
+    if (wanted("pages"))
+        benchmarkPageLoads(navigator);
+    if (wanted("lists"))
+        benchmarkLists(navigator);
+    if (wanted("drawer"))
+        benchmarkHistoryDrawer(navigator);
     return 0;
 }
+

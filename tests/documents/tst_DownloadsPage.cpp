@@ -5,6 +5,7 @@
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LazyRows.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
@@ -78,8 +79,12 @@ std::unique_ptr<DownloadsPage> DownloadsPageTest::makePage() {
     return page;
 }
 
+// The cards the page shows now (replaced ones wait hidden for their deletion).
 QList<Card*> DownloadsPageTest::cards(DownloadsPage& page) {
-    return page.findChildren<Card*>(QStringLiteral("fileCard"));
+    QList<Card*> shown;
+    for (int i = 0; i < page.rows()->made(); ++i)
+        shown.append(qobject_cast<Card*>(page.rows()->row(i)));
+    return shown;
 }
 
 Card* DownloadsPageTest::card(DownloadsPage& page, const QString& name) {

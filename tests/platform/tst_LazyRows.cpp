@@ -95,12 +95,16 @@ private Q_SLOTS:
         rows->show(5, makeRow);
         const QPointer<QWidget> old = rows->row(0);
         rows->show(3, makeRow);
-        QVERIFY(!old.isNull() && !page.content()->isAncestorOf(old));
-        QTRY_VERIFY(old.isNull());
+        // Gone from sight at once, deleted once the event that replaced it is over.
+        QVERIFY(!old.isNull() && !old->isVisibleTo(page.content()));
+        QVERIFY(rows->row(0) != old);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
         QCOMPARE(rows->made(), 3);
         QCOMPARE(page.content()->findChildren<Label*>(QStringLiteral("row")).size(), 3);
         rows->show(0, makeRow);
         QCOMPARE(rows->made(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(page.content()->findChildren<Label*>(QStringLiteral("row")).isEmpty());
     }
 

@@ -1,7 +1,5 @@
 #include "platform/ui/LazyRows.h"
 
-#include "platform/ui/ClearLayout.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -64,13 +62,27 @@ LazyRows::LazyRows(QScrollArea* area, QVBoxLayout* column)
 }
 
 void LazyRows::show(int count, MakeRow makeRow) {
-    clearLayout(m_column);
+    dropRows();
     m_makeRow = std::move(makeRow);
     m_count = count;
     m_made = 0;
     m_column->addStretch();
     makeRows(batch - 1);
     m_more.start();
+}
+
+void LazyRows::dropRows() {
+    // Hidden and out of the layout at once, deleted once the current event is over (a row
+    // may have sent the click that asked for new rows). They are not taken out of the tree:
+    // under the application's style sheet a widget that changes parent is styled again,
+    // with everything inside it, which cost a filtered list more than making its new rows.
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
 }
 
 void LazyRows::makeUpTo(int index) {

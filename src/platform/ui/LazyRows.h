@@ -31,7 +31,7 @@ public:
     // take all of it, then a stretch.
     LazyRows(QScrollArea* area, QVBoxLayout* column);
 
-    // Replaces every row (the old ones leave at once and are deleted after the
+    // Replaces every row (the old ones are hidden at once and deleted after the
     // current event, so a row may call this from its own click): `count` rows, row
     // `index` made by `makeRow(index)` when the viewport comes near it.
     void show(int count, MakeRow makeRow);
@@ -46,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void dropRows();
     void makeMoreIfNeeded();
     void makeRows(int upTo);
 
