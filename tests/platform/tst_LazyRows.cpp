@@ -108,6 +108,20 @@ private Q_SLOTS:
         QVERIFY(page.content()->findChildren<Label*>(QStringLiteral("row")).isEmpty());
     }
 
+    void rowsMadeBeforeTheListIsShownAppearWithIt() {
+        ScrollPage page;
+        auto* rows = new LazyRows(&page, page.contentLayout());
+        rows->show(3, makeRow);
+        QVERIFY(!rows->row(0)->isVisible());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(rows->row(i)->isVisible());
+        // A list on screen shows new rows at once, without waiting for the event loop.
+        rows->show(2, makeRow);
+        QVERIFY(rows->row(1)->isVisible());
+    }
+
     void makeUpToReachesARowWithoutScrolling() {
         ScrollPage page;
         auto* rows = new LazyRows(&page, page.contentLayout());

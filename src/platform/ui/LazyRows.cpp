@@ -124,6 +124,7 @@ void LazyRows::makeRows(int upTo) {
     // width it never has.
     m_column->setEnabled(false);
     const int width = m_column->contentsRect().width();
+    const bool visible = m_column->parentWidget()->isVisible();
     for (; m_made <= last; ++m_made) {
         auto* item = new ListItem(m_makeRow(m_made));
         m_column->insertWidget(m_made, item);
@@ -131,7 +132,10 @@ void LazyRows::makeRows(int upTo) {
         if (width > 0)
             item->resize(width, item->height());
         // Shown now, not after the layout's queued show: a replaced list is usable at once.
-        item->show();
+        // Rows of a list not shown yet appear with it; showing them now would style them
+        // before the screen reaches its window, where they are styled again.
+        if (visible)
+            item->show();
     }
     m_column->setEnabled(true);
     if (m_column->parentWidget()->isVisible())
