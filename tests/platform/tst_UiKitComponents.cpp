@@ -16,6 +16,7 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Drawer.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/IconButton.h"
@@ -322,6 +323,40 @@ private Q_SLOTS:
         delete grid.widgetAt(0);
         QCOMPARE(grid.count(), 2);
         QCOMPARE(grid.widgetAt(1), last);
+    }
+
+    void elidedLabelFollowsItsWidthAndText() {
+        QWidget window;
+        auto* label = new Label(QStringLiteral("Question about the term-end examination dates"),
+                                Label::Role::Body, &window);
+        label->setElided(true);
+        label->setGeometry(0, 0, 60, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString cut = static_cast<QLabel*>(label)->text();
+        QVERIFY2(cut.endsWith(QChar(0x2026)) && cut.size() < label->text().size(), qPrintable(cut));
+        QCOMPARE(label->toolTip(), label->text());
+        // Wide enough: the whole text, no tooltip.
+        label->resize(label->sizeHint().width() + 10, 30);
+        QCOMPARE(static_cast<QLabel*>(label)->text(), label->text());
+        QVERIFY(label->toolTip().isEmpty());
+        // A longer text at the same width is cut again.
+        label->setText(label->text() + QStringLiteral(" and the results of the previous term"));
+        QVERIFY(static_cast<QLabel*>(label)->text().endsWith(QChar(0x2026)));
+        QCOMPARE(label->toolTip(), label->text());
+        // A larger font at the same width no longer fits either.
+        label->setText(QStringLiteral("Short"));
+        label->resize(label->sizeHint().width(), 30);
+        QCOMPARE(static_cast<QLabel*>(label)->text(), QStringLiteral("Short"));
+        label->setRole(Label::Role::Headline);
+        QVERIFY(static_cast<QLabel*>(label)->text().endsWith(QChar(0x2026)));
+        // Hidden, then shown at a width it has not been cut for.
+        window.hide();
+        label->setText(QStringLiteral("Question about the term-end examination dates"));
+        label->resize(60, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(static_cast<QLabel*>(label)->text().endsWith(QChar(0x2026)));
     }
 
     void ampersandShownLiterally() {

@@ -35,6 +35,7 @@ Label::Label(const QString& text, Role role, QWidget* parent)
 
 void Label::setText(const QString& text) {
     m_fullText = text;
+    m_fullTextWidth = -1;
     setAccessibleName(text);
     if (m_elided)
         updateElision();
@@ -83,7 +84,7 @@ QSize Label::sizeHint() const {
     if (!m_elided)
         return QLabel::sizeHint();
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(m_fullText) + m.left() + m.right() + 2 * margin(),
+    return {fullTextWidth() + m.left() + m.right() + 2 * margin(),
             QLabel::sizeHint().height()};
 }
 
@@ -115,10 +116,25 @@ void Label::resizeEvent(QResizeEvent* event) {
         updateElision();
 }
 
+void Label::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    if (m_elided)
+        updateElision();
+}
+
 void Label::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (m_elided && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
-        updateElision();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_fullTextWidth = -1;
+        if (m_elided)
+            updateElision();
+    }
+}
+
+int Label::fullTextWidth() const {
+    if (m_fullTextWidth < 0)
+        m_fullTextWidth = fontMetrics().horizontalAdvance(m_fullText);
+    return m_fullTextWidth;
 }
 
 void Label::updateElision() {
@@ -126,8 +142,18 @@ void Label::updateElision() {
         QLabel::setText(m_fullText);
         return;
     }
+    // Cutting text to a width shapes all of it again, a third of a millisecond for a short
+    // title: a label not on screen holds its whole text until it is shown at its width, and
+    // a text that fits is shown whole without being cut.
+    if (!isVisible()) {
+        if (QLabel::text() != m_fullText)
+            QLabel::setText(m_fullText);
+        return;
+    }
     const int available = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, available));
+    const QString shown = fullTextWidth() <= available
+                              ? m_fullText
+                              : fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, available));
     if (shown != QLabel::text())
         QLabel::setText(shown);
     setToolTip(shown == m_fullText ? QString() : m_fullText);

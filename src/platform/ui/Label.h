@@ -43,6 +43,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -60,10 +61,12 @@ private:
     };
     Wrapping wrapping() const;
     void updateElision();
+    int fullTextWidth() const;
 
     Role m_role;
     bool m_elided = false;
     QString m_fullText;
+    mutable int m_fullTextWidth = -1; // in the current font; -1 until measured
     mutable Wrapping m_heightsWrapping;
     mutable QVarLengthArray<QPair<int, int>, 4> m_heights; // width, height
 };
