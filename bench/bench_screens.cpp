@@ -359,4 +359,3 @@ int main(int argc, char** argv) {
         benchmarkHistoryDrawer(navigator);
     return 0;
 }
-

@@ -16,11 +16,11 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Drawer.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/IconLabel.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/NavigationRail.h"
 #include "platform/ui/Navigator.h"
@@ -327,8 +327,8 @@ private Q_SLOTS:
 
     void elidedLabelFollowsItsWidthAndText() {
         QWidget window;
-        auto* label = new Label(QStringLiteral("Question about the term-end examination dates"),
-                                Label::Role::Body, &window);
+        auto* label =
+            new Label(QStringLiteral("Question about the term-end examination dates"), Label::Role::Body, &window);
         label->setElided(true);
         label->setGeometry(0, 0, 60, 30);
         window.show();

@@ -84,8 +84,7 @@ QSize Label::sizeHint() const {
     if (!m_elided)
         return QLabel::sizeHint();
     const QMargins m = contentsMargins();
-    return {fullTextWidth() + m.left() + m.right() + 2 * margin(),
-            QLabel::sizeHint().height()};
+    return {fullTextWidth() + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
 }
 
 Label::Wrapping Label::wrapping() const {
