@@ -25,6 +25,11 @@
 #include <QPointer>
 #include <QStackedWidget>
 
+namespace {
+const QString alertLogo = QStringLiteral(":/assets/darnu.png");
+constexpr QSize alertLogoSize{48, 48};
+} // namespace
+
 AlertsScreen::AlertsScreen(QWidget* parent)
     : Screen(parent)
     , m_baseAddress(Settings::value(QStringLiteral("university.website")))
@@ -41,6 +46,8 @@ AlertsScreen::AlertsScreen(QWidget* parent)
 
     m_downloads->initialize();
     redraw();
+    // Every card shows the logo: ready by the time the page is.
+    Picture::prefetch(alertLogo, alertLogoSize);
     fetchAlerts();
 }
 
@@ -80,8 +87,8 @@ QWidget* AlertsScreen::makeAlertCard(const LinkEntry& entry) {
     row->setContentsMargins(Card::padding, Card::padding, Card::padding, Card::padding);
     row->setSpacing(Card::padding);
     auto* logo = new QLabel(card);
-    logo->setPixmap(Picture::scaled(QStringLiteral(":/assets/darnu.png"), {48, 48}));
-    logo->setFixedSize(48, 48);
+    logo->setPixmap(Picture::scaled(alertLogo, alertLogoSize));
+    logo->setFixedSize(alertLogoSize);
     row->addWidget(logo, 0, Qt::AlignTop);
     auto* title = new Label(entry.title, Label::Role::BodyStrong, card);
     title->setWordWrap(true);

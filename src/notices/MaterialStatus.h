@@ -46,8 +46,9 @@ private:
     // Adds the next batch of tiles, then queues the rest.
     void addTiles();
 
-    // Tiles made in one turn of the event loop: a screenful.
-    static constexpr int tileBatch = 12;
+    // Tiles made in one turn of the event loop: two rows of a wide window, so the turn stays
+    // within a frame; the rest of the screenful follows in the next turns.
+    static constexpr int tileBatch = 8;
 
     bool m_loading = true;
     QString m_error;

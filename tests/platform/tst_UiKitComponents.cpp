@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "platform/OffThread.h"
 #include "platform/ui/BottomNavigationBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
@@ -113,6 +114,24 @@ private Q_SLOTS:
         QCOMPARE(logo.size(), QSize(96, 96));
         QCOMPARE(logo.devicePixelRatio(), 2.0);
         QCOMPARE(logo.deviceIndependentSize(), QSizeF(48, 48));
+    }
+
+    // Decoded on a worker, the picture is the one decoded on demand.
+    void prefetchedPictureMatchesADecodedOne() {
+        const QString logo = QStringLiteral(":/assets/darnu.png");
+        Picture::prefetch(logo, {40, 40}, 3.0);
+        Picture::prefetch(logo, {40, 40}, 3.0);
+        parsingPool().waitForDone();
+        QCoreApplication::processEvents();
+        const QPixmap prefetched = Picture::scaled(logo, {40, 40}, 3.0);
+        QCOMPARE(prefetched.size(), QSize(120, 120));
+        QCOMPARE(prefetched.devicePixelRatio(), 3.0);
+        const QImage decoded = QImage(logo)
+                                   .scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(prefetched.toImage().format());
+        QImage shown = prefetched.toImage();
+        shown.setDevicePixelRatio(1);
+        QCOMPARE(shown, decoded);
     }
 
     // The leading icon of a search field is a picture, not a nameless button.

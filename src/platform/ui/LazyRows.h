@@ -25,7 +25,7 @@ public:
     // Rows made at a time: about what a window shows. Until a screenful below the
     // visible part exists, the next batch follows in a later turn of the event
     // loop, so no single turn does much.
-    static constexpr int batch = 12;
+    static constexpr int batch = 8;
 
     // `column` lays out `area`'s content (the widget that owns this); the rows
     // take all of it, then a stretch.

@@ -12,4 +12,9 @@ namespace Picture {
 // application's highest screen ratio), aspect kept.
 QPixmap scaled(const QString& resource, QSize size, qreal devicePixelRatio = 0);
 
+// Decodes and scales the same picture on a worker, so that scaled() finds it ready: a screen
+// asks for the pictures of its rows while their data is still on the way (decoding a large
+// asset takes the UI thread about ten milliseconds).
+void prefetch(const QString& resource, QSize size, qreal devicePixelRatio = 0);
+
 } // namespace Picture
