@@ -9,6 +9,8 @@ class Label;
 
 // A list card of the materials screens: a round badge with the item's position
 // in the shown list, the title, and a forward arrow. The whole card is the tap target.
+// The badge and the arrow are painted by the card itself: a long list makes many
+// cards, and every widget in one is styled and laid out on its own.
 class EntryCard final : public Card {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EntryCard)
@@ -18,7 +20,15 @@ public:
     int number() const { return m_number; }
     QString title() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    static constexpr int arrowSize = 18;
+
     int m_number;
+    QString m_numberText;
+    QColor m_badge;
+    int m_discDiameter;
     Label* m_title;
 };
