@@ -212,10 +212,31 @@ double slowestKeystroke(QWidget& window, SearchField* field, const QString& quer
     return worst;
 }
 
-void report(const char* list, double firstPaint, double keystroke) {
+// Each list is measured this many times, on a new screen each time: one sample on a shared
+// machine varies by half its value from run to run.
+constexpr int listTrials = 5;
+
+struct ListTrials {
+    QList<double> firstPaints;
+    QList<double> keystrokes;
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double worst(const QList<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+void report(const char* list, const ListTrials& trials) {
+    const double firstPaint = median(trials.firstPaints);
+    const double keystroke = median(trials.keystrokes);
     std::printf("list\t%s\t2000 entries\tfirst paint %.2f ms (goal <= 16 ms: %s)\tslowest keystroke %.2f ms "
-                "(goal <= 16 ms: %s)\n",
-                list, firstPaint, verdict(firstPaint), keystroke, verdict(keystroke));
+                "(goal <= 16 ms: %s)\tmedian of %d trials; worst first paint %.2f ms, worst keystroke %.2f ms\n",
+                list, firstPaint, verdict(firstPaint), keystroke, verdict(keystroke), listTrials,
+                worst(trials.firstPaints), worst(trials.keystrokes));
 }
 
 // A screen that reads its 2,000 entries from a page: first paint is the delivery of the
@@ -227,18 +248,22 @@ void benchmarkPageList(Navigator& navigator, const char* name, const QByteArray&
     serveEverywhere(server, page);
     server.start();
     Settings::setForTesting(QStringLiteral("university.website"), server.url(QString()).toString());
-    auto* screen = new ScreenType;
-    navigator.push(screen);
-    QElapsedTimer clock;
-    clock.start();
-    while (!loaded(screen) && clock.elapsed() < 20000)
-        runEventsFor(5);
-    // The list drawn from scratch, as when the page arrives.
-    const double firstPaint = paintedWithin(navigator, [&] { screen->searchField()->setText(QStringLiteral(" ")); });
-    const double keystroke = slowestKeystroke(navigator, screen->searchField(), query);
-    report(name, firstPaint, keystroke);
-    navigator.pop();
-    QApplication::processEvents();
+    ListTrials trials;
+    for (int trial = 0; trial < listTrials; ++trial) {
+        auto* screen = new ScreenType;
+        navigator.push(screen);
+        QElapsedTimer clock;
+        clock.start();
+        while (!loaded(screen) && clock.elapsed() < 20000)
+            runEventsFor(5);
+        // The list drawn from scratch, as when the page arrives.
+        trials.firstPaints.append(
+            paintedWithin(navigator, [&] { screen->searchField()->setText(QStringLiteral(" ")); }));
+        trials.keystrokes.append(slowestKeystroke(navigator, screen->searchField(), query));
+        navigator.pop();
+        QApplication::processEvents();
+    }
+    report(name, trials);
 }
 
 QByteArray admitCardPage() {
@@ -261,15 +286,18 @@ QByteArray centresPage() {
 // A screen that is given its 2,000 entries: first paint is building, pushing and painting it.
 void benchmarkBuiltList(Navigator& navigator, const char* name, const std::function<Screen*()>& make,
                         const QString& query) {
-    Screen* screen = nullptr;
-    const double firstPaint = paintedWithin(navigator, [&] {
-        screen = make();
-        navigator.push(screen);
-    });
-    const double keystroke = slowestKeystroke(navigator, screen->findChild<SearchField*>(), query);
-    report(name, firstPaint, keystroke);
-    navigator.pop();
-    QApplication::processEvents();
+    ListTrials trials;
+    for (int trial = 0; trial < listTrials; ++trial) {
+        Screen* screen = nullptr;
+        trials.firstPaints.append(paintedWithin(navigator, [&] {
+            screen = make();
+            navigator.push(screen);
+        }));
+        trials.keystrokes.append(slowestKeystroke(navigator, screen->findChild<SearchField*>(), query));
+        navigator.pop();
+        QApplication::processEvents();
+    }
+    report(name, trials);
 }
 
 void benchmarkCourseList(Navigator& navigator) {
@@ -304,17 +332,23 @@ void benchmarkHistoryDrawer(Navigator& navigator) {
         record.timestamp = start.addSecs(-qint64{i} * 3600).toString(Qt::ISODate);
         chats.append(record);
     }
-    auto* host = new Screen;
-    navigator.push(host);
-    QApplication::processEvents();
-    const double ms = paintedWithin(navigator, [&] {
-        auto* drawer = new HistoryDrawer(host);
-        drawer->setChats(chats);
-        drawer->open();
-    });
-    std::printf("history drawer\t500 chats\topened and painted in %.2f ms (goal <= 16 ms: %s)\n", ms, verdict(ms));
-    navigator.pop();
-    QApplication::processEvents();
+    QList<double> opened;
+    for (int trial = 0; trial < listTrials; ++trial) {
+        auto* host = new Screen;
+        navigator.push(host);
+        QApplication::processEvents();
+        opened.append(paintedWithin(navigator, [&] {
+            auto* drawer = new HistoryDrawer(host);
+            drawer->setChats(chats);
+            drawer->open();
+        }));
+        navigator.pop();
+        QApplication::processEvents();
+    }
+    const double ms = median(opened);
+    std::printf("history drawer\t500 chats\topened and painted in %.2f ms (goal <= 16 ms: %s)\tmedian of %d trials; "
+                "worst %.2f ms\n",
+                ms, verdict(ms), listTrials, worst(opened));
 }
 
 void benchmarkLists(Navigator& navigator) {
