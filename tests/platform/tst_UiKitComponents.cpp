@@ -499,6 +499,25 @@ private Q_SLOTS:
         QVERIFY2(inked > 300, qPrintable(QString::number(inked)));
     }
 
+    // Icons are drawn once, yet each name, size, colour and ratio keeps its own picture.
+    void iconsDrawnOnceKeepTheirLook() {
+        const QPixmap red = Icon::pixmap(QStringLiteral("home"), 24, Qt::red, 1.0);
+        QCOMPARE(Icon::pixmap(QStringLiteral("home"), 24, Qt::red, 1.0).cacheKey(), red.cacheKey());
+        const auto inkOf = [](const QPixmap& pixmap) {
+            const QImage image = pixmap.toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255)
+                        return QColor(image.pixel(x, y));
+            return QColor();
+        };
+        QCOMPARE(inkOf(red), QColor(Qt::red));
+        QCOMPARE(inkOf(Icon::pixmap(QStringLiteral("home"), 24, Qt::blue, 1.0)), QColor(Qt::blue));
+        QCOMPARE(Icon::pixmap(QStringLiteral("home"), 32, Qt::red, 1.0).size(), QSize(32, 32));
+        QCOMPARE(Icon::pixmap(QStringLiteral("home"), 24, Qt::red, 2.0).size(), QSize(48, 48));
+        QVERIFY(Icon::pixmap(QStringLiteral("search"), 24, Qt::red, 1.0).toImage() != red.toImage());
+    }
+
     void styleSheetHoldsOnlyWholeColours() {
         const QString css = Theme::styleSheet();
         QVERIFY(!css.contains(QLatin1Char('@')));

@@ -1,12 +1,13 @@
 #include "platform/ui/Icon.h"
 
-#include <QApplication>
+#include "platform/ui/PixelRatio.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
-#include <QScreen>
+#include <QPixmapCache>
 
 namespace {
 
@@ -102,19 +103,21 @@ QIcon Icon::icon(const QString& name, const QColor& color) {
 }
 
 QPixmap Icon::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
-    if (devicePixelRatio <= 0) {
-        devicePixelRatio = 1;
-        const auto screens = QGuiApplication::screens();
-        for (QScreen* screen : screens)
-            devicePixelRatio = qMax(devicePixelRatio, screen->devicePixelRatio());
-    }
+    devicePixelRatio = pixelRatioFor(devicePixelRatio);
     const int side = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap pixmap(side, side);
+    // Every row of a list shows the same icon: drawn once.
+    const QString key =
+        QStringLiteral("tavrin-icon:%1:%2:%3@%4").arg(name).arg(side).arg(color.rgba(), 0, 16).arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(side, side);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
         drawGlyph(painter, QRectF(0, 0, side, side), name, color);
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

@@ -1,27 +1,16 @@
 #include "platform/ui/Picture.h"
 
 #include "platform/OffThread.h"
+#include "platform/ui/PixelRatio.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmapCache>
-#include <QScreen>
 #include <QSet>
 
 namespace Picture {
 
 namespace {
-
-qreal effectiveRatio(qreal devicePixelRatio) {
-    if (devicePixelRatio > 0)
-        return devicePixelRatio;
-    qreal highest = 1;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens)
-        highest = qMax(highest, screen->devicePixelRatio());
-    return highest;
-}
 
 QString cacheKey(const QString& resource, QSize size, qreal ratio) {
     return QStringLiteral("tavrin-picture:%1:%2x%3@%4").arg(resource).arg(size.width()).arg(size.height()).arg(ratio);
@@ -46,7 +35,7 @@ QSet<QString>& pendingKeys() {
 } // namespace
 
 QPixmap scaled(const QString& resource, QSize size, qreal devicePixelRatio) {
-    const qreal ratio = effectiveRatio(devicePixelRatio);
+    const qreal ratio = pixelRatioFor(devicePixelRatio);
     // A list shows the same logo on every row: decoded and scaled once.
     const QString key = cacheKey(resource, size, ratio);
     QPixmap picture;
@@ -58,7 +47,7 @@ QPixmap scaled(const QString& resource, QSize size, qreal devicePixelRatio) {
 }
 
 void prefetch(const QString& resource, QSize size, qreal devicePixelRatio) {
-    const qreal ratio = effectiveRatio(devicePixelRatio);
+    const qreal ratio = pixelRatioFor(devicePixelRatio);
     const QString key = cacheKey(resource, size, ratio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached) || pendingKeys().contains(key))
