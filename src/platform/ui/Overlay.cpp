@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 #include "platform/ui/Accessibility.h"
@@ -116,18 +118,49 @@ bool Overlay::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void Overlay::paintEvent(QPaintEvent*) {
-    // A deep, soft shadow under the panel (the scrim child dims the rest).
-    QPainter painter(this);
-    const QRect panel = panelRect();
-    if (panel.isValid() && m_progress > 0) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        for (int i = 1; i <= 10; ++i) {
-            painter.setBrush(QColor(0, 0, 0, int((12 - i) * 2.2 * m_progress)));
-            painter.drawRoundedRect(QRectF(panel).adjusted(-i, -i + 3, i, i + 3), 16 + i, 16 + i);
-        }
+namespace {
+
+// The soft shadow under a panel of `size`: rings of growing size and falling strength, drawn
+// once per size (ten antialiased panel-sized shapes cost a tall drawer milliseconds a frame).
+// `origin` is where its top-left corner lies from the panel's.
+QPixmap panelShadow(QSize size, qreal ratio, QPoint* origin) {
+    constexpr int rings = 10;
+    constexpr int drop = 3;
+    const QRect bounds = QRect(QPoint(0, 0), size).adjusted(-rings - 1, -rings + drop - 1, rings + 1, rings + drop + 1);
+    *origin = bounds.topLeft();
+    const QString key =
+        QStringLiteral("tavrin-overlay-shadow:%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap shadow;
+    if (QPixmapCache::find(key, &shadow))
+        return shadow;
+    shadow = QPixmap(bounds.size() * ratio);
+    shadow.setDevicePixelRatio(ratio);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF panel(QPointF(-bounds.left(), -bounds.top()), QSizeF(size));
+    for (int i = 1; i <= rings; ++i) {
+        painter.setBrush(QColor(0, 0, 0, int((12 - i) * 2.2)));
+        painter.drawRoundedRect(panel.adjusted(-i, -i + drop, i, i + drop), 16 + i, 16 + i);
     }
+    painter.end();
+    QPixmapCache::insert(key, shadow);
+    return shadow;
+}
+
+} // namespace
+
+void Overlay::paintEvent(QPaintEvent*) {
+    // A deep, soft shadow under the panel (the scrim child dims the rest), fading in with it.
+    const QRect panel = panelRect();
+    if (!panel.isValid() || m_progress <= 0)
+        return;
+    QPainter painter(this);
+    QPoint origin;
+    const QPixmap shadow = panelShadow(panel.size(), devicePixelRatioF(), &origin);
+    painter.setOpacity(qMin<qreal>(m_progress, 1));
+    painter.drawPixmap(panel.topLeft() + origin, shadow);
 }
 
 void Overlay::mousePressEvent(QMouseEvent* event) {
