@@ -46,9 +46,9 @@ private:
     // Adds the next batch of tiles, then queues the rest.
     void addTiles();
 
-    // Tiles made in one turn of the event loop: two rows of a wide window, so the turn stays
-    // within a frame; the rest of the screenful follows in the next turns.
-    static constexpr int tileBatch = 8;
+    // Tiles made in one turn of the event loop: a row of a wide window, so the turn stays
+    // within a frame even while the page is first shown; the next rows follow a frame apart.
+    static constexpr int tileBatch = 4;
 
     bool m_loading = true;
     QString m_error;
