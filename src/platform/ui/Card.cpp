@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QTimer>
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Tokens.h"
 
 namespace {
@@ -124,18 +124,9 @@ QPixmap Card::surface() const {
                             .arg(m_stripe.isValid() ? m_stripe.rgba() : 0, 0, 16)
                             .arg(m_stripe.isValid() ? m_stripeWidth : 0)
                             .arg(m_elevated ? 1 : 0);
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    picture = QPixmap(size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSurface(painter, bodyWithin(rect()));
-    painter.end();
-    QPixmapCache::insert(key, picture);
-    return picture;
+    return Picture::cached(key, [this, ratio] {
+        return Picture::drawn(size(), ratio, [this](QPainter& painter) { paintSurface(painter, bodyWithin(rect())); });
+    });
 }
 
 void Card::paintSurface(QPainter& painter, const QRectF& body) const {

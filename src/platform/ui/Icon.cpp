@@ -1,5 +1,6 @@
 #include "platform/ui/Icon.h"
 
+#include "platform/ui/Picture.h"
 #include "platform/ui/PixelRatio.h"
 
 #include <QDirIterator>
@@ -7,7 +8,6 @@
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
-#include <QPixmapCache>
 
 namespace {
 
@@ -108,16 +108,14 @@ QPixmap Icon::pixmap(const QString& name, int size, const QColor& color, qreal d
     // Every row of a list shows the same icon: drawn once.
     const QString key =
         QStringLiteral("tavrin-icon:%1:%2:%3@%4").arg(name).arg(side).arg(color.rgba(), 0, 16).arg(devicePixelRatio);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
+    return Picture::cached(key, [&] {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            drawGlyph(painter, QRectF(0, 0, side, side), name, color);
+        }
+        pixmap.setDevicePixelRatio(devicePixelRatio);
         return pixmap;
-    pixmap = QPixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        drawGlyph(painter, QRectF(0, 0, side, side), name, color);
-    }
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    });
 }

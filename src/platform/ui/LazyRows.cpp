@@ -138,6 +138,6 @@ void LazyRows::makeRows(int upTo) {
             item->show();
     }
     m_column->setEnabled(true);
-    if (m_column->parentWidget()->isVisible())
+    if (visible)
         m_column->activate();
 }

@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QVariantAnimation>
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Scrim.h"
 #include "platform/ui/Tokens.h"
 
@@ -130,23 +129,16 @@ QPixmap panelShadow(QSize size, qreal ratio, QPoint* origin) {
     *origin = bounds.topLeft();
     const QString key =
         QStringLiteral("tavrin-overlay-shadow:%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
-    QPixmap shadow;
-    if (QPixmapCache::find(key, &shadow))
-        return shadow;
-    shadow = QPixmap(bounds.size() * ratio);
-    shadow.setDevicePixelRatio(ratio);
-    shadow.fill(Qt::transparent);
-    QPainter painter(&shadow);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF panel(QPointF(-bounds.left(), -bounds.top()), QSizeF(size));
-    for (int i = 1; i <= rings; ++i) {
-        painter.setBrush(QColor(0, 0, 0, int((12 - i) * 2.2)));
-        painter.drawRoundedRect(panel.adjusted(-i, -i + drop, i, i + drop), 16 + i, 16 + i);
-    }
-    painter.end();
-    QPixmapCache::insert(key, shadow);
-    return shadow;
+    return Picture::cached(key, [&] {
+        return Picture::drawn(bounds.size(), ratio, [&](QPainter& painter) {
+            painter.setPen(Qt::NoPen);
+            const QRectF panel(QPointF(-bounds.left(), -bounds.top()), QSizeF(size));
+            for (int i = 1; i <= rings; ++i) {
+                painter.setBrush(QColor(0, 0, 0, int((12 - i) * 2.2)));
+                painter.drawRoundedRect(panel.adjusted(-i, -i + drop, i, i + drop), 16 + i, 16 + i);
+            }
+        });
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSet>
 
@@ -34,23 +35,38 @@ QSet<QString>& pendingKeys() {
 
 } // namespace
 
-QPixmap scaled(const QString& resource, QSize size, qreal devicePixelRatio) {
-    const qreal ratio = pixelRatioFor(devicePixelRatio);
-    // A list shows the same logo on every row: decoded and scaled once.
-    const QString key = cacheKey(resource, size, ratio);
+QPixmap cached(const QString& key, const std::function<QPixmap()>& make) {
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    picture = toPixmap(decodeScaled(resource, size * ratio), ratio);
+    picture = make();
     QPixmapCache::insert(key, picture);
     return picture;
+}
+
+QPixmap drawn(QSize size, qreal ratio, const std::function<void(QPainter&)>& paint) {
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    painter.end();
+    return picture;
+}
+
+QPixmap scaled(const QString& resource, QSize size, qreal devicePixelRatio) {
+    const qreal ratio = pixelRatioFor(devicePixelRatio);
+    // A list shows the same logo on every row: decoded and scaled once.
+    return cached(cacheKey(resource, size, ratio),
+                  [&] { return toPixmap(decodeScaled(resource, size * ratio), ratio); });
 }
 
 void prefetch(const QString& resource, QSize size, qreal devicePixelRatio) {
     const qreal ratio = pixelRatioFor(devicePixelRatio);
     const QString key = cacheKey(resource, size, ratio);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached) || pendingKeys().contains(key))
+    QPixmap ready;
+    if (QPixmapCache::find(key, &ready) || pendingKeys().contains(key))
         return;
     pendingKeys().insert(key);
     const QSize pixels = size * ratio;
@@ -58,9 +74,7 @@ void prefetch(const QString& resource, QSize size, qreal devicePixelRatio) {
         QCoreApplication::instance(), [resource, pixels] { return decodeScaled(resource, pixels); },
         [key, ratio](const QImage& image) {
             pendingKeys().remove(key);
-            QPixmap already;
-            if (!QPixmapCache::find(key, &already))
-                QPixmapCache::insert(key, toPixmap(image, ratio));
+            cached(key, [&] { return toPixmap(image, ratio); });
         });
 }
 
