@@ -57,41 +57,47 @@ double msSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Milliseconds per call of `work`, after one call that warms the caches and the allocator.
+template <typename Work> double msPerRound(Work&& work) {
+    constexpr int Rounds = 10;
+    work();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Rounds; ++i)
+        work();
+    return msSince(timer) / Rounds;
+}
+
 void benchmarkSave() {
     const QList<ChatRecord> chats = makeChats();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("previous_chats.json"));
     constexpr int Rounds = 10;
 
-    QElapsedTimer timer;
-    timer.start();
     std::string json;
-    for (int i = 0; i < Rounds; ++i)
-        json = serializeChats(chats);
-    const double jsonMs = msSince(timer) / Rounds;
+    const double jsonMs = msPerRound([&] { json = serializeChats(chats); });
 
     const QByteArray padded = ChatCrypto::pad(QByteArray::fromStdString(json));
     const QByteArray key = ChatCrypto::generateEncryptionKey(Password);
     const QByteArray vector(16, '\x07');
-    timer.restart();
-    for (int i = 0; i < Rounds; ++i)
-        ChatCrypto::aesCtr(key, vector, padded);
-    const double cipherMs = msSince(timer) / Rounds;
+    const double cipherMs = msPerRound([&] { ChatCrypto::aesCtr(key, vector, padded); });
 
-    timer.restart();
-    QByteArray stored;
-    for (int i = 0; i < Rounds; ++i)
-        stored = ChatCrypto::encryptData(QByteArray::fromStdString(json), Password);
-    const double encryptMs = msSince(timer) / Rounds;
+    // As the store encrypts: its JSON text in place, the stored text in pieces handed to the file (here, to
+    // nothing: the disk is measured with the whole save).
+    const QByteArray plaintext = QByteArray::fromRawData(json.data(), qsizetype(json.size()));
+    qsizetype storedSize = 0;
+    const double encryptMs = msPerRound([&] {
+        storedSize = 0;
+        ChatCrypto::encryptTo(plaintext, Password, vector, [&](QByteArrayView piece) { storedSize += piece.size(); });
+    });
 
     ChatStore store(path);
-    timer.restart();
-    for (int i = 0; i < Rounds; ++i) {
+    const double saveMs = msPerRound([&] {
         store.save(chats, Password, nullptr);
         store.waitForIdle();
-    }
-    const double saveMs = msSince(timer) / Rounds;
+    });
 
+    QElapsedTimer timer;
     // The openssl command line on the same padded bytes (includes starting the process).
     QTemporaryDir work;
     const QString input = work.filePath(QStringLiteral("plain.bin"));
@@ -112,10 +118,10 @@ void benchmarkSave() {
     opensslMs /= Rounds;
 
     std::printf("store: 500 chats x 30 messages, plaintext %.2f MB, stored %.2f MB\n", double(json.size()) / 1e6,
-                double(stored.size()) / 1e6);
+                double(storedSize) / 1e6);
     std::printf("  json encoding        %8.2f ms\n", jsonMs);
     std::printf("  raw AES-256-CTR      %8.2f ms\n", cipherMs);
-    std::printf("  encryptData (pad, cipher, base64) %8.2f ms\n", encryptMs);
+    std::printf("  encrypt (pad, cipher, Base64) %8.2f ms\n", encryptMs);
     std::printf("  whole save (json, encrypt, atomic write, fsync) %8.2f ms per save\n", saveMs);
     std::printf("  openssl enc command  %8.2f ms; save / openssl = %.2f\n", opensslMs, saveMs / opensslMs);
     const double goal = 2 * cipherMs + jsonMs;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The chat store's cipher: AES-256-CTR (128-bit big-endian counter starting at
@@ -13,10 +15,15 @@ public:
     static constexpr int VectorSize = 16;
 
     static QByteArray generateEncryptionKey(const QString& password);
+    static QByteArray randomVector();
     // A fresh random vector for every call.
     static QByteArray encryptData(const QByteArray& plaintext, const QString& password);
     // Same, with a given vector (tests and the benchmark).
     static QByteArray encryptData(const QByteArray& plaintext, const QString& password, const QByteArray& vector);
+    // The stored text of encryptData handed to `write` in pieces, in order, never held whole: the store
+    // streams it to its file.
+    static void encryptTo(const QByteArray& plaintext, const QString& password, const QByteArray& vector,
+                          const std::function<void(QByteArrayView)>& write);
     // The plaintext bytes; nullopt with `error` set when the text is not a valid store.
     static std::optional<QByteArray> decryptData(const QByteArray& stored, const QString& password, QString* error);
     // Decrypted text as UTF-8 with U+FFFD in place of malformed sequences.

@@ -113,9 +113,12 @@ QString ChatStore::writeStore(const QList<ChatRecord>& chats, const QString& pas
         return {};
     try {
         const std::string json = serializeChats(chats);
-        const QByteArray stored =
-            ChatCrypto::encryptData(QByteArray::fromRawData(json.data(), qsizetype(json.size())), password);
-        return writeFileAtomically(m_filePath, stored);
+        AtomicFileWriter file(m_filePath);
+        if (QString error = file.open(); !error.isEmpty())
+            return error;
+        ChatCrypto::encryptTo(QByteArray::fromRawData(json.data(), qsizetype(json.size())), password,
+                              ChatCrypto::randomVector(), [&file](QByteArrayView piece) { file.write(piece); });
+        return file.commit();
     } catch (const std::exception& failure) {
         return QString::fromUtf8(failure.what());
     }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,27 +18,50 @@ const QString kSavingInfix = QStringLiteral(".saving-");
 
 } // namespace
 
-QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QTemporaryFile temporary(path + kSavingInfix + QStringLiteral("XXXXXX"));
-    if (!temporary.open())
-        return QStringLiteral("Cannot create a temporary file beside %1: %2").arg(path, temporary.errorString());
+AtomicFileWriter::AtomicFileWriter(const QString& path)
+    : m_path(path)
+    , m_temporary(path + kSavingInfix + QStringLiteral("XXXXXX")) {}
+
+QString AtomicFileWriter::open() {
+    if (!m_temporary.open())
+        return QStringLiteral("Cannot create a temporary file beside %1: %2").arg(m_path, m_temporary.errorString());
     // Held until the file is renamed or this process dies, so that another
     // process starting up can tell a save in progress from a killed one.
-    ::flock(temporary.handle(), LOCK_EX);
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return QStringLiteral("Cannot write %1: %2").arg(temporary.fileName(), temporary.errorString());
-    if (::fsync(temporary.handle()) != 0)
-        return QStringLiteral("Cannot flush %1: %2").arg(temporary.fileName(), QString::fromLocal8Bit(strerror(errno)));
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return QStringLiteral("Cannot replace %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-    temporary.setAutoRemove(false);
+    ::flock(m_temporary.handle(), LOCK_EX);
+    return {};
+}
+
+void AtomicFileWriter::write(QByteArrayView bytes) {
+    if (m_error.isEmpty() && m_temporary.write(bytes.data(), bytes.size()) != bytes.size())
+        m_error = QStringLiteral("Cannot write %1: %2").arg(m_temporary.fileName(), m_temporary.errorString());
+}
+
+QString AtomicFileWriter::commit() {
+    if (!m_error.isEmpty())
+        return m_error;
+    if (!m_temporary.flush())
+        return QStringLiteral("Cannot write %1: %2").arg(m_temporary.fileName(), m_temporary.errorString());
+    if (::fsync(m_temporary.handle()) != 0)
+        return QStringLiteral("Cannot flush %1: %2")
+            .arg(m_temporary.fileName(), QString::fromLocal8Bit(strerror(errno)));
+    if (::rename(QFile::encodeName(m_temporary.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return QStringLiteral("Cannot replace %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno)));
+    m_temporary.setAutoRemove(false);
     // Make the rename itself durable.
-    const int directory = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY);
+    const int directory = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY);
     if (directory >= 0) {
         ::fsync(directory);
         ::close(directory);
     }
     return {};
+}
+
+QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    AtomicFileWriter writer(path);
+    if (QString error = writer.open(); !error.isEmpty())
+        return error;
+    writer.write(bytes);
+    return writer.commit();
 }
 
 int removeStaleTemporaries(const QString& path) {

@@ -1,3 +1,4 @@
+#include "assistant/Base64Encoder.h"
 #include "assistant/ChatCrypto.h"
 #include "assistant/ChatRecord.h"
 #include "assistant/ChatStore.h"
@@ -11,8 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +82,12 @@ private Q_SLOTS:
             << QByteArray(100, 'x') << QByteArray::fromHex("0000000000000000fffffffffffffffe");
         QTest::newRow("wrap of all 128 bits")
             << QByteArray(70, 'y') << QByteArray::fromHex("fffffffffffffffffffffffffffffffe");
+        // A store of many chunks of the cipher and the encoder, ending in a part chunk.
+        QByteArray large;
+        for (int i = 0; large.size() < 200'003; ++i)
+            large += QByteArray::number(i * 7919) + ',';
+        large.truncate(200'003);
+        QTest::newRow("several chunks") << large << QByteArray::fromHex("0000000000000000ffffffffffffff00");
     }
 
     // Our file decrypts with the openssl command line, and what openssl encrypts we read.
@@ -105,6 +115,36 @@ private Q_SLOTS:
         QVERIFY2(read.has_value(), qPrintable(error));
         QCOMPARE(*read, plaintext);
         QCOMPARE(fromOpenssl, stored);
+    }
+
+    void base64MatchesQt_data() {
+        QTest::addColumn<QByteArray>("data");
+        // Every length around the vector code's edges (first groups, 24-byte steps, the 28-byte stop), then
+        // a long text with every byte value.
+        for (int size = 0; size <= 80; ++size) {
+            QByteArray data(size, Qt::Uninitialized);
+            for (int i = 0; i < size; ++i)
+                data[i] = char(i * 37 + size);
+            QTest::addRow("%d bytes", size) << data;
+        }
+        QByteArray all;
+        for (int i = 0; i < 100'001; ++i)
+            all += char(i * 131 + i / 256);
+        QTest::newRow("every byte value") << all;
+    }
+
+    void base64MatchesQt() {
+        QFETCH(QByteArray, data);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+        // One byte past the end stays untouched: the encoder writes exactly its size.
+        const qsizetype size = Base64Encoder::encodedSize(data.size());
+        QByteArray fast(size + 1, '#');
+        QByteArray portable(size + 1, '#');
+        Base64Encoder::encode(bytes, data.size(), fast.data());
+        Base64Encoder::encodePortable(bytes, data.size(), portable.data());
+        const QByteArray expected = data.toBase64() + '#';
+        QCOMPARE(fast, expected);
+        QCOMPARE(portable, expected);
     }
 
     void storedTextShape() {
@@ -331,6 +371,36 @@ private Q_SLOTS:
         QVERIFY(first.st_ino != second.st_ino);
         QCOMPARE(old.readAll(), before);
         QVERIFY(readAll(path) != before);
+    }
+
+    // The stored text goes to the file in pieces: a write that fails part way (here the process may write
+    // no file over 64 KB) reports the failure and keeps the old store whole, with no temporary file left.
+    void failedWriteKeepsTheOldStore() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("previous_chats.json"));
+        ChatStore store(path);
+        store.save({sampleRecord(QStringLiteral("1"), QStringLiteral("small"))}, Password, this);
+        store.waitForIdle();
+        const QByteArray before = readAll(path);
+
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{64 * 1024, limit.rlim_max};
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        QList<ChatRecord> many;
+        for (int i = 0; i < 100; ++i)
+            many.append(sampleRecord(QString::number(i), QString(2000, QLatin1Char('w'))));
+        QString saveError;
+        store.save(many, Password, this, [&](const QString& error) { saveError = error; });
+        store.waitForIdle();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QTRY_VERIFY(saveError.startsWith(QStringLiteral("Cannot write ")));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("previous_chats.json")});
     }
 
     // A save killed before its rename leaves its temporary file; the next
