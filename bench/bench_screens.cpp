@@ -131,8 +131,7 @@ Stall loadStall(Navigator& navigator, const NoticeScreen& notice, LoopbackServer
     const qsizetype served = server.requests().size();
     // Opening the screen is not the page's load: the detector starts once it is drawn,
     // before any answer can be handled.
-    QPointer<Screen> screen = notice.make();
-    navigator.push(screen);
+    QPointer<Screen> screen = navigator.pushNew(notice.make);
     navigator.repaint();
     StallDetector stalls;
     stalls.start();
@@ -250,8 +249,7 @@ void benchmarkPageList(Navigator& navigator, const char* name, const QByteArray&
     Settings::setForTesting(QStringLiteral("university.website"), server.url(QString()).toString());
     ListTrials trials;
     for (int trial = 0; trial < listTrials; ++trial) {
-        auto* screen = new ScreenType;
-        navigator.push(screen);
+        auto* screen = navigator.pushNew<ScreenType>();
         QElapsedTimer clock;
         clock.start();
         while (!loaded(screen) && clock.elapsed() < 20000)
@@ -289,10 +287,7 @@ void benchmarkBuiltList(Navigator& navigator, const char* name, const std::funct
     ListTrials trials;
     for (int trial = 0; trial < listTrials; ++trial) {
         Screen* screen = nullptr;
-        trials.firstPaints.append(paintedWithin(navigator, [&] {
-            screen = make();
-            navigator.push(screen);
-        }));
+        trials.firstPaints.append(paintedWithin(navigator, [&] { screen = navigator.pushNew(make); }));
         trials.keystrokes.append(slowestKeystroke(navigator, screen->findChild<SearchField*>(), query));
         navigator.pop();
         QApplication::processEvents();
@@ -334,8 +329,7 @@ void benchmarkHistoryDrawer(Navigator& navigator) {
     }
     QList<double> opened;
     for (int trial = 0; trial < listTrials; ++trial) {
-        auto* host = new Screen;
-        navigator.push(host);
+        auto* host = navigator.pushNew<Screen>();
         QApplication::processEvents();
         opened.append(paintedWithin(navigator, [&] {
             auto* drawer = new HistoryDrawer(host);

@@ -218,7 +218,7 @@ void AuthScreen::loaduserData() {
         // Replaced once it is on the stack, on the next turn.
         QTimer::singleShot(0, this, [this] {
             if (Navigator* nav = navigator())
-                nav->replace(new ProfileScreen);
+                nav->replaceNew<ProfileScreen>();
         });
         return;
     }

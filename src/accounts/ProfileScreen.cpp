@@ -337,7 +337,7 @@ QWidget* ProfileScreen::buildAccountRow() {
             return;
         }
         if (Navigator* nav = Navigator::of(this))
-            nav->push(new AuthScreen);
+            nav->pushNew<AuthScreen>();
     });
     return row;
 }

@@ -38,7 +38,7 @@ void openTarget(QWidget* page, HomeTargets::ScreenFactory HomeTargets::*target) 
     const HomeTargets::ScreenFactory& make = HomeTargets::instance().*target;
     Navigator* navigator = Navigator::of(page);
     if (make && navigator)
-        navigator->push(make());
+        navigator->pushNew(make);
 }
 
 // The small white "2024" badge under a square card's label.

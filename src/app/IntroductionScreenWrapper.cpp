@@ -165,7 +165,7 @@ void IntroductionScreenWrapper::getStarted() {
     // The store writes at once, so the write is done when this returns.
     Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
     if (Navigator* navigator = Navigator::of(this))
-        navigator->replace(new HomePage);
+        navigator->replaceNew<HomePage>();
 }
 
 void IntroductionScreenWrapper::keyPressEvent(QKeyEvent* event) {

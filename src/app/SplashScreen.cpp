@@ -97,9 +97,9 @@ void SplashScreen::openNextScreen() {
         return;
     const std::optional<bool> firstLaunch = Preferences::getBool(QStringLiteral("isFirstLaunch"));
     if (firstLaunch.value_or(true))
-        navigator->replace(new IntroductionScreenWrapper);
+        navigator->replaceNew<IntroductionScreenWrapper>();
     else
-        navigator->replace(new HomePage);
+        navigator->replaceNew<HomePage>();
 }
 
 void SplashScreen::setStatusText(const QString& text) {

@@ -44,7 +44,7 @@ void TavrinApp::startGeneration(int generation) {
     m_navigator = new Navigator(this);
     m_navigator->setObjectName(QStringLiteral("navigator"));
     m_layout->addWidget(m_navigator);
-    m_navigator->push(m_firstScreen());
+    m_navigator->pushNew(m_firstScreen);
     m_navigator->setFocus();
     Q_EMIT generationStarted(generation);
 }

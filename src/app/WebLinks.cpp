@@ -23,7 +23,7 @@ void navigateToWebView(QWidget* from, const QString& title, const QString& addre
         const auto& pdf = HomeTargets::instance().pdf;
         Navigator* navigator = Navigator::of(from);
         if (pdf && navigator)
-            navigator->push(pdf(address, title));
+            navigator->pushNew([&] { return pdf(address, title); });
         return;
     }
     openAddressOrReport(from, address);

@@ -32,5 +32,5 @@ QString AcademicYearGrid::title() const {
 
 void AcademicYearGrid::openYear(const SolvedYear& year) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new SemesterGrid(year.semesters, m_courseName, year.year));
+        navigator->pushNew<SemesterGrid>(year.semesters, m_courseName, year.year);
 }

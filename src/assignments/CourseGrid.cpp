@@ -28,5 +28,5 @@ CourseGrid::CourseGrid(const QList<SolvedCourse>& courses, QWidget* parent)
 
 void CourseGrid::openCourse(const SolvedCourse& course) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new AcademicYearGrid(course.years, course.name));
+        navigator->pushNew<AcademicYearGrid>(course.years, course.name);
 }

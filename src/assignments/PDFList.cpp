@@ -51,7 +51,7 @@ void PDFList::downloadPDF(const QString& url, const QString& name) {
 
 void PDFList::viewPDF(const QString& name) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new PDFViewerScreen(solvedPdfLocalPath(name), name));
+        navigator->pushNew<PDFViewerScreen>(solvedPdfLocalPath(name), name);
 }
 
 void PDFList::redraw() {

@@ -35,5 +35,5 @@ QString SemesterGrid::title() const {
 
 void SemesterGrid::openSemester(const SolvedSemester& semester, int number) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new PDFList(semester.pdfs, m_courseName, number, m_yearLabel));
+        navigator->pushNew<PDFList>(semester.pdfs, m_courseName, number, m_yearLabel);
 }

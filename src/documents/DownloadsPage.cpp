@@ -85,7 +85,7 @@ void DownloadsPage::buildTitleBar(TitleBar* bar) {
                                         QStringLiteral("searchDocumentsButton"));
     connect(ui.searchDocuments, &QAbstractButton::clicked, this, [this] {
         if (navigator())
-            navigator()->push(new DocumentSearchScreen);
+            navigator()->pushNew<DocumentSearchScreen>();
     });
 
     ui.selectAll =

@@ -156,5 +156,5 @@ void BooksScreen::redraw() {
 }
 
 void BooksScreen::openCourseList(const QString& type) {
-    Navigator::of(this)->push(new CourseListScreen(type, m_catalogue.coursesOf(type)));
+    Navigator::of(this)->pushNew<CourseListScreen>(type, m_catalogue.coursesOf(type));
 }

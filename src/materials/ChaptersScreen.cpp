@@ -18,5 +18,5 @@ void ChaptersScreen::openOwnTopics() {
 
 void ChaptersScreen::navigateToTopicsScreen(const QString& name, const QString& url) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new TopicsScreen(name, url));
+        navigator->pushNew<TopicsScreen>(name, url);
 }

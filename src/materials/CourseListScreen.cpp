@@ -121,7 +121,7 @@ QWidget* CourseListScreen::makeCourseCard(int index) {
     auto* card = new EntryCard(index + 1, course.name, Tokens::green100, Tokens::green800);
     card->setObjectName(QStringLiteral("courseCard"));
     connect(card, &Card::clicked, this,
-            [this, course] { Navigator::of(this)->push(new SemestersScreen(course.name, course.url)); });
+            [this, course] { Navigator::of(this)->pushNew<SemestersScreen>(course.name, course.url); });
     return card;
 }
 

@@ -9,5 +9,5 @@ SemestersScreen::SemestersScreen(const QString& name, const QString& url, QWidge
 }
 
 void SemestersScreen::openEntry(const LinkEntry& entry) {
-    Navigator::of(this)->push(new SubjectsScreen(entry.title, entry.url));
+    Navigator::of(this)->pushNew<SubjectsScreen>(entry.title, entry.url);
 }

@@ -10,7 +10,7 @@ SubjectsScreen::SubjectsScreen(const QString& name, const QString& url, QWidget*
 }
 
 void SubjectsScreen::openEntry(const LinkEntry& entry) {
-    Navigator::of(this)->push(new ChaptersScreen(entry.title, entry.url));
+    Navigator::of(this)->pushNew<ChaptersScreen>(entry.title, entry.url);
 }
 
 void SubjectsScreen::openOwnTopics() {
@@ -19,5 +19,5 @@ void SubjectsScreen::openOwnTopics() {
 
 void SubjectsScreen::navigateToTopicsScreen(const QString& name, const QString& url) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new TopicsScreen(name, url));
+        navigator->pushNew<TopicsScreen>(name, url);
 }

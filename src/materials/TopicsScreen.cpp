@@ -13,5 +13,5 @@ void TopicsScreen::openEntry(const LinkEntry& entry) {
 }
 
 void TopicsScreen::navigateToDownloadScreen(const QString& title, const QString& url) {
-    Navigator::of(this)->push(new DownloadScreen(title, url));
+    Navigator::of(this)->pushNew<DownloadScreen>(title, url);
 }

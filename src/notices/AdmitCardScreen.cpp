@@ -120,7 +120,7 @@ QWidget* AdmitCardScreen::makeExamCard(int index) {
 void AdmitCardScreen::navigateToWebView(const QString& title, const QString& url) {
     if (isPdfAddress(url)) {
         if (Navigator* navigator = Navigator::of(this))
-            navigator->push(new PDFScreen(url, title));
+            navigator->pushNew<PDFScreen>(url, title);
         return;
     }
     openAddressOrReport(this, url);

@@ -90,5 +90,5 @@ void DateSheetScreen::redraw() {
 
 void DateSheetScreen::openDateSheet(const DateSheet& dateSheet) {
     if (Navigator* navigator = Navigator::of(this))
-        navigator->push(new PDFScreen(dateSheet.url, dateSheetDocumentTitle(dateSheet.url)));
+        navigator->pushNew<PDFScreen>(dateSheet.url, dateSheetDocumentTitle(dateSheet.url));
 }

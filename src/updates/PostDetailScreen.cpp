@@ -148,7 +148,7 @@ QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
                                    QStringLiteral("fullScreenButton"), area, Tokens::textOnPrimary);
     connect(enlarge, &QAbstractButton::clicked, this, [this, imageUrl] {
         if (Navigator* nav = navigator())
-            nav->push(new FullScreenImage(imageUrl));
+            nav->pushNew<FullScreenImage>(imageUrl);
     });
     grid->addWidget(enlarge, 0, 0, Qt::AlignTop | Qt::AlignRight);
     picture->setUrl(QUrl(imageUrl));

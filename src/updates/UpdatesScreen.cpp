@@ -192,7 +192,7 @@ QWidget* UpdatesScreen::buildCard(const Post& post) {
 
     connect(card, &Card::clicked, this, [this, post] {
         if (Navigator* nav = Navigator::of(this))
-            nav->push(new PostDetailScreen(post));
+            nav->pushNew<PostDetailScreen>(post);
     });
     connect(card, &Card::longPressed, this, [this, post] {
         const QString copyText =

@@ -42,6 +42,31 @@ public:
     QLineEdit* field;
 };
 
+// A screen that notes where it was built, with a screen of its own inside and a field that counts the
+// times it is styled anew.
+class BuiltScreen final : public Screen {
+public:
+    BuiltScreen()
+        : parentWhenBuilt(parentWidget())
+        , inner(new Screen) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(inner);
+        field = new QLineEdit(inner);
+        field->installEventFilter(&restyles);
+        show(); // as a stacked page is shown while its screen is built: styled here
+    }
+    struct RestyleCounter final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::StyleChange;
+            return false;
+        }
+    } restyles;
+    QWidget* parentWhenBuilt;
+    Screen* inner;
+    QLineEdit* field = nullptr;
+};
+
 enum class OverlayKind { Dialog, Sheet, Drawer };
 } // namespace
 
@@ -122,6 +147,29 @@ private Q_SLOTS:
         QCOMPARE(navigator->top(), home);
         QTRY_VERIFY(bottom.isNull());
         QCOMPARE(topChanged.count(), 4);
+    }
+
+    // Screens opened by type are built inside the window, so pushing them restyles nothing; the one
+    // screen built at that moment takes the navigator, screens inside it and later ones do not.
+    void screensOpenedByTypeAreBuiltInTheWindow() {
+        auto navigator = makeNavigator(1);
+        auto* pushed = navigator->pushNew<BuiltScreen>();
+        QCOMPARE(pushed->parentWhenBuilt, navigator.get());
+        QCOMPARE(navigator->top(), pushed);
+        QCOMPARE(pushed->inner->parentWidget(), pushed);
+        QCOMPARE(pushed->restyles.count, 0);
+        auto* replacing = navigator->replaceNew<BuiltScreen>();
+        QCOMPARE(replacing->parentWhenBuilt, navigator.get());
+        QCOMPARE(navigator->top(), replacing);
+        QCOMPARE(replacing->restyles.count, 0);
+        const std::unique_ptr<Screen> later(new Screen);
+        QCOMPARE(later->parentWidget(), nullptr);
+
+        // Built elsewhere, a screen is styled again with everything inside it when it is pushed.
+        auto* moved = new BuiltScreen;
+        QCOMPARE(moved->parentWhenBuilt, nullptr);
+        navigator->push(moved);
+        QVERIFY(moved->restyles.count > 0);
     }
 
     void backAsksTheScreenFirst() {

@@ -57,6 +57,17 @@ void Navigator::push(Screen* screen) {
     });
 }
 
+Screen* Navigator::buildHere(const std::function<Screen*()>& make) {
+    const NewScreenParent parent(this);
+    return make();
+}
+
+Screen* Navigator::pushNew(const std::function<Screen*()>& make) {
+    Screen* screen = buildHere(make);
+    push(screen);
+    return screen;
+}
+
 void Navigator::pop() {
     m_stack.removeAll(nullptr);
     if (m_stack.size() <= 1)
@@ -199,10 +210,6 @@ QWidget* Navigator::topOverlay() const {
             return *it;
     }
     return nullptr;
-}
-
-bool Navigator::event(QEvent* event) {
-    return QWidget::event(event);
 }
 
 void Navigator::resizeEvent(QResizeEvent* event) {

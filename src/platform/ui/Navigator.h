@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "platform/ui/Screen.h"
 class QStackedLayout;
 
@@ -26,11 +28,23 @@ public:
     // Shows `screen` with the focus on its first useful control (its search field, else its first
     // control below the title bar).
     void push(Screen* screen);
+    // Builds a screen with `make` as a child of this navigator and pushes it. A screen built without a
+    // parent is styled while it is built and again, with everything in it, when push() moves it here.
+    Screen* pushNew(const std::function<Screen*()>& make);
+    template <typename S, typename... Args> S* pushNew(Args&&... args) {
+        return static_cast<S*>(pushNew([&]() -> Screen* { return new S(std::forward<Args>(args)...); }));
+    }
     // Closes the top screen (never the bottom one). Deleted later. The focus goes back to the control
     // that opened it.
     void pop();
     // Puts `screen` in place of the top screen.
     void replace(Screen* screen);
+    // Builds a screen of type S as a child of this navigator (see pushNew) and puts it in place of the top one.
+    template <typename S, typename... Args> S* replaceNew(Args&&... args) {
+        auto* screen = static_cast<S*>(buildHere([&]() -> Screen* { return new S(std::forward<Args>(args)...); }));
+        replace(screen);
+        return screen;
+    }
 
     // The window's back action: closes the topmost overlay (dialog, sheet,
     // drawer) if one is open and dismissible, else asks the top screen and pops it if it agrees.
@@ -52,7 +66,6 @@ Q_SIGNALS:
     void topChanged(Screen* top);
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Escape, Alt+Left, the Back key and the mouse back button anywhere in the
     // window go back; Ctrl+F focuses the top screen's SearchField; F5/Ctrl+R
@@ -60,6 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs `make` while new screens take this navigator as their parent.
+    Screen* buildHere(const std::function<Screen*()>& make);
     bool ownsEvent(QObject* watched) const;
     void showTop();
     void focusFirstControl(Screen* screen);

@@ -2,11 +2,29 @@
 
 #include <QStyle>
 
+#include <utility>
+
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
 
+namespace {
+// Screens are built on the UI thread only.
+QWidget* newScreenParent = nullptr;
+} // namespace
+
+NewScreenParent::NewScreenParent(QWidget* parent)
+    : m_previous(std::exchange(newScreenParent, parent)) {}
+
+NewScreenParent::~NewScreenParent() {
+    newScreenParent = m_previous;
+}
+
+QWidget* NewScreenParent::take() {
+    return std::exchange(newScreenParent, nullptr);
+}
+
 Screen::Screen(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent ? parent : NewScreenParent::take()) {
     // Lets the stylesheet paint the page background (white, or lavender on request).
     setAttribute(Qt::WA_StyledBackground);
     setProperty("surface", QStringLiteral("white"));

@@ -4,6 +4,20 @@
 
 class Navigator;
 
+// While one lives, the next Screen built without a parent takes `parent` as its parent from its first line
+// (Navigator::open builds its screens so).
+class NewScreenParent final {
+    Q_DISABLE_COPY_MOVE(NewScreenParent)
+public:
+    explicit NewScreenParent(QWidget* parent);
+    ~NewScreenParent();
+    // The parent for the screen being built now, once; null when none was asked for.
+    static QWidget* take();
+
+private:
+    QWidget* m_previous;
+};
+
 // A full-window page on the navigation stack. Holds its own state and redraws from it.
 class Screen : public QWidget {
     Q_OBJECT
