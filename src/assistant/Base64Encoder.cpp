@@ -35,15 +35,15 @@ void encodeFrom(const unsigned char* data, qsizetype done, qsizetype size, char*
 // before them, so the low lane finds its bytes at 4..15 and the high lane at 0..11. Each group of three bytes
 // a, b, c is spread over a 32-bit word as b, a, c, b, and two multiplies shift the four sextets into place.
 __attribute__((target("avx2"))) inline __m256i sextets(__m256i loaded) {
-    const __m256i spread = _mm256_shuffle_epi8(
-        loaded, _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14, //
-                                 1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+    const __m256i spread =
+        _mm256_shuffle_epi8(loaded, _mm256_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14, //
+                                                     1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
     // First and third sextet: a >> 2 into byte 0 and (b << 2 | c >> 6) & 63 into byte 2.
-    const __m256i firstThird = _mm256_mulhi_epu16(_mm256_and_si256(spread, _mm256_set1_epi32(0x0fc0fc00)),
-                                                  _mm256_set1_epi32(0x04000040));
+    const __m256i firstThird =
+        _mm256_mulhi_epu16(_mm256_and_si256(spread, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
     // Second and fourth: (a << 4 | b >> 4) & 63 into byte 1 and c & 63 into byte 3.
-    const __m256i secondFourth = _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003f03f0)),
-                                                    _mm256_set1_epi32(0x01000010));
+    const __m256i secondFourth =
+        _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
     return _mm256_or_si256(firstThird, secondFourth);
 }
 
