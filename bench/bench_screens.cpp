@@ -331,11 +331,15 @@ void benchmarkHistoryDrawer(Navigator& navigator) {
     for (int trial = 0; trial < listTrials; ++trial) {
         auto* host = navigator.pushNew<Screen>();
         QApplication::processEvents();
+        HistoryDrawer* drawer = nullptr;
         opened.append(paintedWithin(navigator, [&] {
-            auto* drawer = new HistoryDrawer(host);
+            drawer = new HistoryDrawer(host);
             drawer->setChats(chats);
             drawer->open();
         }));
+        // Gone before its chat screen closes, as in the app (the drawer holds the keyboard while it is
+        // open); a drawer left open would be painted again under every later trial's.
+        delete drawer;
         navigator.pop();
         QApplication::processEvents();
     }

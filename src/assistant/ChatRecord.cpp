@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -321,7 +322,52 @@ QString chatTimestampNow() {
     return chatTimestamp(QDateTime::fromMSecsSinceEpoch(micros / 1000), int(micros % 1000));
 }
 
+namespace {
+
+// The value of the decimal digits text[from, to), or -1 when one of them is not a digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype to) {
+    int value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form chatTimestamp writes, 2024-05-01T14:03:27.512 with up to nine fraction digits, read
+// without the general pattern: the history drawer reads every chat's timestamp each time it opens.
+// Nothing when the text has another form; the general pattern reads it the same way.
+std::optional<QDateTime> parseOwnTimestamp(QStringView text) {
+    const qsizetype size = text.size();
+    if (size < 19 || size == 20 || size > 29 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':' || (size > 19 && text[19] != u'.'))
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 7), day = digitsAt(text, 8, 10);
+    const int hour = digitsAt(text, 11, 13), minute = digitsAt(text, 14, 16), second = digitsAt(text, 17, 19);
+    const int fraction = size > 19 ? digitsAt(text, 20, size) : 0;
+    if (std::min({year, month, day, hour, minute, second, fraction}) < 0)
+        return std::nullopt;
+    // Milliseconds: the first three fraction digits, ".5" being 500.
+    int millis = 0;
+    if (size > 19) {
+        millis = digitsAt(text, 20, std::min<qsizetype>(size, 23));
+        for (qsizetype digits = size - 20; digits < 3; ++digits)
+            millis *= 10;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millis);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 QDateTime parseChatTimestamp(const QString& text) {
+    if (const std::optional<QDateTime> own = parseOwnTimestamp(text))
+        return *own;
     static const QRegularExpression pattern(
         QStringLiteral(
             R"(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d{1,9}))?)?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?\s*$)"),
@@ -384,8 +430,11 @@ ChatGroups groupChatsByDate(const QList<ChatRecord>& chats) {
         QString date = QStringLiteral("Unknown Date");
         if (it->timestamp) {
             const QDateTime time = parseChatTimestamp(*it->timestamp);
+            // The ISO form is the same text for the years it covers, without the locale's formatter.
             if (time.isValid())
-                date = english.toString(time, QStringLiteral("yyyy-MM-dd"));
+                date = time.date().year() >= 1 && time.date().year() <= 9999
+                           ? time.date().toString(Qt::ISODate)
+                           : english.toString(time, QStringLiteral("yyyy-MM-dd"));
         }
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == date; });
         if (group == groups.end())

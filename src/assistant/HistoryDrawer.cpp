@@ -8,11 +8,87 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpacerItem>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <variant>
+
+namespace {
+
+// One saved chat: its title over the time of its last save, and a delete button. The row
+// paints its two lines itself: the drawer makes a batch of rows every time it opens, and a
+// label is styled and measured on its own.
+class HistoryRow final : public QPushButton {
+public:
+    explicit HistoryRow(const ChatRecord& record)
+        : m_title(record.displayTitle())
+        , m_time(chatTimeText(record.timestamp))
+        , m_texts(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)) {
+        setObjectName(QStringLiteral("historyRow"));
+        setAccessibleName(m_title);
+        setAccessibleDescription(m_time);
+        setProperty("kind", QStringLiteral("drawerItem"));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(56);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(12, 6, 4, 6);
+        line->addItem(m_texts);
+        m_delete = new IconButton(QStringLiteral("delete"), QStringLiteral("Delete chat"),
+                                  QStringLiteral("deleteChatButton"), this, Tokens::textSecondary);
+        line->addWidget(m_delete);
+    }
+
+    QAbstractButton* deleteButton() const { return m_delete; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        // The title and the time each take half of the text area, centred in it.
+        const QRect area = m_texts->geometry();
+        const QRect titleLine(area.left(), area.top(), area.width(), area.height() / 2);
+        const QRect timeLine(area.left(), titleLine.bottom() + 1, area.width(), area.height() - titleLine.height());
+        QPainter painter(this);
+        painter.setFont(titleFont());
+        painter.setPen(Tokens::textPrimary);
+        painter.drawText(titleLine, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+        painter.setFont(timeFont());
+        painter.setPen(Tokens::textSecondary);
+        painter.drawText(timeLine, Qt::AlignLeft | Qt::AlignVCenter, m_time);
+    }
+
+    bool event(QEvent* event) override {
+        // A title cut to the row's width is shown whole as its tooltip.
+        if (event->type() == QEvent::ToolTip) {
+            if (shownTitle() != m_title)
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_title, this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+
+private:
+    static QFont titleFont() { return Theme::font(14); }
+    static QFont timeFont() { return Theme::font(12); }
+
+    QString shownTitle() const {
+        return QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideRight, m_texts->geometry().width());
+    }
+
+    QString m_title;
+    QString m_time;
+    QSpacerItem* m_texts; // owned by the layout
+    IconButton* m_delete = nullptr;
+};
+
+} // namespace
 
 HistoryDrawer::HistoryDrawer(QWidget* anyWidgetInWindow)
     : SideDrawer(Edge::End, anyWidgetInWindow)
@@ -98,28 +174,9 @@ QWidget* HistoryDrawer::buildHeading(const QString& date) {
 }
 
 QWidget* HistoryDrawer::buildRow(const ChatRecord& record) {
-    auto* row = new QPushButton;
-    row->setObjectName(QStringLiteral("historyRow"));
-    row->setAccessibleName(record.displayTitle());
-    row->setProperty("kind", QStringLiteral("drawerItem"));
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(56);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 4, 6);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* title = new Label(record.displayTitle(), Label::Role::Body, row);
-    title->setElided(true);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* time = new Label(chatTimeText(record.timestamp), Label::Role::Caption, row);
-    time->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(title);
-    texts->addWidget(time);
-    line->addLayout(texts, 1);
-    auto* remove = new IconButton(QStringLiteral("delete"), QStringLiteral("Delete chat"),
-                                  QStringLiteral("deleteChatButton"), row, Tokens::textSecondary);
-    line->addWidget(remove);
+    auto* row = new HistoryRow(record);
     connect(row, &QAbstractButton::clicked, this, [this, record] { Q_EMIT chatChosen(record); });
-    connect(remove, &QAbstractButton::clicked, this, [this, id = record.id] { Q_EMIT deleteRequested(id); });
+    connect(row->deleteButton(), &QAbstractButton::clicked, this,
+            [this, id = record.id] { Q_EMIT deleteRequested(id); });
     return row;
 }

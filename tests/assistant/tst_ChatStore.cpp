@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <csignal>
 
@@ -241,6 +242,34 @@ private Q_SLOTS:
         QCOMPARE(chatTimeText(QStringLiteral("2024-05-01T14:05:00.000")), QStringLiteral("2:05 PM"));
         QCOMPARE(chatTimeText(QStringLiteral("2024-05-01T00:07:00.000")), QStringLiteral("12:07 AM"));
         QCOMPARE(chatTimeText(std::nullopt), QStringLiteral("No timestamp"));
+    }
+
+    // The form this program writes is read by a shortcut; it must read every text as the general rule does.
+    void timestampReading_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate day(2024, 5, 1);
+        QTest::newRow("seconds") << "2024-05-01T14:03:27" << QDateTime(day, QTime(14, 3, 27));
+        QTest::newRow("one fraction digit") << "2024-05-01T14:03:27.5" << QDateTime(day, QTime(14, 3, 27, 500));
+        QTest::newRow("two fraction digits") << "2024-05-01T14:03:27.05" << QDateTime(day, QTime(14, 3, 27, 50));
+        QTest::newRow("nine fraction digits")
+            << "2024-05-01T14:03:27.987654321" << QDateTime(day, QTime(14, 3, 27, 987));
+        QTest::newRow("no such day") << "2024-02-30T14:03:27.000" << QDateTime();
+        QTest::newRow("no such hour") << "2024-05-01T24:03:27.000" << QDateTime();
+        QTest::newRow("ten fraction digits") << "2024-05-01T14:03:27.9876543210" << QDateTime();
+        QTest::newRow("zone after a fraction")
+            << "2024-05-01T23:30:00.5Z" << QDateTime(day, QTime(23, 30, 0, 500), QTimeZone::utc());
+        QTest::newRow("offset") << "2024-05-01T14:03:27+02:00" << QDateTime(day, QTime(12, 3, 27), QTimeZone::utc());
+        QTest::newRow("space for T") << "2024-05-01 14:03:27.512" << QDateTime(day, QTime(14, 3, 27, 512));
+        QTest::newRow("comma fraction") << "2024-05-01T14:03:27,512" << QDateTime(day, QTime(14, 3, 27, 512));
+        QTest::newRow("letter in a field") << "2024-05-0xT14:03:27.512" << QDateTime();
+        QTest::newRow("letter in the fraction") << "2024-05-01T14:03:27.5x2" << QDateTime();
+    }
+
+    void timestampReading() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(parseChatTimestamp(text), expected);
     }
 
     void loadingRepairsAndRejects() {
