@@ -3,6 +3,10 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 QThreadPool& parsingPool() {
     // Never destroyed: a pool's destructor waits for its workers, and the app must
@@ -13,6 +17,19 @@ QThreadPool& parsingPool() {
         return created;
     }();
     return *pool;
+}
+
+void offthread::yieldToUiThread() {
+    // Once per worker thread: ten steps nicer than the thread that started it (Linux keeps a niceness
+    // per thread). Raising it needs no right, and the worker still gets the whole core when nothing
+    // else wants it.
+    thread_local const bool lowered = [] {
+        const auto thread = id_t(gettid());
+        errno = 0;
+        const int niceness = getpriority(PRIO_PROCESS, thread);
+        return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(niceness + 10, 19)) == 0;
+    }();
+    Q_UNUSED(lowered);
 }
 
 namespace {

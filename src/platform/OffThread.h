@@ -19,6 +19,10 @@ QThreadPool& parsingPool();
 
 namespace offthread {
 
+// Makes the calling worker thread give way to the UI thread when they compete for a core: reading
+// a large page takes a core for a quarter of a second, and the window must keep drawing meanwhile.
+void yieldToUiThread();
+
 template <typename Work, typename Done>
 QFutureWatcher<std::invoke_result_t<Work>>* start(QObject* context, Work work, Done done) {
     using Result = std::invoke_result_t<Work>;
@@ -27,7 +31,10 @@ QFutureWatcher<std::invoke_result_t<Work>>* start(QObject* context, Work work, D
         watcher->deleteLater();
         done(watcher->future().takeResult());
     });
-    watcher->setFuture(QtConcurrent::run(&parsingPool(), std::move(work)));
+    watcher->setFuture(QtConcurrent::run(&parsingPool(), [work = std::move(work)]() mutable {
+        yieldToUiThread();
+        return work();
+    }));
     return watcher;
 }
 

@@ -4,6 +4,10 @@
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 // Work that holds its worker until the test lets it go, so the order of events is the test's.
 class Gate {
@@ -39,6 +43,18 @@ private Q_SLOTS:
         QVERIFY(workedOn != nullptr);
         QVERIFY(workedOn != QThread::currentThread());
         QCOMPARE(deliveredOn, QThread::currentThread());
+    }
+
+    // Workers give way to the UI thread when both want a core.
+    void workersAreNicerThanTheUiThread() {
+        QObject context;
+        int uiNiceness = getpriority(PRIO_PROCESS, id_t(gettid()));
+        std::optional<int> workerNiceness;
+        runOffThread(
+            &context, [] { return getpriority(PRIO_PROCESS, id_t(gettid())); },
+            [&workerNiceness](int niceness) { workerNiceness = niceness; });
+        QTRY_VERIFY(workerNiceness.has_value());
+        QCOMPARE(*workerNiceness, std::min(uiNiceness + 10, 19));
     }
 
     void aResultForAClosedContextIsDropped() {
