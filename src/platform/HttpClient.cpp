@@ -14,6 +14,8 @@ namespace {
 // Downloads hand Qt a bounded buffer and empty it on every readyRead: with an
 // unlimited buffer Qt copies the whole body around and throughput collapses.
 constexpr qint64 DownloadBufferSize = 1024LL * 1024;
+// What one turn of the event loop takes in of a body kept in memory.
+constexpr qint64 BodyBufferSize = 256LL * 1024;
 
 QByteArray userAgent() {
     return QByteArrayLiteral("Tavrin/" TAVRIN_VERSION);
@@ -87,7 +89,7 @@ struct HttpClient::Transfer {
     Done done;
     Progress progress;   // download progress (File sink)
     qint64 maxBytes = 0; // Limited sink
-    QByteArray body;     // Limited sink
+    QByteArray body;     // Memory and Limited sinks
     std::unique_ptr<QFile> file;
     qint64 received = 0;
     qint64 total = -1;
@@ -98,6 +100,7 @@ struct HttpClient::Transfer {
     bool finished = false;
 
     bool mayCallBack() const { return !abandoned && context; }
+    bool overLimit() const { return sink == Sink::Limited && body.size() > maxBytes; }
 };
 
 std::optional<QByteArray> HttpResponse::header(QByteArrayView name) const {
@@ -231,15 +234,19 @@ void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::s
             if (transfer->progress)
                 transfer->progress(transfer->received, transfer->total);
         });
-    } else if (transfer->sink == Transfer::Sink::Limited) {
-        // Bounded so Qt stops reading from the socket while we decide; an
-        // unbounded buffer lets a fast server push far past the limit.
-        reply->setReadBufferSize(qBound<qint64>(64 * 1024, transfer->maxBytes + 1, DownloadBufferSize));
+    } else {
+        // A body kept in memory is taken a bounded piece at a time as well: with an unbounded
+        // buffer, one turn of the event loop takes in as much of a large page as has arrived.
+        // A limited body is bounded by its limit too, so Qt stops reading from the socket while
+        // we decide; an unbounded buffer lets a fast server push far past the limit.
+        reply->setReadBufferSize(transfer->sink == Transfer::Sink::Limited
+                                     ? qBound<qint64>(64 * 1024, transfer->maxBytes + 1, DownloadBufferSize)
+                                     : BodyBufferSize);
         connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
             if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
                 return;
             transfer->body += reply->readAll();
-            if (transfer->body.size() > transfer->maxBytes) {
+            if (transfer->overLimit()) {
                 transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
                 reply->abort();
             }
@@ -260,13 +267,10 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
 
     switch (transfer->sink) {
     case Transfer::Sink::Memory:
-        if (reply->isOpen())
-            response.body = reply->readAll();
-        break;
     case Transfer::Sink::Limited:
         if (transfer->failure.isEmpty() && reply->isOpen()) {
             transfer->body += reply->readAll();
-            if (transfer->body.size() > transfer->maxBytes)
+            if (transfer->overLimit())
                 transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
         }
         response.body = std::move(transfer->body);

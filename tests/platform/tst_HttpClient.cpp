@@ -42,6 +42,31 @@ std::string toStd(const QByteArray& bytes) {
     return bytes.toStdString();
 }
 
+// 3 MB and a bit, compressible when `mode` is "compressed".
+QByteArray bigContent(const QByteArray& mode) {
+    const qsizetype size = 3 * 1024 * 1024 + 17;
+    return mode == "compressed" ? QByteArray(size, 'a') : pattern(size);
+}
+
+// Serves `content` at /big.pdf with its length, in chunks of unknown total, or compressed (httplib compresses
+// text for a client that accepts compression, as Qt does).
+void serveBig(LoopbackServer& server, const QByteArray& content, const QByteArray& mode) {
+    server.http().Get("/big.pdf", [content, mode](const httplib::Request&, httplib::Response& res) {
+        if (mode == "chunked") {
+            res.set_chunked_content_provider("application/pdf", [content](size_t offset, httplib::DataSink& sink) {
+                if (offset >= size_t(content.size())) {
+                    sink.done();
+                    return true;
+                }
+                const size_t n = std::min<size_t>(size_t{100} * 1024, content.size() - offset);
+                return sink.write(content.constData() + offset, n);
+            });
+        } else {
+            res.set_content(toStd(content), mode == "compressed" ? "text/plain" : "application/pdf");
+        }
+    });
+}
+
 } // namespace
 
 class TestHttpClient : public QObject {
@@ -76,6 +101,8 @@ private Q_SLOTS:
     void deleteResource();
     void download_data();
     void download();
+    void getLargeBody_data();
+    void getLargeBody();
     void downloadKeepsErrorPages();
     void downloadWriteFailure();
     void droppedConnection_data();
@@ -384,23 +411,9 @@ void TestHttpClient::download() {
     QFETCH(QByteArray, mode);
     QFETCH(qint64, expectedTotal);
 
-    const QByteArray content =
-        mode == "compressed" ? QByteArray(3 * 1024 * 1024 + 17, 'a') : pattern(3 * 1024 * 1024 + 17);
+    const QByteArray content = bigContent(mode);
     LoopbackServer server;
-    server.http().Get("/big.pdf", [&content, mode](const httplib::Request&, httplib::Response& res) {
-        if (mode == "chunked") {
-            res.set_chunked_content_provider("application/pdf", [&content](size_t offset, httplib::DataSink& sink) {
-                if (offset >= size_t(content.size())) {
-                    sink.done();
-                    return true;
-                }
-                const size_t n = std::min<size_t>(size_t{100} * 1024, content.size() - offset);
-                return sink.write(content.constData() + offset, n);
-            });
-        } else {
-            res.set_content(toStd(content), mode == "compressed" ? "text/plain" : "application/pdf");
-        }
-    });
+    serveBig(server, content, mode);
     server.start();
 
     QTemporaryDir dir;
@@ -433,6 +446,27 @@ void TestHttpClient::download() {
             QVERIFY(progress.at(i).first > progress.at(i - 1).first);
     }
     QCOMPARE(progress.constLast().first, content.size());
+}
+
+void TestHttpClient::getLargeBody_data() {
+    download_data();
+}
+
+// A body kept in memory is taken in a piece at a time; it arrives whole, however it is sent.
+void TestHttpClient::getLargeBody() {
+    QFETCH(QByteArray, mode);
+    const QByteArray content = bigContent(mode);
+    LoopbackServer server;
+    serveBig(server, content, mode);
+    server.start();
+
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
+        client().get(server.url(QStringLiteral("/big.pdf")), context, done);
+    });
+    QCOMPARE(response.errorText, QString());
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.body.size(), content.size());
+    QVERIFY(response.body == content);
 }
 
 void TestHttpClient::downloadKeepsErrorPages() {
