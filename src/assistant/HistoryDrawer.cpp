@@ -78,11 +78,20 @@ private:
     static QFont titleFont() { return Theme::font(14); }
     static QFont timeFont() { return Theme::font(12); }
 
+    // The title cut to the text area's width, worked out again only when that width changes: a row is
+    // painted again on every hover and focus change.
     QString shownTitle() const {
-        return QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideRight, m_texts->geometry().width());
+        const int width = m_texts->geometry().width();
+        if (width != m_shownTitleWidth) {
+            m_shownTitleWidth = width;
+            m_shownTitle = QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideRight, width);
+        }
+        return m_shownTitle;
     }
 
     QString m_title;
+    mutable QString m_shownTitle;
+    mutable int m_shownTitleWidth = -1;
     QString m_time;
     QSpacerItem* m_texts; // owned by the layout
     IconButton* m_delete = nullptr;

@@ -109,12 +109,10 @@ QPixmap Icon::pixmap(const QString& name, int size, const QColor& color, qreal d
     const QString key =
         QStringLiteral("tavrin-icon:%1:%2:%3@%4").arg(name).arg(side).arg(color.rgba(), 0, 16).arg(devicePixelRatio);
     return Picture::cached(key, [&] {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
+        // Drawn in device pixels, so the glyph's size is rounded at the size it is shown.
+        QPixmap pixmap = Picture::drawn(QSize(side, side), 1, [&](QPainter& painter) {
             drawGlyph(painter, QRectF(0, 0, side, side), name, color);
-        }
+        });
         pixmap.setDevicePixelRatio(devicePixelRatio);
         return pixmap;
     });

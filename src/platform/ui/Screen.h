@@ -5,7 +5,7 @@
 class Navigator;
 
 // While one lives, the next Screen built without a parent takes `parent` as its parent from its first line
-// (Navigator::open builds its screens so).
+// (Navigator::pushNew and replaceNew build their screens so).
 class NewScreenParent final {
     Q_DISABLE_COPY_MOVE(NewScreenParent)
 public:
