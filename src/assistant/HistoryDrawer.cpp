@@ -35,6 +35,7 @@ public:
         setAccessibleDescription(m_time);
         setProperty("kind", QStringLiteral("drawerItem"));
         setCursor(Qt::PointingHandCursor);
+        setAutoDefault(true); // Return opens the chat too, as on the drawer's other items
         setMinimumHeight(56);
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(12, 6, 4, 6);

@@ -430,6 +430,12 @@ private Q_SLOTS:
         QVERIFY(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).isEmpty());
         QVERIFY(drawer->findChild<QLabel*>(QStringLiteral("noHistoryLabel")));
         QTRY_COMPARE(drawer->findChildren<QAbstractButton*>(QStringLiteral("historyRow")).size(), 1);
+
+        // From the keyboard alone: Return on a focused row opens its chat and closes the drawer.
+        auto* row = drawer->findChild<QAbstractButton*>(QStringLiteral("historyRow"));
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Return);
+        QTRY_VERIFY(!m_navigator->findChild<HistoryDrawer*>(QStringLiteral("historyDrawer")));
     }
 };
 
