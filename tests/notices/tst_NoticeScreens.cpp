@@ -440,7 +440,7 @@ private Q_SLOTS:
         auto* screen = open<MaterialStatus>(1000);
         QTRY_VERIFY(!screen->isLoading());
         ResponsiveGrid* grid = screen->grid();
-        QCOMPARE(grid->count(), 7);
+        QTRY_COMPARE(grid->count(), 7); // tiles come a row a turn
         QTRY_COMPARE(grid->columnCount(), 4);
         QCOMPARE(grid->columnsForWidth(601), 4);
         QCOMPARE(grid->columnsForWidth(600), 2);
@@ -509,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(spinnerShown(screen));
         QTRY_VERIFY(!screen->isLoading());
         QVERIFY(screen->errorText().isEmpty());
-        QCOMPARE(screen->grid()->count(), 7);
+        QTRY_COMPARE(screen->grid()->count(), 7); // tiles come a row a turn
 
         // Pull-to-refresh reloads.
         screen->pullToRefresh()->refresh();
@@ -523,7 +523,7 @@ private Q_SLOTS:
         QTest::keyClick(m_navigator.get(), Qt::Key_F5);
         QTRY_COMPARE(requests->load(), 4);
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(screen->grid()->count(), 7);
+        QTRY_COMPARE(screen->grid()->count(), 7); // tiles come a row a turn
     }
 
     void materialEmptyPage() {
