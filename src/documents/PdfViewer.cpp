@@ -31,12 +31,51 @@ PdfViewer::PdfViewer(QWidget* parent)
     setDocument(m_document);
     m_search->setDocument(m_document);
     connect(m_document, &QPdfDocument::statusChanged, this, &PdfViewer::documentStatusChanged);
-    // The model finds matches page by page in the background; repaint as they come in.
-    const auto refresh = [this] { viewport()->update(); };
-    connect(m_search, &QAbstractItemModel::modelReset, this, refresh);
-    connect(m_search, &QAbstractItemModel::rowsInserted, this, refresh);
-    connect(m_search, &QAbstractItemModel::dataChanged, this, refresh);
-    connect(m_search, &QPdfSearchModel::searchStringChanged, this, refresh);
+    watchSearch(m_search);
+}
+
+void PdfViewer::watchSearch(QPdfSearchModel* model) {
+    // The model finds matches page by page in the background; keep them and repaint as they come in.
+    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+        m_matches.remove(model);
+        viewport()->update();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this, model](const QModelIndex&, int first, int last) { keepMatches(model, first, last); });
+}
+
+void PdfViewer::keepMatches(const QPdfSearchModel* model, int first, int last) {
+    // The pages of these rows are searched already: asking for their matches reads no page again.
+    QList<int> pages;
+    for (int row = first; row <= last; ++row) {
+        const int page = model->data(model->index(row, 0), int(QPdfSearchModel::Role::Page)).toInt();
+        if (!pages.contains(page))
+            pages.append(page);
+    }
+    QHash<int, QList<QRectF>>& byPage = m_matches[model];
+    for (const int page : std::as_const(pages)) {
+        QList<QRectF> rects;
+        const QList<QPdfLink> results = model->resultsOnPage(page);
+        for (const QPdfLink& link : results)
+            rects += link.rectangles();
+        byPage.insert(page, rects);
+    }
+    viewport()->update();
+}
+
+void PdfViewer::readPageSizes() {
+    QList<QSizeF> sizes;
+    const int count = m_document->status() == QPdfDocument::Status::Ready ? m_document->pageCount() : 0;
+    sizes.reserve(count);
+    for (int page = 0; page < count; ++page)
+        sizes.append(m_document->pagePointSize(page));
+    m_layout.setPageSizes(sizes);
+}
+
+const PdfPageLayout& PdfViewer::layout() const {
+    m_layout.update(viewport()->width(), documentMargins(), pageSpacing(),
+                    QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0);
+    return m_layout;
 }
 
 PdfViewer::~PdfViewer() {
@@ -78,6 +117,7 @@ void PdfViewer::openData(const QByteArray& data) {
 }
 
 void PdfViewer::documentStatusChanged() {
+    readPageSizes();
     switch (m_document->status()) {
     case QPdfDocument::Status::Ready:
         if (m_message)
@@ -132,15 +172,14 @@ QList<QPdfSearchModel*> PdfViewer::searchModels() const {
 }
 
 void PdfViewer::highlightWords(const QStringList& words) {
+    for (const QPdfSearchModel* model : std::as_const(m_wordSearches))
+        m_matches.remove(model);
     qDeleteAll(m_wordSearches);
     m_wordSearches.clear();
-    const auto refresh = [this] { viewport()->update(); };
     for (const QString& word : words) {
         auto* model = new QPdfSearchModel(this);
         model->setDocument(m_document);
-        connect(model, &QAbstractItemModel::modelReset, this, refresh);
-        connect(model, &QAbstractItemModel::rowsInserted, this, refresh);
-        connect(model, &QAbstractItemModel::dataChanged, this, refresh);
+        watchSearch(model);
         model->setSearchString(word);
         m_wordSearches.append(model);
     }
@@ -185,59 +224,27 @@ int PdfViewer::matchCount() const {
 }
 
 QRect PdfViewer::pageRect(int page) const {
-    // Mirrors the layout of QPdfView in multi-page, fit-to-width mode: pages
-    // stacked with pageSpacing between them inside documentMargins, each
-    // centred, scaled so that it fills the viewport's width.
-    if (m_document->status() != QPdfDocument::Status::Ready || page < 0 || page >= m_document->pageCount())
-        return {};
-    const qreal resolution = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
-    const QMargins margins = documentMargins();
-    const int available = viewport()->width() - margins.left() - margins.right();
-    QList<QSize> sizes;
-    int totalWidth = 0;
-    for (int i = 0; i <= page; ++i) {
-        QSize size = QSizeF(m_document->pagePointSize(i) * resolution).toSize();
-        if (size.width() > 0)
-            size *= qreal(available) / qreal(size.width());
-        totalWidth = qMax(totalWidth, size.width());
-        sizes.append(size);
-    }
-    for (int i = page + 1; i < m_document->pageCount(); ++i) {
-        QSize size = QSizeF(m_document->pagePointSize(i) * resolution).toSize();
-        if (size.width() > 0)
-            size *= qreal(available) / qreal(size.width());
-        totalWidth = qMax(totalWidth, size.width());
-    }
-    totalWidth += margins.left() + margins.right();
-    int y = margins.top();
-    for (int i = 0; i < page; ++i)
-        y += sizes.at(i).height() + pageSpacing();
-    const QSize size = sizes.at(page);
-    const int x = (qMax(totalWidth, viewport()->width()) - size.width()) / 2;
-    return QRect(QPoint(x, y), size).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect rect = layout().pageRect(page);
+    return rect.isEmpty() ? rect : rect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
 }
 
 QList<QRect> PdfViewer::highlightRects() const {
     QList<QRect> rects;
-    if (m_document->status() != QPdfDocument::Status::Ready)
-        return rects;
     const QRect visible = viewport()->rect();
-    for (int page = 0; page < m_document->pageCount(); ++page) {
+    const int top = verticalScrollBar()->value();
+    const auto [first, last] = layout().pagesWithin(top, top + visible.height());
+    for (int page = first; page <= last; ++page) {
         const QRect area = pageRect(page);
-        if (!area.intersects(visible))
-            continue;
-        const QSizeF points = m_document->pagePointSize(page);
+        const QSizeF points = m_layout.pagePoints(page);
         if (points.isEmpty())
             continue;
         const qreal scaleX = area.width() / points.width();
         const qreal scaleY = area.height() / points.height();
-        QList<QPdfLink> results;
-        for (const QPdfSearchModel* model : searchModels())
-            if (!model->searchString().isEmpty())
-                results += model->resultsOnPage(page);
-        for (const QPdfLink& link : std::as_const(results)) {
-            const auto linkRects = link.rectangles();
-            for (const QRectF& r : linkRects) {
+        for (const QPdfSearchModel* model : searchModels()) {
+            if (model->searchString().isEmpty())
+                continue;
+            const QList<QRectF> matches = m_matches.value(model).value(page);
+            for (const QRectF& r : matches) {
                 const QRectF scaled(area.left() + r.left() * scaleX, area.top() + r.top() * scaleY, r.width() * scaleX,
                                     r.height() * scaleY);
                 const QRect rect = scaled.toAlignedRect();

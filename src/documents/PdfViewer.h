@@ -1,6 +1,9 @@
 #pragma once
 
+#include "documents/PdfPageLayout.h"
+
 #include <QBuffer>
+#include <QHash>
 #include <QList>
 #include <QPdfView>
 #include <QPointer>
@@ -14,7 +17,9 @@ class QLabel;
 
 // The PDF view of both viewer screens: pages one under the other, scaled to the
 // width of the window, and every match of the current search highlighted. The
-// stock view draws no search results, so they are painted over its pages here.
+// stock view draws no search results, so they are painted over its pages here,
+// from page sizes and matches gathered as they come: a paint never calls into the
+// document, whatever its page count.
 class PdfViewer final : public QPdfView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PdfViewer)
@@ -59,6 +64,10 @@ private:
     void showMessage(const QString& text);
     void goToPendingPage();
     QList<QPdfSearchModel*> searchModels() const;
+    void watchSearch(QPdfSearchModel* model);
+    void keepMatches(const QPdfSearchModel* model, int first, int last);
+    void readPageSizes();
+    const PdfPageLayout& layout() const;
 
     QPdfDocument* m_document;
     QPdfSearchModel* m_search;
@@ -67,4 +76,8 @@ private:
     QBuffer m_buffer;
     QByteArray m_data;
     QLabel* m_message = nullptr;
+    // Laid out again for a new width on first use after it changed.
+    mutable PdfPageLayout m_layout;
+    // Each search's matches by page, in points, as the search finds them.
+    QHash<const QPdfSearchModel*, QHash<int, QList<QRectF>>> m_matches;
 };

@@ -134,6 +134,9 @@ void DocumentSearchScreenTest::activatingAResultOpensThatPageWithTheWords() {
     // Scrolled so that the page starts at the top of the view.
     QTRY_VERIFY(qAbs(viewer->viewer()->pageRect(2).top()) <= viewer->viewer()->pageSpacing());
     QTRY_COMPARE(viewer->viewer()->matchCount(), 1);
+    // The word is highlighted on the page in sight.
+    QTRY_COMPARE(viewer->viewer()->highlightRects().size(), 1);
+    QVERIFY(viewer->viewer()->pageRect(2).contains(viewer->viewer()->highlightRects().first()));
 }
 
 void DocumentSearchScreenTest::emptyStatesSayWhy_data() {

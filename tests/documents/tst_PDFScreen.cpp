@@ -6,6 +6,7 @@
 #include "platform/ui/Navigator.h"
 #include "support/Fakes.h"
 #include "support/LoopbackServer.h"
+#include "support/PdfFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void loadsRemoteDocumentIntoMemory();
     void searchRunsForEveryLetter();
     void searchHighlightsEveryMatch();
+    void paintDoesNotWaitForThePdfLibrary();
     void backActionEndsSearchFirst();
     void clearButtonEmptiesTheField();
     void shareSendsTheAddress();
@@ -176,6 +180,40 @@ void PDFScreenTest::searchHighlightsEveryMatch() {
     const QRect page = viewer->pageRect(0);
     QCOMPARE(after.pixelColor((page.topLeft() + QPoint(2, 2)) * after.devicePixelRatio()), QColor(Qt::white));
     QVERIFY(after.pixelColor((page.topLeft() - QPoint(3, 3)) * after.devicePixelRatio()) != QColor(Qt::white));
+}
+
+void PDFScreenTest::paintDoesNotWaitForThePdfLibrary() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    PdfViewer* viewer = screen->viewer();
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QTest::keyClicks(field(screen), QStringLiteral("apple"));
+    QCOMPARE(viewer->matchCount(), 3); // every page searched
+    QTRY_VERIFY(!viewer->highlightRects().isEmpty());
+
+    // The PDF library serialises all its calls: while it reads a slow page of another document,
+    // anything that calls into it waits. A paint must not be among them.
+    const QString slowPath = m_dir->path() + QStringLiteral("/slow.pdf");
+    QVERIFY(writeNestedFormsPdf(slowPath, 18));
+    QPdfDocument slow;
+    QCOMPARE(slow.load(slowPath), QPdfDocument::Error::None);
+    std::atomic_bool started{false};
+    std::atomic_bool busy{true};
+    std::thread reader([&] {
+        started = true;
+        (void)slow.getAllText(0);
+        busy = false;
+    });
+    // Without running the event loop: a paint due now would wait as well.
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool busyBefore = busy;
+    viewer->viewport()->repaint();
+    const bool busyAfter = busy;
+    reader.join();
+    QVERIFY2(busyBefore, "the slow page was read before the paint: make the fixture deeper");
+    QVERIFY2(busyAfter, "the paint waited for the PDF library");
 }
 
 void PDFScreenTest::backActionEndsSearchFirst() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -32,4 +34,50 @@ inline bool writeTextPdf(const QString& path, const QStringList& pages) {
         }
     }
     return file.error() == QFileDevice::NoError;
+}
+
+// A one-page PDF whose page draws a form that draws the next form twice, `levels` deep, with a word
+// of text at the bottom: a few kilobytes that make the PDF library parse 2^levels forms, in time and
+// memory, whenever the page is drawn or its text read. Loading it and reading its page size stay
+// quick. About 14 levels take a tenth of a second, each level doubles that; 30 never finish.
+inline QByteArray nestedFormsPdf(int levels) {
+    QList<QByteArray> objects;
+    const auto add = [&objects](const QByteArray& body) {
+        objects.append(body);
+        return QByteArray::number(objects.size());
+    };
+    const auto stream = [](const QByteArray& dictionary, const QByteArray& data) {
+        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+               "\nendstream";
+    };
+    add("<< /Type /Catalog /Pages 2 0 R >>");
+    add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    add(QByteArray()); // the page, once its form is known
+    const QByteArray font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200] ";
+    QByteArray child =
+        add(stream(form + "/Resources << /Font << /H " + font + " 0 R >> >>", "BT /H 12 Tf 10 10 Td (nested) Tj ET"));
+    for (int level = 0; level < levels; ++level)
+        child = add(stream(form + "/Resources << /XObject << /F " + child + " 0 R >> >>", "/F Do /F Do"));
+    const QByteArray contents = add(stream(QByteArray(), "/F Do"));
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F " + child +
+                 " 0 R >> >> /Contents " + contents + " 0 R >>";
+    QByteArray pdf = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+inline bool writeNestedFormsPdf(const QString& path, int levels) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(nestedFormsPdf(levels)) > 0;
 }
