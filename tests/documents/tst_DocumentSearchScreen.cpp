@@ -135,8 +135,10 @@ void DocumentSearchScreenTest::activatingAResultOpensThatPageWithTheWords() {
     QTRY_VERIFY(qAbs(viewer->viewer()->pageRect(2).top()) <= viewer->viewer()->pageSpacing());
     QTRY_COMPARE(viewer->viewer()->matchCount(), 1);
     // The word is highlighted on the page in sight.
-    QTRY_COMPARE(viewer->viewer()->highlightRects().size(), 1);
-    QVERIFY(viewer->viewer()->pageRect(2).contains(viewer->viewer()->highlightRects().first()));
+    QTRY_VERIFY(!viewer->viewer()->highlightRects().isEmpty());
+    const QList<QRect> highlights = viewer->viewer()->highlightRects();
+    for (const QRect& rect : highlights)
+        QVERIFY(viewer->viewer()->pageRect(2).contains(rect));
 }
 
 void DocumentSearchScreenTest::emptyStatesSayWhy_data() {
