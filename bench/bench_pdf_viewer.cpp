@@ -8,6 +8,7 @@
 
 #include "StallDetector.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     Theme::apply(app);
+    PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir folder;
     Navigator navigator;

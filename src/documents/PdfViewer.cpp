@@ -1,6 +1,7 @@
 #include "documents/PdfViewer.h"
 
 #include "documents/DocumentsLog.h"
+#include "documents/PdfTextReader.h"
 #include "platform/HttpClient.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Tokens.h"
@@ -15,12 +16,14 @@
 #include <QPdfSearchModel>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PdfViewer::PdfViewer(QWidget* parent)
     : QPdfView(parent)
     , m_document(new QPdfDocument(this))
-    , m_search(new QPdfSearchModel(this)) {
+    , m_search(new QPdfSearchModel(this))
+    , m_check(new PdfTextReader(PdfTextReader::Keep::Count, this)) {
     // A Tab stop of its own, so the arrow and page keys scroll the pages. The role comes first:
     // readers keep the interface they got when the name was set.
     Accessibility::setRole(this, QAccessible::Document);
@@ -28,9 +31,11 @@ PdfViewer::PdfViewer(QWidget* parent)
     setAccessibleName(QStringLiteral("Document"));
     setPageMode(PageMode::MultiPage);
     setZoomMode(ZoomMode::FitToWidth);
-    setDocument(m_document);
-    m_search->setDocument(m_document);
     connect(m_document, &QPdfDocument::statusChanged, this, &PdfViewer::documentStatusChanged);
+    connect(m_check, &PdfTextReader::pagesRead, this, &PdfViewer::pagesChecked);
+    connect(m_check, &PdfTextReader::finished, this, &PdfViewer::checkFinished);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PdfViewer::keepToCheckedPages);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &PdfViewer::keepToCheckedPages);
     watchSearch(m_search);
 }
 
@@ -80,9 +85,7 @@ const PdfPageLayout& PdfViewer::layout() const {
 
 PdfViewer::~PdfViewer() {
     // The document reads from m_buffer; close it before the buffer goes.
-    for (QPdfSearchModel* model : searchModels())
-        model->setDocument(nullptr);
-    m_document->close();
+    detach();
 }
 
 void PdfViewer::openUrl(const QUrl& url) {
@@ -102,41 +105,127 @@ void PdfViewer::openUrl(const QUrl& url) {
 }
 
 void PdfViewer::openFile(const QString& path) {
-    m_document->load(path);
-    documentStatusChanged();
+    reset();
+    m_path = path;
+    showMessage(QStringLiteral("Loading..."));
+    m_check->readFile(path);
 }
 
 void PdfViewer::openData(const QByteArray& data) {
-    m_document->close();
-    m_buffer.close();
+    reset();
     m_data = data;
-    m_buffer.setBuffer(&m_data);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_document->load(&m_buffer);
+    showMessage(QStringLiteral("Loading..."));
+    m_check->readData(data);
+}
+
+void PdfViewer::reset() {
+    m_check->cancel();
+    detach();
+    m_buffer.close();
+    m_path.clear();
+    m_data.clear();
+    m_checkedPages = 0;
+    m_checked = false;
+}
+
+void PdfViewer::detach() {
+    m_shown = false;
+    setDocument(nullptr);
+    for (QPdfSearchModel* model : searchModels())
+        model->setDocument(nullptr);
+    m_matches.clear();
+    m_document->close();
+}
+
+void PdfViewer::loadDocument() {
+    if (m_document->status() != QPdfDocument::Status::Null)
+        return;
+    if (!m_path.isEmpty()) {
+        m_document->load(m_path);
+    } else {
+        m_buffer.setBuffer(&m_data);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_document->load(&m_buffer);
+    }
     documentStatusChanged();
+}
+
+void PdfViewer::pagesChecked(int pages) {
+    // The helper has loaded the document and read these pages within its limits: loading it here
+    // (which parses no page) and drawing these pages is safe.
+    m_checkedPages = pages;
+    loadDocument();
+    showWhenChecked();
+    keepToCheckedPages();
+}
+
+void PdfViewer::checkFinished(const std::optional<QStringList>& pages) {
+    if (!pages) {
+        fail();
+        return;
+    }
+    m_checkedPages = int(pages->size());
+    m_checked = true;
+    loadDocument();
+    showWhenChecked();
+    // Searches read every page, so they wait for the whole document.
+    if (m_shown) {
+        for (QPdfSearchModel* model : searchModels())
+            attachSearch(model);
+        // After the view has laid the pages out again for the scroll bar it may just have shown.
+        QTimer::singleShot(0, this, &PdfViewer::goToPendingPage);
+    }
+}
+
+void PdfViewer::attachSearch(QPdfSearchModel* model) {
+    model->setDocument(m_document);
+    m_matches.remove(model);
+    const QString text = model->searchString();
+    if (text.isEmpty())
+        return;
+    model->setSearchString(QString());
+    model->setSearchString(text);
+}
+
+void PdfViewer::showWhenChecked() {
+    if (m_shown || m_document->status() != QPdfDocument::Status::Ready)
+        return;
+    // Until the whole document is read, the view shows it once the pages read fill the view.
+    if (!m_checked && layout().pageRect(m_checkedPages - 1).bottom() < viewport()->height())
+        return;
+    m_shown = true;
+    if (m_message)
+        m_message->hide();
+    setDocument(m_document);
+    keepToCheckedPages();
+    viewport()->update();
+    Q_EMIT loaded(true);
+}
+
+void PdfViewer::keepToCheckedPages() {
+    // The view draws the pages in sight: until the helper has read them all, it stays on those read.
+    if (m_checked || !m_shown)
+        return;
+    const int allowed = qMax(0, layout().pageRect(m_checkedPages - 1).bottom() + 1 - viewport()->height());
+    if (verticalScrollBar()->value() > allowed)
+        verticalScrollBar()->setValue(allowed);
+}
+
+void PdfViewer::fail() {
+    m_check->cancel();
+    detach();
+    showMessage(QStringLiteral("The document could not be loaded."));
+    Q_EMIT loaded(false);
 }
 
 void PdfViewer::documentStatusChanged() {
     readPageSizes();
     switch (m_document->status()) {
     case QPdfDocument::Status::Ready:
-        if (m_message)
-            m_message->hide();
-        // The models searched an empty document; look again now that there is text.
-        for (QPdfSearchModel* model : searchModels()) {
-            const QString text = model->searchString();
-            if (text.isEmpty())
-                continue;
-            model->setSearchString(QString());
-            model->setSearchString(text);
-        }
-        goToPendingPage();
-        viewport()->update();
-        Q_EMIT loaded(true);
+        showWhenChecked();
         break;
     case QPdfDocument::Status::Error:
-        showMessage(QStringLiteral("The document could not be loaded."));
-        Q_EMIT loaded(false);
+        fail();
         break;
     default:
         break;
@@ -178,9 +267,10 @@ void PdfViewer::highlightWords(const QStringList& words) {
     m_wordSearches.clear();
     for (const QString& word : words) {
         auto* model = new QPdfSearchModel(this);
-        model->setDocument(m_document);
         watchSearch(model);
         model->setSearchString(word);
+        if (m_checked && m_shown)
+            attachSearch(model);
         m_wordSearches.append(model);
     }
     viewport()->update();
@@ -200,7 +290,7 @@ void PdfViewer::goToPage(int page) {
 
 void PdfViewer::goToPendingPage() {
     // Page positions depend on the width the pages are fitted to: wait for the view's real size.
-    if (m_pendingPage < 0 || m_document->status() != QPdfDocument::Status::Ready || !isVisible())
+    if (m_pendingPage < 0 || !m_checked || !m_shown || !isVisible())
         return;
     const int page = qBound(0, m_pendingPage, m_document->pageCount() - 1);
     m_pendingPage = -1;

@@ -1,5 +1,6 @@
 #include "documents/DocumentIndex.h"
 #include "documents/DocumentSearch.h"
+#include "documents/PdfTextReader.h"
 #include "support/PdfFixture.h"
 
 #include <QDateTime>
@@ -32,6 +33,7 @@ class DocumentSearchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT)); }
     void init();
     void cleanup();
 

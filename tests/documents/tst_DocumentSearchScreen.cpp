@@ -2,6 +2,7 @@
 #include "documents/DocumentSearchScreen.h"
 #include "documents/DownloadsPage.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "platform/Paths.h"
 #include "platform/ui/EmptyState.h"
@@ -29,7 +30,10 @@ class DocumentSearchScreenTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
+    }
     void init();
     void cleanup();
 

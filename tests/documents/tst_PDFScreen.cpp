@@ -1,5 +1,6 @@
 #include "documents/PDFScreen.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "platform/Paths.h"
 #include "platform/ui/IconButton.h"
@@ -79,6 +80,7 @@ private:
 };
 
 void PDFScreenTest::initTestCase() {
+    PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
     m_fixture = makeFixture();
     QVERIFY(m_fixture.startsWith("%PDF"));
 }
@@ -146,7 +148,8 @@ void PDFScreenTest::searchRunsForEveryLetter() {
         QTest::keyClick(field(screen), word.at(i).toLatin1());
         QCOMPARE(screen->viewer()->searchText(), word.left(i + 1));
     }
-    QCOMPARE(screen->viewer()->matchCount(), 1);
+    // Searches wait for the helper to have read the whole document.
+    QTRY_COMPARE(screen->viewer()->matchCount(), 1);
 }
 
 void PDFScreenTest::searchHighlightsEveryMatch() {
@@ -157,7 +160,7 @@ void PDFScreenTest::searchHighlightsEveryMatch() {
 
     QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
     QTest::keyClicks(field(screen), QStringLiteral("APPLE"));
-    QCOMPARE(viewer->matchCount(), 3); // case-blind, over all pages
+    QTRY_COMPARE(viewer->matchCount(), 3); // case-blind, over all pages
     const QList<QRect> rects = viewer->highlightRects();
     QVERIFY(!rects.isEmpty());
     const QImage after = viewer->viewport()->grab().toImage();
@@ -188,7 +191,7 @@ void PDFScreenTest::paintDoesNotWaitForThePdfLibrary() {
     PdfViewer* viewer = screen->viewer();
     QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
     QTest::keyClicks(field(screen), QStringLiteral("apple"));
-    QCOMPARE(viewer->matchCount(), 3); // every page searched
+    QTRY_COMPARE(viewer->matchCount(), 3); // every page searched
     QTRY_VERIFY(!viewer->highlightRects().isEmpty());
 
     // The PDF library serialises all its calls: while it reads a slow page of another document,
