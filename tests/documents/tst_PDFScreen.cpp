@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void shareSendsTheAddress();
     void unloadableAddressShowsMessage();
     void viewerScreenShowsLocalFile();
+    void documentBeyondTheLimitsIsNotShown_data();
+    void documentBeyondTheLimitsIsNotShown();
+    void closingWhileReadingKillsTheHelper();
 
 private:
     PDFScreen* openScreen(); // pushed on m_navigator and loaded
@@ -93,6 +97,9 @@ void PDFScreenTest::init() {
     m_server->http().Get("/doc.pdf", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(m_fixture.toStdString(), "application/pdf");
     });
+    m_server->http().Get("/deep.pdf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(nestedFormsPdf(30).toStdString(), "application/pdf");
+    });
     m_server->start();
     m_navigator = std::make_unique<Navigator>();
     m_navigator->resize(600, 900);
@@ -101,6 +108,7 @@ void PDFScreenTest::init() {
 }
 
 void PDFScreenTest::cleanup() {
+    PdfTextReader::setLimits({});
     m_navigator.reset();
     m_server.reset();
     m_platform.reset();
@@ -279,6 +287,56 @@ void PDFScreenTest::viewerScreenShowsLocalFile() {
     QTRY_COMPARE(screen->viewer()->pdf()->status(), QPdfDocument::Status::Ready);
     QCOMPARE(screen->viewer()->pdf()->pageCount(), 3);
     QVERIFY(!screen->findChild<QLineEdit*>());
+}
+
+void PDFScreenTest::documentBeyondTheLimitsIsNotShown_data() {
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("fetched") << true;
+    QTest::newRow("local file") << false;
+}
+
+void PDFScreenTest::documentBeyondTheLimitsIsNotShown() {
+    QFETCH(bool, fetched);
+    PdfTextReader::setLimits({1, qint64(16) << 30, 60000});
+    const QString path = m_dir->path() + QStringLiteral("/deep.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(path, 30));
+    Screen* screen = nullptr;
+    PdfViewer* viewer = nullptr;
+    if (fetched) {
+        auto* pdf = new PDFScreen(m_server->url(QStringLiteral("/deep.pdf")).toString(), QStringLiteral("Deep"));
+        screen = pdf;
+        viewer = pdf->viewer();
+    } else {
+        auto* local = new PDFViewerScreen(path, QStringLiteral("Deep"));
+        screen = local;
+        viewer = local->viewer();
+    }
+    QSignalSpy loaded(viewer, &PdfViewer::loaded);
+    m_navigator->push(screen);
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), false);
+    auto* message = screen->findChild<QLabel*>(QStringLiteral("pdfMessage"));
+    QVERIFY(message && message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("The document could not be loaded."));
+    // The view never had the document, so nothing drew or searched its page.
+    QVERIFY(!viewer->document());
+    QVERIFY(runningPdfHelpers().isEmpty());
+    QVERIFY(m_navigator->back());
+    QVERIFY(m_navigator->top() != screen);
+}
+
+void PDFScreenTest::closingWhileReadingKillsTheHelper() {
+    // The limits as shipped: the helper would read for seconds.
+    const QString path = m_dir->path() + QStringLiteral("/deep.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(path, 30));
+    auto* screen = new PDFViewerScreen(path, QStringLiteral("Deep"));
+    m_navigator->push(screen);
+    QTRY_VERIFY(!runningPdfHelpers().isEmpty());
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(), QStringLiteral("Loading..."));
+    QPointer<PDFViewerScreen> closing(screen);
+    QVERIFY(m_navigator->back());
+    QTRY_VERIFY(!closing);
+    QVERIFY(runningPdfHelpers().isEmpty());
 }
 
 QTEST_MAIN(PDFScreenTest)

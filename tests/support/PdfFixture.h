@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPageSize>
@@ -80,4 +82,24 @@ inline QByteArray nestedFormsPdf(int levels) {
 inline bool writeNestedFormsPdf(const QString& path, int levels) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(nestedFormsPdf(levels)) > 0;
+}
+
+// The PDF helper processes (tavrin-pdftext) this process has started and that still run, by id.
+inline QList<qint64> runningPdfHelpers() {
+    QList<qint64> found;
+    const QFileInfoList entries = QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, so read from its closing bracket.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QByteArray name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (name == "tavrin-pdftext" && rest.size() > 1 &&
+            rest.at(1).toLongLong() == QCoreApplication::applicationPid())
+            found.append(entry.fileName().toLongLong());
+    }
+    return found;
 }
