@@ -14,3 +14,10 @@ if(TEST app/tst_AccessibilityWalk)
     add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
+
+# Hostile PDFs met through the whole window on the sample backend, read by the PDF helper.
+if(TEST app/tst_HostileDocuments)
+    target_compile_definitions(app_tst_HostileDocuments PRIVATE
+        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>" TAVRIN_PDFTEXT="$<TARGET_FILE:tavrin-pdftext>")
+    add_dependencies(app_tst_HostileDocuments tavrin-sample-backend tavrin-pdftext)
+endif()
