@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void documentBeyondTheLimitsIsNotShown_data();
     void documentBeyondTheLimitsIsNotShown();
     void closingWhileReadingKillsTheHelper();
+    void longDocumentShowsOnlyThePagesRead();
 
 private:
     PDFScreen* openScreen(); // pushed on m_navigator and loaded
@@ -337,6 +339,37 @@ void PDFScreenTest::closingWhileReadingKillsTheHelper() {
     QVERIFY(m_navigator->back());
     QTRY_VERIFY(!closing);
     QVERIFY(runningPdfHelpers().isEmpty());
+}
+
+void PDFScreenTest::longDocumentShowsOnlyThePagesRead() {
+    PdfTextReader::setLimits({3, qint64(16) << 30, 60000});
+    const QString path = m_dir->path() + QStringLiteral("/long.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(path, 30, 8)); // eight sound pages, then one that never finishes
+    auto* screen = new PDFViewerScreen(path, QStringLiteral("Long"));
+    PdfViewer* viewer = screen->viewer();
+    QSignalSpy loaded(viewer, &PdfViewer::loaded);
+    m_navigator->push(screen);
+    // Shown as soon as the pages read fill the view, while the helper is still at the last one.
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!runningPdfHelpers().isEmpty());
+    QCOMPARE(viewer->document(), viewer->pdf());
+    QCOMPARE(viewer->pdf()->pageCount(), 9);
+    // Scrolled to the end, the view stops at the last page read: the deep one never comes in sight.
+    QScrollBar* bar = viewer->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(bar->value() < bar->maximum());
+    QVERIFY(viewer->pageRect(8).top() >= viewer->viewport()->height());
+    QVERIFY(viewer->pageRect(7).bottom() >= viewer->viewport()->height() - 1);
+    // A search waits for the whole document (searching now would read the deep page here).
+    viewer->search(QStringLiteral("sound"));
+    QCOMPARE(viewer->matchCount(), 0);
+    // Then the helper gives up, and the document goes.
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
+    QCOMPARE(loaded.last().first().toBool(), false);
+    QVERIFY(!viewer->document());
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(),
+             QStringLiteral("The document could not be loaded."));
 }
 
 QTEST_MAIN(PDFScreenTest)

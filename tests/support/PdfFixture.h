@@ -38,11 +38,12 @@ inline bool writeTextPdf(const QString& path, const QStringList& pages) {
     return file.error() == QFileDevice::NoError;
 }
 
-// A one-page PDF whose page draws a form that draws the next form twice, `levels` deep, with a word
-// of text at the bottom: a few kilobytes that make the PDF library parse 2^levels forms, in time and
-// memory, whenever the page is drawn or its text read. Loading it and reading its page size stay
-// quick. About 14 levels take a tenth of a second, each level doubles that; 30 never finish.
-inline QByteArray nestedFormsPdf(int levels) {
+// A PDF whose last page draws a form that draws the next form twice, `levels` deep, with a word of
+// text at the bottom: a few kilobytes that make the PDF library parse 2^levels forms, in time and
+// memory, whenever that page is drawn or its text read. `soundPages` plain pages saying "sound" come
+// before it. Loading it and reading its page sizes stay quick. About 14 levels take a tenth of a
+// second, each level doubles that; 30 never finish.
+inline QByteArray nestedFormsPdf(int levels, int soundPages = 0) {
     QList<QByteArray> objects;
     const auto add = [&objects](const QByteArray& body) {
         objects.append(body);
@@ -53,17 +54,24 @@ inline QByteArray nestedFormsPdf(int levels) {
                "\nendstream";
     };
     add("<< /Type /Catalog /Pages 2 0 R >>");
-    add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    add(QByteArray()); // the page, once its form is known
+    add(QByteArray()); // the page tree, once its pages are known
     const QByteArray font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const QByteArray fonts = "/Font << /H " + font + " 0 R >>";
+    const QByteArray page = "/Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] ";
+    QList<QByteArray> kids;
+    for (int i = 0; i < soundPages; ++i) {
+        const QByteArray contents = add(stream(QByteArray(), "BT /H 12 Tf 10 100 Td (sound) Tj ET"));
+        kids.append(add("<< " + page + "/Resources << " + fonts + " >> /Contents " + contents + " 0 R >>") + " 0 R");
+    }
     const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200] ";
-    QByteArray child =
-        add(stream(form + "/Resources << /Font << /H " + font + " 0 R >> >>", "BT /H 12 Tf 10 10 Td (nested) Tj ET"));
+    QByteArray child = add(stream(form + "/Resources << " + fonts + " >>", "BT /H 12 Tf 10 10 Td (nested) Tj ET"));
     for (int level = 0; level < levels; ++level)
         child = add(stream(form + "/Resources << /XObject << /F " + child + " 0 R >> >>", "/F Do /F Do"));
     const QByteArray contents = add(stream(QByteArray(), "/F Do"));
-    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F " + child +
-                 " 0 R >> >> /Contents " + contents + " 0 R >>";
+    kids.append(
+        add("<< " + page + "/Resources << /XObject << /F " + child + " 0 R >> >> /Contents " + contents + " 0 R >>") +
+        " 0 R");
+    objects[1] = "<< /Type /Pages /Kids [" + kids.join(' ') + "] /Count " + QByteArray::number(kids.size()) + " >>";
     QByteArray pdf = "%PDF-1.7\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -79,9 +87,9 @@ inline QByteArray nestedFormsPdf(int levels) {
     return pdf;
 }
 
-inline bool writeNestedFormsPdf(const QString& path, int levels) {
+inline bool writeNestedFormsPdf(const QString& path, int levels, int soundPages = 0) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(nestedFormsPdf(levels)) > 0;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(nestedFormsPdf(levels, soundPages)) > 0;
 }
 
 // The PDF helper processes (tavrin-pdftext) this process has started and that still run, by id.
