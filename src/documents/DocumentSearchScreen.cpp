@@ -2,6 +2,7 @@
 
 #include "documents/DocumentSearch.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "documents/SearchQuery.h"
 #include "platform/ui/EmptyState.h"
@@ -64,6 +65,8 @@ DocumentSearchScreen::DocumentSearchScreen(DocumentSearch* search, QWidget* pare
 
     m_search->refresh();
     m_search->search(QString());
+    // A result opens the viewer, which then need not wait for its helper to start.
+    PdfTextReader::prepareSpare();
 }
 
 DocumentSearchScreen::~DocumentSearchScreen() = default;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -25,6 +26,63 @@ Shared& shared() {
 }
 
 const QLatin1String kHelper("tavrin-pdftext");
+
+// Starts the helper under the limits; it waits for its request on standard input.
+QProcess* launch(const QString& helper, const PdfReadLimits& limits, QObject* parent) {
+    auto* process = new QProcess(parent);
+    process->setProgram(helper);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setChildProcessModifier([cpu = rlim_t(limits.cpuSeconds), memory = rlim_t(limits.memoryBytes)] {
+        // Between fork and exec: setrlimit alone, which is safe there. Past the soft CPU limit the
+        // helper gets SIGXCPU, past the hard one SIGKILL; an allocation past the memory limit fails.
+        const rlimit cpuLimit{cpu, cpu + 1};
+        const rlimit memoryLimit{memory, memory};
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CPU, &cpuLimit);
+        setrlimit(RLIMIT_AS, &memoryLimit);
+        setrlimit(RLIMIT_CORE, &noCore);
+    });
+    process->start(QIODevice::ReadWrite);
+    return process;
+}
+
+// A helper started ahead for the viewer, so that showing a document does not wait for a process
+// to start (about 20 ms). Used on the application's thread only.
+struct Spare {
+    QPointer<QProcess> process;
+    QString helper;
+    PdfReadLimits limits;
+};
+
+Spare& spare() {
+    static Spare waiting;
+    return waiting;
+}
+
+bool onApplicationThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void discardSpare() {
+    if (QProcess* process = spare().process) {
+        process->kill();
+        process->waitForFinished(1000);
+        delete process;
+    }
+}
+
+// The spare, if it runs with these limits; null otherwise.
+QProcess* takeSpare(const QString& helper, const PdfReadLimits& limits) {
+    if (!onApplicationThread() || !spare().process)
+        return nullptr;
+    if (spare().process->state() != QProcess::Running || spare().helper != helper || spare().limits != limits) {
+        discardSpare();
+        return nullptr;
+    }
+    QProcess* process = spare().process;
+    spare().process = nullptr;
+    return process;
+}
 
 } // namespace
 
@@ -78,19 +136,31 @@ bool PdfTextReader::isReading() const {
     return m_process != nullptr;
 }
 
+void PdfTextReader::prepareSpare() {
+    if (!onApplicationThread())
+        return;
+    const QString helper = program();
+    const PdfReadLimits limits = PdfTextReader::limits();
+    if (helper.isEmpty() || (spare().process && spare().process->state() != QProcess::NotRunning &&
+                             spare().helper == helper && spare().limits == limits))
+        return;
+    discardSpare();
+    spare() = {launch(helper, limits, QCoreApplication::instance()), helper, limits};
+}
+
+qint64 PdfTextReader::spareProcessId() {
+    return onApplicationThread() && spare().process ? spare().process->processId() : 0;
+}
+
 void PdfTextReader::readFile(const QString& path) {
-    start(QFileInfo(path).absoluteFilePath());
+    start("file\n" + QFile::encodeName(QFileInfo(path).absoluteFilePath()));
 }
 
 void PdfTextReader::readData(const QByteArray& data) {
-    start(QStringLiteral("-"));
-    if (m_process) {
-        m_process->write(data);
-        m_process->closeWriteChannel();
-    }
+    start("data\n" + data);
 }
 
-void PdfTextReader::start(const QString& argument) {
+void PdfTextReader::start(const QByteArray& request) {
     cancel();
     m_output.clear();
     m_taken = 0;
@@ -103,21 +173,11 @@ void PdfTextReader::start(const QString& argument) {
         return;
     }
     const PdfReadLimits limits = PdfTextReader::limits();
-    m_process = new QProcess(this);
-    m_process->setProgram(helper);
-    // After "--" the path cannot read as an option of the helper's Qt.
-    m_process->setArguments({QStringLiteral("--"), argument});
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->setChildProcessModifier([cpu = rlim_t(limits.cpuSeconds), memory = rlim_t(limits.memoryBytes)] {
-        // Between fork and exec: setrlimit alone, which is safe there. Past the soft CPU limit the
-        // helper gets SIGXCPU, past the hard one SIGKILL; an allocation past the memory limit fails.
-        const rlimit cpuLimit{cpu, cpu + 1};
-        const rlimit memoryLimit{memory, memory};
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CPU, &cpuLimit);
-        setrlimit(RLIMIT_AS, &memoryLimit);
-        setrlimit(RLIMIT_CORE, &noCore);
-    });
+    m_process = takeSpare(helper, limits);
+    if (m_process)
+        m_process->setParent(this);
+    else
+        m_process = launch(helper, limits, this);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PdfTextReader::takeOutput);
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         takeOutput();
@@ -129,8 +189,13 @@ void PdfTextReader::start(const QString& argument) {
         if (error == QProcess::FailedToStart)
             end(false);
     });
+    if (m_process->state() == QProcess::NotRunning && m_process->error() == QProcess::FailedToStart) {
+        end(false);
+        return;
+    }
     m_deadline->start(limits.wallMs);
-    m_process->start(QIODevice::ReadWrite);
+    m_process->write(request);
+    m_process->closeWriteChannel();
 }
 
 void PdfTextReader::takeOutput() {

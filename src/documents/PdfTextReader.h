@@ -16,6 +16,8 @@ struct PdfReadLimits {
     qint64 memoryBytes = qint64(2) << 30; // address space
     int wallMs = 90000;
     qint64 textBytes = qint64(64) << 20; // page texts taken in, at most
+
+    bool operator==(const PdfReadLimits&) const = default;
 };
 
 // Reads the page texts of a PDF in the helper program tavrin-pdftext, a process of its own with
@@ -47,6 +49,10 @@ public:
     // ../libexec/tavrin/ from it. Empty when there is none.
     static void setProgram(const QString& path);
     static QString program();
+    // Starts a helper ahead for the next reader on the application's thread (the viewer's), unless
+    // one waits already; it costs an idle process. spareProcessId() is its process id (0: none).
+    static void prepareSpare();
+    static qint64 spareProcessId();
 
 Q_SIGNALS:
     // So many pages are read.
@@ -56,7 +62,7 @@ Q_SIGNALS:
     void finished(const std::optional<QStringList>& pages);
 
 private:
-    void start(const QString& argument);
+    void start(const QByteArray& request);
     void takeOutput();
     void end(bool read);
 

@@ -37,6 +37,7 @@ PdfViewer::PdfViewer(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PdfViewer::keepToCheckedPages);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &PdfViewer::keepToCheckedPages);
     watchSearch(m_search);
+    PdfTextReader::prepareSpare();
 }
 
 void PdfViewer::watchSearch(QPdfSearchModel* model) {
@@ -166,6 +167,8 @@ void PdfViewer::checkFinished(const std::optional<QStringList>& pages) {
     }
     m_checkedPages = int(pages->size());
     m_checked = true;
+    // For the next document shown.
+    PdfTextReader::prepareSpare();
     loadDocument();
     showWhenChecked();
     // Searches read every page, so they wait for the whole document.
@@ -213,6 +216,7 @@ void PdfViewer::keepToCheckedPages() {
 
 void PdfViewer::fail() {
     m_check->cancel();
+    PdfTextReader::prepareSpare();
     detach();
     showMessage(QStringLiteral("The document could not be loaded."));
     Q_EMIT loaded(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/PdfTextReader.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -92,7 +94,8 @@ inline bool writeNestedFormsPdf(const QString& path, int levels, int soundPages 
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(nestedFormsPdf(levels, soundPages)) > 0;
 }
 
-// The PDF helper processes (tavrin-pdftext) this process has started and that still run, by id.
+// The PDF helper processes (tavrin-pdftext) this process has started and that still run, by id,
+// but for the one waiting for the next document.
 inline QList<qint64> runningPdfHelpers() {
     QList<qint64> found;
     const QFileInfoList entries = QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -106,7 +109,8 @@ inline QList<qint64> runningPdfHelpers() {
         const QByteArray name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
         const QList<QByteArray> rest = line.mid(close + 2).split(' ');
         if (name == "tavrin-pdftext" && rest.size() > 1 &&
-            rest.at(1).toLongLong() == QCoreApplication::applicationPid())
+            rest.at(1).toLongLong() == QCoreApplication::applicationPid() &&
+            entry.fileName().toLongLong() != PdfTextReader::spareProcessId())
             found.append(entry.fileName().toLongLong());
     }
     return found;

@@ -1,6 +1,9 @@
 // tavrin-pdftext [--] FILE | -
+// tavrin-pdftext < REQUEST
 // Writes the text of every page of a PDF (FILE, or standard input with "-") to standard output in
-// UTF-8, each page followed by a form feed, as soon as that page is read. Exits 0 once every page is
+// UTF-8, each page followed by a form feed, as soon as that page is read. Without arguments it
+// reads a request on standard input: "file", a newline and the path, or "data", a newline and the
+// document itself; so the program can start it before it knows the document. Exits 0 once every page is
 // written, 2 when the document cannot be read (damaged, protected by a password, not a PDF, or
 // without pages), 1 on a wrong command line. Tavrin runs it under limits of CPU time, memory and
 // time (PdfTextReader), so that a document that never finishes costs only this process.
@@ -13,28 +16,57 @@
 
 #include <cstdio>
 
+namespace {
+
+// "file\n" and a path, or "data\n" and the document's bytes, up to the end of standard input.
+bool readRequest(QString* path, QByteArray* data) {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return false;
+    const QByteArray request = in.readAll();
+    const qsizetype end = request.indexOf('\n');
+    const QByteArray kind = request.left(end);
+    if (kind == "file")
+        *path = QFile::decodeName(request.mid(end + 1));
+    else if (kind == "data")
+        *data = request.mid(end + 1);
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("--"))
         arguments.removeFirst();
-    if (arguments.size() != 1) {
-        std::fputs("usage: tavrin-pdftext [--] FILE | -\n", stderr);
-        return 1;
-    }
-    QPdfDocument document;
-    QBuffer input;
-    QPdfDocument::Error error = QPdfDocument::Error::None;
-    if (arguments.first() == QLatin1String("-")) {
+    QString path;
+    QByteArray data;
+    if (arguments.isEmpty()) {
+        if (!readRequest(&path, &data))
+            return 1;
+    } else if (arguments.size() == 1 && arguments.first() != QLatin1String("-")) {
+        path = arguments.first();
+    } else if (arguments.size() == 1) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
             return 2;
-        input.setData(in.readAll());
+        data = in.readAll();
+    } else {
+        std::fputs("usage: tavrin-pdftext [--] FILE | -\n       tavrin-pdftext < REQUEST\n", stderr);
+        return 1;
+    }
+    QPdfDocument document;
+    QBuffer input(&data);
+    QPdfDocument::Error error = QPdfDocument::Error::None;
+    if (path.isEmpty()) {
         input.open(QIODevice::ReadOnly);
         document.load(&input);
         error = document.status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document.error();
     } else {
-        error = document.load(arguments.first());
+        error = document.load(path);
     }
     // A document without pages has nothing to show or search: it is one that did not load right.
     const int count = document.pageCount();
