@@ -166,6 +166,12 @@ void benchmark(Navigator& navigator, const QString& path, int pageCount, const Q
             QApplication::processEvents();
         }
     }
+    for (const Candidate& candidate : candidates) {
+        std::fprintf(stderr, "%d pages, %s, first drawn page in each turn (ms):", pageCount, candidate.name);
+        for (const double ms : std::as_const(firstPage[QLatin1String(candidate.name)]))
+            std::fprintf(stderr, " %.1f", ms);
+        std::fprintf(stderr, "\n");
+    }
     const QString ours = QLatin1String(candidates.at(0).name);
     const QString bare = QLatin1String(candidates.at(1).name);
     const double ratio = median(firstPage[ours]) / median(firstPage[bare]);

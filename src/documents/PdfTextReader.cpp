@@ -71,11 +71,11 @@ void discardSpare() {
     }
 }
 
-// The spare, if it runs with these limits; null otherwise.
+// The spare, if it runs (or is starting) with these limits; null otherwise.
 QProcess* takeSpare(const QString& helper, const PdfReadLimits& limits) {
     if (!onApplicationThread() || !spare().process)
         return nullptr;
-    if (spare().process->state() != QProcess::Running || spare().helper != helper || spare().limits != limits) {
+    if (spare().process->state() == QProcess::NotRunning || spare().helper != helper || spare().limits != limits) {
         discardSpare();
         return nullptr;
     }
@@ -145,6 +145,12 @@ void PdfTextReader::prepareSpare() {
                              spare().helper == helper && spare().limits == limits))
         return;
     discardSpare();
+    // Killed as the application ends, before its children go (a running process would complain).
+    static const bool routine = [] {
+        qAddPostRoutine(discardSpare);
+        return true;
+    }();
+    Q_UNUSED(routine);
     spare() = {launch(helper, limits, QCoreApplication::instance()), helper, limits};
 }
 

@@ -209,7 +209,14 @@ void PdfViewer::keepToCheckedPages() {
     // The view draws the pages in sight: until the helper has read them all, it stays on those read.
     if (m_checked || !m_shown)
         return;
-    const int allowed = qMax(0, layout().pageRect(m_checkedPages - 1).bottom() + 1 - viewport()->height());
+    const int allowed = layout().pageRect(m_checkedPages - 1).bottom() + 1 - viewport()->height();
+    if (allowed < 0) {
+        // The view grew taller than the pages read: it waits for more of them.
+        m_shown = false;
+        setDocument(nullptr);
+        showMessage(QStringLiteral("Loading..."));
+        return;
+    }
     if (verticalScrollBar()->value() > allowed)
         verticalScrollBar()->setValue(allowed);
 }

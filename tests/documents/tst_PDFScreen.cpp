@@ -364,8 +364,12 @@ void PDFScreenTest::longDocumentShowsOnlyThePagesRead() {
     // A search waits for the whole document (searching now would read the deep page here).
     viewer->search(QStringLiteral("sound"));
     QCOMPARE(viewer->matchCount(), 0);
+    // A view grown taller than the pages read would show the deep one: it waits for more instead.
+    m_navigator->resize(600, 8000);
+    QTRY_VERIFY(!viewer->document());
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(), QStringLiteral("Loading..."));
     // Then the helper gives up, and the document goes.
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.last().first().toBool(), 20000);
     QCOMPARE(loaded.last().first().toBool(), false);
     QVERIFY(!viewer->document());
     QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(),
