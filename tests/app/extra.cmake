@@ -10,8 +10,8 @@ set_tests_properties(app/single-instance PROPERTIES TIMEOUT 180)
 # The accessibility walk opens every screen against the sample backend.
 if(TEST app/tst_AccessibilityWalk)
     target_compile_definitions(app_tst_AccessibilityWalk PRIVATE
-        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
-    add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
+        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>" TAVRIN_PDFTEXT="$<TARGET_FILE:tavrin-pdftext>")
+    add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend tavrin-pdftext)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
 

@@ -11,6 +11,7 @@
 #include "app/HomeWiring.h"
 #include "app/TavrinApp.h"
 #include "cloud/FirebaseAuth.h"
+#include "documents/PdfTextReader.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/DownloadScreen.h"
@@ -245,6 +246,8 @@ class TestAccessibilityWalk : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_state.isValid());
+        // The PDF helper lives beside the program, not beside the tests.
+        PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
         const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
         m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
         m_backend.setArguments({QStringLiteral("--write-settings"), settings});

@@ -185,6 +185,10 @@ void DocumentSearchScreenTest::unreadableDocumentsAreListedAtTheEnd() {
     QCOMPARE(data(list(), 0, Qt::DisplayRole), kUnit);
     QCOMPARE(data(list(), 1, Qt::DisplayRole), QStringLiteral("Could not be searched"));
     QCOMPARE(data(list(), 2, Qt::DisplayRole), QStringLiteral("A damaged.pdf-tavrin.pdf"));
+    // Both are read by the keyboard and screen readers like the results.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list());
+    for (int row : {1, 2})
+        QVERIFY(rows->child(row) && rows->child(row)->state().focusable);
     // Neither the heading nor the damaged file opens anything.
     for (int row : {1, 2}) {
         list()->setCurrentIndex(list()->model()->index(row, 0));
