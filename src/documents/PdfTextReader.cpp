@@ -27,6 +27,20 @@ Shared& shared() {
 
 const QLatin1String kHelper("tavrin-pdftext");
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory: a helper built with it
+// cannot even start under an address-space limit, so sanitizer builds leave that one limit out.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
 // Starts the helper under the limits; it waits for its request on standard input.
 QProcess* launch(const QString& helper, const PdfReadLimits& limits, QObject* parent) {
     auto* process = new QProcess(parent);
@@ -39,7 +53,8 @@ QProcess* launch(const QString& helper, const PdfReadLimits& limits, QObject* pa
         const rlimit memoryLimit{memory, memory};
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CPU, &cpuLimit);
-        setrlimit(RLIMIT_AS, &memoryLimit);
+        if (kLimitAddressSpace)
+            setrlimit(RLIMIT_AS, &memoryLimit);
         setrlimit(RLIMIT_CORE, &noCore);
     });
     process->start(QIODevice::ReadWrite);
@@ -152,6 +167,10 @@ void PdfTextReader::prepareSpare() {
     }();
     Q_UNUSED(routine);
     spare() = {launch(helper, limits, QCoreApplication::instance()), helper, limits};
+}
+
+bool PdfTextReader::limitsMemory() {
+    return kLimitAddressSpace;
 }
 
 qint64 PdfTextReader::spareProcessId() {

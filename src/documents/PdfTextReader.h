@@ -52,6 +52,8 @@ public:
     // Starts a helper ahead for the next reader on the application's thread (the viewer's), unless
     // one waits already; it costs an idle process. spareProcessId() is its process id (0: none).
     static void prepareSpare();
+    // Whether the memory limit applies (not in builds with AddressSanitizer, which cannot run under it).
+    static bool limitsMemory();
     static qint64 spareProcessId();
 
 Q_SIGNALS:

@@ -245,6 +245,8 @@ void DocumentSearchTest::documentBeyondALimitIsUnreadableUntilItChanges() {
     QFETCH(int, cpuSeconds);
     QFETCH(qint64, memoryBytes);
     QFETCH(int, wallMs);
+    if (QByteArray(QTest::currentDataTag()) == "memory" && !PdfTextReader::limitsMemory())
+        QSKIP("a build with AddressSanitizer has no memory limit");
     PdfTextReader::setLimits({cpuSeconds, memoryBytes, wallMs});
     // A few kilobytes that the PDF library would read for ever, taking all memory.
     const QString deep = QStringLiteral("deep.pdf-tavrin.pdf");
