@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -41,22 +42,26 @@ constexpr bool kLimitAddressSpace = true;
 constexpr bool kLimitAddressSpace = true;
 #endif
 
-// Starts the helper under the limits; it waits for its request on standard input.
-QProcess* launch(const QString& helper, const PdfReadLimits& limits, QObject* parent) {
+// Starts the helper under the limits; it waits for its request on standard input. A helper in the
+// background yields the cores to the window (the index reads while the student works).
+QProcess* launch(const QString& helper, const PdfReadLimits& limits, bool background, QObject* parent) {
     auto* process = new QProcess(parent);
     process->setProgram(helper);
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->setChildProcessModifier([cpu = rlim_t(limits.cpuSeconds), memory = rlim_t(limits.memoryBytes)] {
-        // Between fork and exec: setrlimit alone, which is safe there. Past the soft CPU limit the
-        // helper gets SIGXCPU, past the hard one SIGKILL; an allocation past the memory limit fails.
-        const rlimit cpuLimit{cpu, cpu + 1};
-        const rlimit memoryLimit{memory, memory};
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CPU, &cpuLimit);
-        if (kLimitAddressSpace)
-            setrlimit(RLIMIT_AS, &memoryLimit);
-        setrlimit(RLIMIT_CORE, &noCore);
-    });
+    process->setChildProcessModifier(
+        [cpu = rlim_t(limits.cpuSeconds), memory = rlim_t(limits.memoryBytes), background] {
+            // Between fork and exec: setrlimit alone, which is safe there. Past the soft CPU limit the
+            // helper gets SIGXCPU, past the hard one SIGKILL; an allocation past the memory limit fails.
+            const rlimit cpuLimit{cpu, cpu + 1};
+            const rlimit memoryLimit{memory, memory};
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CPU, &cpuLimit);
+            if (kLimitAddressSpace)
+                setrlimit(RLIMIT_AS, &memoryLimit);
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (background)
+                setpriority(PRIO_PROCESS, 0, 10);
+        });
     process->start(QIODevice::ReadWrite);
     return process;
 }
@@ -166,7 +171,7 @@ void PdfTextReader::prepareSpare() {
         return true;
     }();
     Q_UNUSED(routine);
-    spare() = {launch(helper, limits, QCoreApplication::instance()), helper, limits};
+    spare() = {launch(helper, limits, false, QCoreApplication::instance()), helper, limits};
 }
 
 bool PdfTextReader::limitsMemory() {
@@ -198,11 +203,13 @@ void PdfTextReader::start(const QByteArray& request) {
         return;
     }
     const PdfReadLimits limits = PdfTextReader::limits();
-    m_process = takeSpare(helper, limits);
+    // The index keeps texts and reads in the background; the viewer counts pages and waits for them.
+    const bool background = m_keep == Keep::Texts;
+    m_process = background ? nullptr : takeSpare(helper, limits);
     if (m_process)
         m_process->setParent(this);
     else
-        m_process = launch(helper, limits, this);
+        m_process = launch(helper, limits, background, this);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PdfTextReader::takeOutput);
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         takeOutput();

@@ -29,6 +29,8 @@ class PdfTextReader final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PdfTextReader)
 public:
+    // Texts: the index's reads, every page's text kept, at a lower priority than the window.
+    // Count: the viewer's, pages counted as they are read, on a helper started ahead when there is one.
     enum class Keep { Texts, Count };
 
     explicit PdfTextReader(Keep keep, QObject* parent = nullptr);
