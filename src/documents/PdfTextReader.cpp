@@ -193,8 +193,10 @@ void PdfTextReader::readData(const QByteArray& data) {
 void PdfTextReader::start(const QByteArray& request) {
     cancel();
     m_output.clear();
+    m_header.clear();
     m_taken = 0;
     m_pages = 0;
+    m_pageCount = -1;
     const QString helper = program();
     if (helper.isEmpty()) {
         qCWarning(lcDocuments).noquote() << QStringLiteral("PDF reader: no ") + kHelper + QStringLiteral(" installed");
@@ -233,12 +235,28 @@ void PdfTextReader::start(const QByteArray& request) {
 void PdfTextReader::takeOutput() {
     if (!m_process)
         return;
-    const QByteArray chunk = m_process->readAllStandardOutput();
+    QByteArray chunk = m_process->readAllStandardOutput();
     m_taken += chunk.size();
     if (m_taken > limits().textBytes) {
         qCWarning(lcDocuments).noquote() << QStringLiteral("PDF reader: more text than the limit, stopped");
         end(false);
         return;
+    }
+    if (m_pageCount < 0) {
+        // The page count's line comes first.
+        m_header += chunk;
+        const qsizetype newline = m_header.indexOf('\n');
+        if (newline < 0)
+            return;
+        bool number = false;
+        m_pageCount = m_header.left(newline).toInt(&number);
+        chunk = m_header.mid(newline + 1);
+        m_header.clear();
+        if (!number || m_pageCount <= 0) {
+            end(false);
+            return;
+        }
+        Q_EMIT opened(m_pageCount);
     }
     const int pages = m_pages + int(chunk.count('\f'));
     if (m_keep == Keep::Texts)
@@ -252,6 +270,11 @@ void PdfTextReader::takeOutput() {
 void PdfTextReader::end(bool read) {
     cancel();
     if (!read) {
+        Q_EMIT finished(std::nullopt);
+        return;
+    }
+    // Every page the helper said the document has, or it did not finish.
+    if (m_pages != m_pageCount) {
         Q_EMIT finished(std::nullopt);
         return;
     }

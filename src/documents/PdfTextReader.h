@@ -59,6 +59,8 @@ public:
     static qint64 spareProcessId();
 
 Q_SIGNALS:
+    // The helper has loaded the document, of so many pages (none read yet).
+    void opened(int pages);
     // So many pages are read.
     void pagesRead(int pages);
     // Every page's text (kept only with Keep::Texts), or none when the document could not be read:
@@ -73,7 +75,9 @@ private:
     Keep m_keep;
     QProcess* m_process = nullptr;
     QTimer* m_deadline;
+    QByteArray m_header; // the page count's line, until its end comes
     QByteArray m_output;
     qint64 m_taken = 0;
     int m_pages = 0;
+    int m_pageCount = -1; // unknown until the helper says
 };

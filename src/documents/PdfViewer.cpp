@@ -32,6 +32,9 @@ PdfViewer::PdfViewer(QWidget* parent)
     setPageMode(PageMode::MultiPage);
     setZoomMode(ZoomMode::FitToWidth);
     connect(m_document, &QPdfDocument::statusChanged, this, &PdfViewer::documentStatusChanged);
+    // The helper has loaded it, so loading it here (which parses no page) ends too: done while the
+    // helper reads the first pages.
+    connect(m_check, &PdfTextReader::opened, this, &PdfViewer::loadDocument);
     connect(m_check, &PdfTextReader::pagesRead, this, &PdfViewer::pagesChecked);
     connect(m_check, &PdfTextReader::finished, this, &PdfViewer::checkFinished);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PdfViewer::keepToCheckedPages);
@@ -152,10 +155,8 @@ void PdfViewer::loadDocument() {
 }
 
 void PdfViewer::pagesChecked(int pages) {
-    // The helper has loaded the document and read these pages within its limits: loading it here
-    // (which parses no page) and drawing these pages is safe.
+    // The helper has read these pages within its limits: drawing them is safe.
     m_checkedPages = pages;
-    loadDocument();
     showWhenChecked();
     keepToCheckedPages();
 }

@@ -1,7 +1,8 @@
 // tavrin-pdftext [--] FILE | -
 // tavrin-pdftext < REQUEST
-// Writes the text of every page of a PDF (FILE, or standard input with "-") to standard output in
-// UTF-8, each page followed by a form feed, as soon as that page is read. Without arguments it
+// Writes the page count of a PDF (FILE, or standard input with "-") and a newline to standard
+// output once it is loaded, then the text of every page in UTF-8, each followed by a form feed, as
+// soon as that page is read. Without arguments it
 // reads a request on standard input: "file", a newline and the path, or "data", a newline and the
 // document itself; so the program can start it before it knows the document. Exits 0 once every page is
 // written, 2 when the document cannot be read (damaged, protected by a password, not a PDF, or
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     // A document without pages has nothing to show or search: it is one that did not load right.
     const int count = document.pageCount();
     if (error != QPdfDocument::Error::None || count <= 0)
+        return 2;
+    // The page count first: the document has loaded, which the program may then do as well.
+    std::printf("%d\n", count);
+    if (std::fflush(stdout) != 0)
         return 2;
     for (int page = 0; page < count; ++page) {
         QString text = document.getAllText(page).text();
