@@ -71,32 +71,35 @@ void DesktopNotifier::send(const NotificationRequest& request) {
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tavrin"));
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    for (const NotificationRequest::Action& action : request.actions)
+        actions << action.key << action.label;
     call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QString() << request.title << request.body
-         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+         << actions << hints << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const int requestId = request.id;
-    const QString payload = request.payload;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, payload](QDBusPendingCallWatcher* w) {
+    const Shown shown{request.payload, request.onAction};
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, shown](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
             qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
                                                    QStringLiteral(": ") + reply.error().message();
-            finished(requestId, payload, 0);
+            finished(requestId, shown, 0);
             return;
         }
-        finished(requestId, payload, reply.value());
+        finished(requestId, shown, reply.value());
     });
 }
 
-void DesktopNotifier::finished(int requestId, const QString& payload, uint serverId) {
+void DesktopNotifier::finished(int requestId, const Shown& shown, uint serverId) {
     if (serverId != 0) {
         const uint previous = m_serverIds.value(requestId, 0u);
         if (previous != 0 && previous != serverId)
-            m_payloads.remove(previous);
+            m_shown.remove(previous);
         m_serverIds.insert(requestId, serverId);
-        m_payloads.insert(serverId, payload);
+        m_shown.insert(serverId, shown);
         m_shownBefore.insert(requestId, true);
     }
     if (!m_waiting.contains(requestId)) {
@@ -107,10 +110,11 @@ void DesktopNotifier::finished(int requestId, const QString& payload, uint serve
 }
 
 void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {
-    Q_UNUSED(actionKey);
-    const auto found = m_payloads.constFind(serverId);
-    if (found == m_payloads.constEnd())
+    const auto found = m_shown.constFind(serverId);
+    if (found == m_shown.constEnd())
         return; // another program's notification
-    if (m_clickHandler)
-        m_clickHandler(*found);
+    if (found->onAction)
+        found->onAction(actionKey);
+    else if (m_clickHandler)
+        m_clickHandler(found->payload);
 }

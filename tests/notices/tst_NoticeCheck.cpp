@@ -1,0 +1,249 @@
+#include "notices/NoticeCheck.h"
+#include "notices/SeenNotices.h"
+#include "platform/Settings.h"
+#include "support/LoopbackServer.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mutex>
+
+namespace {
+
+// A university site whose three lists change between checks. Each page answers with an entity tag of its
+// own content and honours If-None-Match, as real servers do.
+class UniversitySite {
+public:
+    UniversitySite() {
+        serve("/", NoticeList::Alerts);
+        serve("/exams", NoticeList::AdmitCards);
+        serve("/datesheets", NoticeList::DateSheets);
+        m_server.start();
+    }
+
+    void set(NoticeList list, QStringList titles) {
+        std::lock_guard lock(m_mutex);
+        m_pages[list] = {std::move(titles), 200};
+    }
+    void fail(NoticeList list, int status) {
+        std::lock_guard lock(m_mutex);
+        m_pages[list].status = status;
+    }
+
+    QList<NoticeSource> sources() const {
+        const QString base = m_server.url(QStringLiteral("/")).toString();
+        return {
+            {NoticeList::Alerts, m_server.url(QStringLiteral("/")), BodyRule::Lenient,
+             [base](const HtmlDocument& document) { return parseAlerts(document, base); }},
+            {NoticeList::AdmitCards, m_server.url(QStringLiteral("/exams")), BodyRule::ByCharset, parseExamEntries},
+            {NoticeList::DateSheets, m_server.url(QStringLiteral("/datesheets")), BodyRule::ByCharset,
+             parseDateSheetEntries},
+        };
+    }
+    LoopbackServer& server() { return m_server; }
+
+private:
+    struct Page {
+        QStringList titles;
+        int status = 200;
+    };
+
+    static std::string markup(NoticeList list, const QStringList& titles) {
+        QString items;
+        for (const QString& title : titles)
+            items += QStringLiteral("<li><a href=\"/files/%1.pdf\">%2</a></li>").arg(QString(title).remove(' '), title);
+        switch (list) {
+        case NoticeList::Alerts:
+            return QStringLiteral("<ul id=\"alerts\">%1</ul>").arg(items).toStdString();
+        case NoticeList::AdmitCards:
+            return QStringLiteral("<div class=\"middleconten2column\"><ul>%1</ul></div>").arg(items).toStdString();
+        case NoticeList::DateSheets:
+            return QStringLiteral("<div class=\"innercol2\"><ol>%1</ol></div>").arg(items).toStdString();
+        }
+        return {};
+    }
+
+    void serve(const char* path, NoticeList list) {
+        m_server.http().Get(path, [this, list](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(m_mutex);
+            const Page page = m_pages.value(list);
+            if (page.status != 200) {
+                response.status = page.status;
+                return;
+            }
+            const std::string body = markup(list, page.titles);
+            const std::string tag = "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
+            response.set_header("ETag", tag);
+            if (request.get_header_value("If-None-Match") == tag) {
+                response.status = 304;
+                return;
+            }
+            response.set_content(body, "text/html; charset=utf-8");
+        });
+    }
+
+    LoopbackServer m_server;
+    std::mutex m_mutex;
+    QHash<NoticeList, Page> m_pages;
+};
+
+QStringList titlesOf(const QList<NewNotice>& notices) {
+    QStringList titles;
+    for (const NewNotice& notice : notices)
+        titles << noticeListName(notice.list) + QLatin1Char(':') + notice.entry.title;
+    return titles;
+}
+
+} // namespace
+
+class TestNoticeCheck final : public QObject {
+    Q_OBJECT
+
+    QList<NewNotice> check(UniversitySite& site, const QString& record,
+                           const QDateTime& when = QDateTime::currentDateTimeUtc()) {
+        NoticeCheck check(record, site.sources());
+        QSignalSpy finished(&check, &NoticeCheck::finished);
+        check.run(when);
+        if (!finished.wait(20000))
+            qFatal("the check never finished");
+        return finished.first().first().value<QList<NewNotice>>();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<QList<NewNotice>>(); }
+
+    // A site whose lists change between checks: only entries never seen before are announced.
+    void announcesOnlyWhatIsNew() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        UniversitySite site;
+        site.set(NoticeList::Alerts, {QStringLiteral("Old alert")});
+        site.set(NoticeList::AdmitCards, {QStringLiteral("June exams"), QStringLiteral("December exams")});
+        site.set(NoticeList::DateSheets, {QStringLiteral("Term end")});
+
+        QVERIFY2(check(site, record).isEmpty(), "the first check records without announcing");
+        QVERIFY(QFile::exists(record));
+
+        site.set(NoticeList::Alerts, {QStringLiteral("Fees due"), QStringLiteral("Old alert")});
+        site.set(NoticeList::AdmitCards, {QStringLiteral("June exams (revised)")}); // changed title, one removed
+        QCOMPARE(titlesOf(check(site, record)),
+                 QStringList({QStringLiteral("alerts:Fees due"), QStringLiteral("admit-cards:June exams (revised)")}));
+
+        // "December exams" disappeared and comes back; the date sheets did not change (not modified).
+        site.set(NoticeList::AdmitCards, {QStringLiteral("December exams"), QStringLiteral("June exams (revised)")});
+        QVERIFY(check(site, record).isEmpty());
+    }
+
+    // A page that fails changes nothing for its list: its new entries come with the next check that loads it.
+    void failedPageChangesNothing() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        UniversitySite site;
+        for (NoticeList list : watchedNoticeLists())
+            site.set(list, {QStringLiteral("First")});
+        check(site, record);
+
+        site.set(NoticeList::DateSheets, {QStringLiteral("First"), QStringLiteral("Second")});
+        site.fail(NoticeList::DateSheets, 503);
+        site.set(NoticeList::Alerts, {QStringLiteral("First"), QStringLiteral("New alert")});
+        QCOMPARE(titlesOf(check(site, record)), QStringList{QStringLiteral("alerts:New alert")});
+
+        site.set(NoticeList::DateSheets, {QStringLiteral("First"), QStringLiteral("Second")});
+        QCOMPARE(titlesOf(check(site, record)), QStringList{QStringLiteral("date-sheets:Second")});
+    }
+
+    // A list that failed at the first check is recorded, without announcing, by the first check that loads it.
+    void listFirstLoadedLaterAnnouncesNothing() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        UniversitySite site;
+        for (NoticeList list : watchedNoticeLists())
+            site.set(list, {QStringLiteral("First")});
+        site.fail(NoticeList::AdmitCards, 500);
+        check(site, record);
+
+        site.set(NoticeList::AdmitCards, {QStringLiteral("First"), QStringLiteral("Second")});
+        QVERIFY(check(site, record).isEmpty());
+    }
+
+    // The second check asks conditionally with the validator the page gave.
+    void asksConditionally() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        UniversitySite site;
+        for (NoticeList list : watchedNoticeLists())
+            site.set(list, {QStringLiteral("First")});
+        check(site, record);
+        site.server().clearRequests();
+        check(site, record);
+        const QList<LoopbackServer::Request> requests = site.server().requests();
+        QCOMPARE(requests.size(), 3);
+        for (const LoopbackServer::Request& request : requests)
+            QVERIFY2(!request.header("If-None-Match").isEmpty(), request.path.constData());
+    }
+
+    // Scheduled checks ask the university's server at most once an hour.
+    void dueOncePerHour() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        const QDateTime start = QDateTime::fromString(QStringLiteral("2026-12-18T08:00:00Z"), Qt::ISODate);
+        QVERIFY(NoticeCheck::isDue(record, start));
+        UniversitySite site;
+        check(site, record, start);
+        QVERIFY(!NoticeCheck::isDue(record, start.addSecs(59 * 60)));
+        QVERIFY(NoticeCheck::isDue(record, start.addSecs(60 * 60)));
+        QVERIFY2(NoticeCheck::isDue(record, start.addSecs(-60)), "a clock set back");
+    }
+
+    // What the record file holds reads back the same; damage reads as no record at all.
+    void recordRoundTrip() {
+        SeenNotices seen;
+        seen.recordEntries(NoticeList::Alerts, {{QStringLiteral("A"), QStringLiteral("https://u.example/a")}});
+        seen.setValidators(NoticeList::Alerts, "\"v1\"", "Fri, 18 Dec 2026 08:00:00 GMT");
+        const SeenNotices back = SeenNotices::fromJson(seen.toJson());
+        QVERIFY(back.knows(NoticeList::Alerts));
+        QVERIFY(!back.knows(NoticeList::DateSheets));
+        QCOMPARE(back.entityTag(NoticeList::Alerts), QByteArray("\"v1\""));
+        SeenNotices again = back;
+        QVERIFY(again.recordEntries(NoticeList::Alerts, {{QStringLiteral(" A "), QStringLiteral("https://u.example/a")}})
+                    .isEmpty());
+
+        for (const QByteArray& damaged : {QByteArray("{\"lists\": {\"alerts\": {\"seen\": [1, 2"), QByteArray("[]"),
+                                          QByteArray(200, '[')})
+            QVERIFY(!SeenNotices::fromJson(damaged).knows(NoticeList::Alerts));
+    }
+
+    // One notification a new entry, titled by its list; more than five are summed up in one.
+    void notifications() {
+        QList<NewNotice> fresh;
+        fresh.append({NoticeList::Alerts, {QStringLiteral(" Fees due "), QStringLiteral("https://u.example/fees")}});
+        fresh.append({NoticeList::DateSheets, {QStringLiteral("June"), QStringLiteral("https://u.example/june.pdf")}});
+        QList<QPair<NoticeList, QString>> opened;
+        const NoticeOpener open = [&opened](NoticeList list, const std::optional<LinkEntry>& entry) {
+            opened.append({list, entry ? entry->url : QString()});
+        };
+        const QList<NotificationRequest> requests = noticeNotifications(fresh, open);
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].title, QStringLiteral("New DARNU alert"));
+        QCOMPARE(requests[0].body, QStringLiteral("Fees due"));
+        QCOMPARE(requests[1].title, QStringLiteral("New date sheet"));
+        QVERIFY(requests[0].id != requests[1].id);
+        QCOMPARE(requests[1].actions.size(), 1);
+        QCOMPARE(requests[1].actions[0].label, QStringLiteral("Open"));
+        requests[1].onAction(requests[1].actions[0].key);
+        requests[0].onAction(QStringLiteral("default"));
+        QCOMPARE(opened, (QList<QPair<NoticeList, QString>>{{NoticeList::DateSheets, QStringLiteral("https://u.example/june.pdf")},
+                                                            {NoticeList::Alerts, QString()}}));
+
+        while (fresh.size() < 6)
+            fresh.append({NoticeList::AdmitCards, {QStringLiteral("Exam %1").arg(fresh.size()), QString()}});
+        const QList<NotificationRequest> summed = noticeNotifications(fresh, open);
+        QCOMPARE(summed.size(), 1);
+        QCOMPARE(summed[0].title, QStringLiteral("6 new notices"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNoticeCheck)
+#include "tst_NoticeCheck.moc"
