@@ -93,11 +93,11 @@ void NoticeCheck::run(const QDateTime& now) {
         HttpClient::shared().get(
             source.url, this,
             [this, source](const HttpResponse& response) {
-                readNoticePageOffThread(response, source.rule, this, source.select,
-                                        [this, source, response](const NoticePage& page,
-                                                                 const QList<LinkEntry>& entries) {
-                                            pageRead(source, page, entries, response);
-                                        });
+                readNoticePageOffThread(
+                    response, source.rule, this, source.select,
+                    [this, source, response](const NoticePage& page, const QList<LinkEntry>& entries) {
+                        pageRead(source, page, entries, response);
+                    });
             },
             options);
     }

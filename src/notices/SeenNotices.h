@@ -6,10 +6,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <optional>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The notice lists that are watched for new entries.
 enum class NoticeList { Alerts, AdmitCards, DateSheets };

@@ -207,11 +207,12 @@ private Q_SLOTS:
         QVERIFY(!back.knows(NoticeList::DateSheets));
         QCOMPARE(back.entityTag(NoticeList::Alerts), QByteArray("\"v1\""));
         SeenNotices again = back;
-        QVERIFY(again.recordEntries(NoticeList::Alerts, {{QStringLiteral(" A "), QStringLiteral("https://u.example/a")}})
-                    .isEmpty());
+        QVERIFY(
+            again.recordEntries(NoticeList::Alerts, {{QStringLiteral(" A "), QStringLiteral("https://u.example/a")}})
+                .isEmpty());
 
-        for (const QByteArray& damaged : {QByteArray("{\"lists\": {\"alerts\": {\"seen\": [1, 2"), QByteArray("[]"),
-                                          QByteArray(200, '[')})
+        for (const QByteArray& damaged :
+             {QByteArray("{\"lists\": {\"alerts\": {\"seen\": [1, 2"), QByteArray("[]"), QByteArray(200, '[')})
             QVERIFY(!SeenNotices::fromJson(damaged).knows(NoticeList::Alerts));
     }
 
@@ -234,8 +235,9 @@ private Q_SLOTS:
         QCOMPARE(requests[1].actions[0].label, QStringLiteral("Open"));
         requests[1].onAction(requests[1].actions[0].key);
         requests[0].onAction(QStringLiteral("default"));
-        QCOMPARE(opened, (QList<QPair<NoticeList, QString>>{{NoticeList::DateSheets, QStringLiteral("https://u.example/june.pdf")},
-                                                            {NoticeList::Alerts, QString()}}));
+        QCOMPARE(opened, (QList<QPair<NoticeList, QString>>{
+                             {NoticeList::DateSheets, QStringLiteral("https://u.example/june.pdf")},
+                             {NoticeList::Alerts, QString()}}));
 
         while (fresh.size() < 6)
             fresh.append({NoticeList::AdmitCards, {QStringLiteral("Exam %1").arg(fresh.size()), QString()}});
