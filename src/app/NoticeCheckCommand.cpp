@@ -1,5 +1,6 @@
 #include "app/NoticeCheckCommand.h"
 
+#include "app/PackageInfo.h"
 #include "notices/NoticeCheck.h"
 #include "platform/Notifier.h"
 #include "platform/Settings.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -29,6 +31,7 @@ void askTavrinToShow(NoticeList list, const std::optional<LinkEntry>& entry) {
 
 int runNoticeCheckCommand(int argc, char* argv[], bool onlyWhenDue) {
     QCoreApplication app(argc, argv);
+    PackageInfo::nameTheApplication();
     Settings::load();
     const QString record = NoticeCheck::defaultRecordPath();
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -46,8 +49,15 @@ int runNoticeCheckCommand(int argc, char* argv[], bool onlyWhenDue) {
             app.quit();
             return;
         }
-        for (const NotificationRequest& request : requests)
+        // Done once every announcement has left the screen, or after a while.
+        auto open = std::make_shared<int>(int(requests.size()));
+        for (NotificationRequest request : requests) {
+            request.onClosed = [&app, open] {
+                if (--*open == 0)
+                    app.quit();
+            };
             Platform::notifier().show(request);
+        }
         QTimer::singleShot(kAnswerFor, &app, &QCoreApplication::quit);
     });
     check.run(now);

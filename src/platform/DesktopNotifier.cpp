@@ -33,6 +33,8 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent)
                        SLOT(onActionInvoked(uint, QString))))
         qCWarning(lcPlatform).noquote() << QStringLiteral("Notification clicks will not arrive: ") +
                                                m_bus.lastError().message();
+    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
 }
 
 DesktopNotifier::~DesktopNotifier() = default;
@@ -79,7 +81,7 @@ void DesktopNotifier::send(const NotificationRequest& request) {
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const int requestId = request.id;
-    const Shown shown{request.payload, request.onAction};
+    const Shown shown{request.payload, request.onAction, request.onClosed};
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, shown](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
@@ -113,8 +115,16 @@ void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {
     const auto found = m_shown.constFind(serverId);
     if (found == m_shown.constEnd())
         return; // another program's notification
-    if (found->onAction)
-        found->onAction(actionKey);
-    else if (m_clickHandler)
-        m_clickHandler(found->payload);
+    // The callbacks may show or close notifications: run copies.
+    if (const auto onAction = found->onAction)
+        onAction(actionKey);
+    else if (const auto clickHandler = m_clickHandler)
+        clickHandler(found->payload);
+}
+
+void DesktopNotifier::onNotificationClosed(uint serverId, uint reason) {
+    Q_UNUSED(reason);
+    const Shown closed = m_shown.take(serverId);
+    if (closed.onClosed)
+        closed.onClosed();
 }

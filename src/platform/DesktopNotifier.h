@@ -24,12 +24,14 @@ public:
 private Q_SLOTS:
     // QtDBus connects signals by signature only, hence a named slot.
     void onActionInvoked(uint serverId, const QString& actionKey);
+    void onNotificationClosed(uint serverId, uint reason);
 
 private:
     // What a click on a notification on screen runs.
     struct Shown {
         QString payload;
         std::function<void(const QString& key)> onAction;
+        std::function<void()> onClosed;
     };
 
     void send(const NotificationRequest& request);

@@ -24,6 +24,8 @@ struct NotificationRequest {
     // Runs with the key of the action the user chose ("default" for a click on the notification). Without it,
     // a click goes to the notifier's click handler with the payload.
     std::function<void(const QString& key)> onAction;
+    // Runs once the notification left the screen, whether the user dismissed it, chose an action or it expired.
+    std::function<void()> onClosed;
 };
 
 // Desktop notifications. Every failure is logged and swallowed.

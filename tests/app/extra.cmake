@@ -14,3 +14,9 @@ if(TEST app/tst_AccessibilityWalk)
     add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
+
+# The notice check runs the real program without a window.
+if(TEST app/tst_NoticeCheckCommand)
+    target_compile_definitions(app_tst_NoticeCheckCommand PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>")
+    add_dependencies(app_tst_NoticeCheckCommand tavrin)
+endif()

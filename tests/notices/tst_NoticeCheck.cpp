@@ -1,93 +1,14 @@
 #include "notices/NoticeCheck.h"
 #include "notices/SeenNotices.h"
 #include "platform/Settings.h"
-#include "support/LoopbackServer.h"
+#include "support/UniversityNoticeSite.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <mutex>
-
 namespace {
-
-// A university site whose three lists change between checks. Each page answers with an entity tag of its
-// own content and honours If-None-Match, as real servers do.
-class UniversitySite {
-public:
-    UniversitySite() {
-        serve("/", NoticeList::Alerts);
-        serve("/exams", NoticeList::AdmitCards);
-        serve("/datesheets", NoticeList::DateSheets);
-        m_server.start();
-    }
-
-    void set(NoticeList list, QStringList titles) {
-        std::lock_guard lock(m_mutex);
-        m_pages[list] = {std::move(titles), 200};
-    }
-    void fail(NoticeList list, int status) {
-        std::lock_guard lock(m_mutex);
-        m_pages[list].status = status;
-    }
-
-    QList<NoticeSource> sources() const {
-        const QString base = m_server.url(QStringLiteral("/")).toString();
-        return {
-            {NoticeList::Alerts, m_server.url(QStringLiteral("/")), BodyRule::Lenient,
-             [base](const HtmlDocument& document) { return parseAlerts(document, base); }},
-            {NoticeList::AdmitCards, m_server.url(QStringLiteral("/exams")), BodyRule::ByCharset, parseExamEntries},
-            {NoticeList::DateSheets, m_server.url(QStringLiteral("/datesheets")), BodyRule::ByCharset,
-             parseDateSheetEntries},
-        };
-    }
-    LoopbackServer& server() { return m_server; }
-
-private:
-    struct Page {
-        QStringList titles;
-        int status = 200;
-    };
-
-    static std::string markup(NoticeList list, const QStringList& titles) {
-        QString items;
-        for (const QString& title : titles)
-            items += QStringLiteral("<li><a href=\"/files/%1.pdf\">%2</a></li>").arg(QString(title).remove(' '), title);
-        switch (list) {
-        case NoticeList::Alerts:
-            return QStringLiteral("<ul id=\"alerts\">%1</ul>").arg(items).toStdString();
-        case NoticeList::AdmitCards:
-            return QStringLiteral("<div class=\"middleconten2column\"><ul>%1</ul></div>").arg(items).toStdString();
-        case NoticeList::DateSheets:
-            return QStringLiteral("<div class=\"innercol2\"><ol>%1</ol></div>").arg(items).toStdString();
-        }
-        return {};
-    }
-
-    void serve(const char* path, NoticeList list) {
-        m_server.http().Get(path, [this, list](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(m_mutex);
-            const Page page = m_pages.value(list);
-            if (page.status != 200) {
-                response.status = page.status;
-                return;
-            }
-            const std::string body = markup(list, page.titles);
-            const std::string tag = "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
-            response.set_header("ETag", tag);
-            if (request.get_header_value("If-None-Match") == tag) {
-                response.status = 304;
-                return;
-            }
-            response.set_content(body, "text/html; charset=utf-8");
-        });
-    }
-
-    LoopbackServer m_server;
-    std::mutex m_mutex;
-    QHash<NoticeList, Page> m_pages;
-};
 
 QStringList titlesOf(const QList<NewNotice>& notices) {
     QStringList titles;
@@ -101,9 +22,10 @@ QStringList titlesOf(const QList<NewNotice>& notices) {
 class TestNoticeCheck final : public QObject {
     Q_OBJECT
 
-    QList<NewNotice> check(UniversitySite& site, const QString& record,
+    QList<NewNotice> check(UniversityNoticeSite& site, const QString& record,
                            const QDateTime& when = QDateTime::currentDateTimeUtc()) {
-        NoticeCheck check(record, site.sources());
+        Settings::setForTesting(QStringLiteral("university.website"), site.website());
+        NoticeCheck check(record, universityNoticeSources());
         QSignalSpy finished(&check, &NoticeCheck::finished);
         check.run(when);
         if (!finished.wait(20000))
@@ -118,7 +40,7 @@ private Q_SLOTS:
     void announcesOnlyWhatIsNew() {
         QTemporaryDir dir;
         const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversitySite site;
+        UniversityNoticeSite site;
         site.set(NoticeList::Alerts, {QStringLiteral("Old alert")});
         site.set(NoticeList::AdmitCards, {QStringLiteral("June exams"), QStringLiteral("December exams")});
         site.set(NoticeList::DateSheets, {QStringLiteral("Term end")});
@@ -140,7 +62,7 @@ private Q_SLOTS:
     void failedPageChangesNothing() {
         QTemporaryDir dir;
         const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversitySite site;
+        UniversityNoticeSite site;
         for (NoticeList list : watchedNoticeLists())
             site.set(list, {QStringLiteral("First")});
         check(site, record);
@@ -158,7 +80,7 @@ private Q_SLOTS:
     void listFirstLoadedLaterAnnouncesNothing() {
         QTemporaryDir dir;
         const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversitySite site;
+        UniversityNoticeSite site;
         for (NoticeList list : watchedNoticeLists())
             site.set(list, {QStringLiteral("First")});
         site.fail(NoticeList::AdmitCards, 500);
@@ -172,7 +94,7 @@ private Q_SLOTS:
     void asksConditionally() {
         QTemporaryDir dir;
         const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversitySite site;
+        UniversityNoticeSite site;
         for (NoticeList list : watchedNoticeLists())
             site.set(list, {QStringLiteral("First")});
         check(site, record);
@@ -190,7 +112,7 @@ private Q_SLOTS:
         const QString record = dir.filePath(QStringLiteral("seen.json"));
         const QDateTime start = QDateTime::fromString(QStringLiteral("2026-12-18T08:00:00Z"), Qt::ISODate);
         QVERIFY(NoticeCheck::isDue(record, start));
-        UniversitySite site;
+        UniversityNoticeSite site;
         check(site, record, start);
         QVERIFY(!NoticeCheck::isDue(record, start.addSecs(59 * 60)));
         QVERIFY(NoticeCheck::isDue(record, start.addSecs(60 * 60)));
