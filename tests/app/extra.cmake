@@ -20,3 +20,10 @@ if(TEST app/tst_NoticeCheckCommand)
     target_compile_definitions(app_tst_NoticeCheckCommand PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>")
     add_dependencies(app_tst_NoticeCheckCommand tavrin)
 endif()
+
+# The notice switch and lists, through the window against the sample backend.
+if(TEST app/tst_NoticeWatchWindow)
+    target_compile_definitions(app_tst_NoticeWatchWindow PRIVATE
+        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_NoticeWatchWindow tavrin-sample-backend)
+endif()
