@@ -22,7 +22,8 @@ NoticeTimerRow::NoticeTimerRow(QWidget* parent)
     , m_note(new Label(kWhatItDoes, Label::Role::Secondary, this)) {
     setObjectName(QStringLiteral("noticeTimerRow"));
     setAccessibleName(kSwitchText);
-    setFocusPolicy(Qt::NoFocus);
+    // The switch inside is the control; the card only holds it.
+    setInteractive(false);
     m_switch->setText(kSwitchText);
     m_switch->setEnabled(false); // until the service manager has answered
     m_note->setObjectName(QStringLiteral("noticeTimerNote"));
