@@ -178,7 +178,8 @@ void AddAssignmentForm::uploadFiles() {
 
     const std::shared_ptr<QTemporaryDir> folder = privateUploadFolder();
     if (!folder) {
-        failUpload(attempt, QStringLiteral("Could not make a private temporary folder in ") + Paths::tempDir());
+        reportUncaught(kWhere, QStringLiteral("Could not make a private temporary folder in ") + Paths::tempDir());
+        failUpload(attempt);
         return;
     }
     const QString archivePath = folder->filePath(solvedArchiveName(submission));
@@ -189,17 +190,19 @@ void AddAssignmentForm::uploadFiles() {
         const QString error = watcher->result();
         watcher->deleteLater();
         if (!error.isEmpty()) {
-            failUpload(attempt, error);
+            reportUncaught(kWhere, error);
+            failUpload(attempt);
             return;
         }
         m_isCompressing = false;
         m_isUploading = true;
         redraw();
-        uploadToTelegram(archivePath, [this, folder, attempt](const QString& failure) {
-            if (failure.isEmpty())
+        // The folder goes once the send is done.
+        uploadToTelegram(archivePath, [this, folder, attempt](bool accepted) {
+            if (accepted)
                 finishUpload();
             else
-                failUpload(attempt, failure);
+                failUpload(attempt);
         });
     });
     watcher->setFuture(
@@ -208,34 +211,34 @@ void AddAssignmentForm::uploadFiles() {
         }));
 }
 
-void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::function<void(const QString&)> done) {
+void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::function<void(bool)> accepted) {
     const QString token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY")).value_or(QString());
     const QString chatId = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID")).value_or(QString());
     if (token.isEmpty() || chatId.isEmpty()) {
-        done(QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
+        reportUncaught(
+            kWhere, QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
+        accepted(false);
         return;
     }
     const TelegramClient telegram(token, chatId);
-    telegram.sendDocument(archivePath, this, [telegram, done = std::move(done)](const HttpResponse& response) {
+    telegram.sendDocument(archivePath, this, [telegram, accepted = std::move(accepted)](const HttpResponse& response) {
         if (!response.hasAnswer()) {
-            done(telegram.maskToken(response.errorText));
+            reportUncaught(kWhere, telegram.maskToken(response.errorText));
+            accepted(false);
             return;
         }
         if (response.status == 200) {
             qCInfo(lcAssignments).noquote() << QStringLiteral("File uploaded successfully");
-            done({});
+            accepted(true);
             return;
         }
-        const QString refused =
-            QStringLiteral("Failed to upload file. Status code: ") + QString::number(response.status);
-        qCWarning(lcAssignments).noquote() << refused;
-        done(refused);
+        qCWarning(lcAssignments).noquote()
+            << QStringLiteral("Failed to upload file. Status code: ") + QString::number(response.status);
+        accepted(false);
     });
 }
 
-void AddAssignmentForm::failUpload(int attempt, const QString& error) {
-    if (!error.startsWith(QStringLiteral("Failed to upload file. Status code: ")))
-        reportUncaught(kWhere, error);
+void AddAssignmentForm::failUpload(int attempt) {
     // A failure of an upload the student has cancelled and started again leaves the newer one alone.
     if (attempt != m_attempt)
         return;

@@ -41,11 +41,11 @@ private:
     void takePickedFiles(const UploadCheck& check);
     void removeFile(int position);
     void uploadFiles();
-    // Sends the archive; `done` gets an empty text when the Bot API answered 200, else what failed
-    // (a missing token or chat id, no answer, another status).
-    void uploadToTelegram(const QString& archivePath, std::function<void(const QString& failure)> done);
-    // Logs the failure; unless a newer upload runs, ends the overlay and tells the student, entries kept.
-    void failUpload(int attempt, const QString& error);
+    // Sends the archive; `accepted` runs with whether the Bot API answered 200. A missing token or
+    // chat id, no answer or another status is logged and answers false.
+    void uploadToTelegram(const QString& archivePath, std::function<void(bool accepted)> accepted);
+    // Unless a newer upload runs, ends the overlay and tells the student; the entries are kept.
+    void failUpload(int attempt);
     void cancelUpload();
     void finishUpload();
     bool validate();
