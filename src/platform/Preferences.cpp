@@ -12,7 +12,11 @@ namespace {
 // Opened afresh for every call: the store is tiny, and the path follows
 // QStandardPaths' test mode without any cached state going stale.
 std::unique_ptr<QSettings> open() {
-    return std::make_unique<QSettings>(Preferences::filePath(), QSettings::IniFormat);
+    const QString path = Preferences::filePath();
+    // A store an earlier version left open to others is closed before anything is read from it.
+    if (PrivateFiles::restrictToUser(path))
+        PrivateFiles::makeDir(QFileInfo(path).absolutePath());
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 // The store holds the student's ID details: its folder is 0700 and the file 0600 before anything is

@@ -58,11 +58,14 @@ private Q_SLOTS:
     // version left the file or its folder open to others.
     void theStoreIsTheUsersAlone_data() {
         QTest::addColumn<bool>("leftOpen");
-        QTest::newRow("new file") << false;
-        QTest::newRow("left readable by others") << true;
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file") << false << true;
+        QTest::newRow("left readable by others, then written") << true << true;
+        QTest::newRow("left readable by others, only read") << true << false;
     }
     void theStoreIsTheUsersAlone() {
         QFETCH(bool, leftOpen);
+        QFETCH(bool, written);
         const QString folder = QFileInfo(Preferences::filePath()).absolutePath();
         QFile::remove(Preferences::filePath());
         if (leftOpen) {
@@ -74,15 +77,17 @@ private Q_SLOTS:
             file.close();
             ::chmod(QFile::encodeName(Preferences::filePath()).constData(), 0644);
         }
-        Preferences::setString(QStringLiteral("enrollment"), QStringLiteral("123456789"));
+        if (written)
+            Preferences::setString(QStringLiteral("enrollment"), QStringLiteral("123456789"));
+        QCOMPARE(Preferences::getString(QStringLiteral("name")),
+                 leftOpen ? std::optional<QString>(QStringLiteral("Ravi")) : std::nullopt);
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(Preferences::filePath()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
-        QCOMPARE(Preferences::getString(QStringLiteral("enrollment")), QStringLiteral("123456789"));
-        QCOMPARE(Preferences::getString(QStringLiteral("name")),
-                 leftOpen ? std::optional<QString>(QStringLiteral("Ravi")) : std::nullopt);
+        if (written)
+            QCOMPARE(Preferences::getString(QStringLiteral("enrollment")), QStringLiteral("123456789"));
     }
 
     void fileLivesInTheConfigLocation() {
