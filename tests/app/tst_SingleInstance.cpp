@@ -180,6 +180,18 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path).isSymLink());
     }
 
+    // Without a private folder (a runtime folder open to others, a name in the temporary folder taken by
+    // someone else) nothing is locked or opened anywhere, and the program still starts.
+    void withoutAPrivateFolderNothingIsLocked() {
+        const QString key = QStringLiteral("no-folder-%1").arg(QCoreApplication::applicationPid());
+        SingleInstance instance(QString(), key);
+        QVERIFY(instance.claim());
+        instance.listen();
+        QCOMPARE(instance.socketPath(), QString());
+        QVERIFY(!QFile::exists(QStringLiteral("/tavrin-") + key + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(QStringLiteral("tavrin-") + key + QStringLiteral(".lock")));
+    }
+
     // The lock and the socket of a real start live in the app's private runtime folder, 0600 and 0700.
     void theLockAndSocketLiveInAPrivateFolder() {
         QTemporaryDir runtime;
