@@ -119,6 +119,11 @@ void DeviceKey::readKeyring() {
             finish(answer.secret, {});
             return;
         }
+        // A keyring that answered may hold the key: a key made now would leave the store it opens unreadable.
+        if (answer.status == Keyring::Status::Refused) {
+            finish(std::nullopt, QStringLiteral("The keyring refused the chat key: ") + answer.error);
+            return;
+        }
         if (answer.status == Keyring::Status::Unavailable)
             qCInfo(lcAssistant).noquote()
                 << QStringLiteral("No keyring answered, the chat key is kept in a file: ") + answer.error;

@@ -14,7 +14,8 @@
 // The chat store's password: a random 256-bit value (64 hexadecimal digits) made once per installation
 // and kept in the desktop's keyring. Where no keyring answers it is kept in "chat-key" in the app's data
 // folder, readable by the user alone, as browsers keep theirs on Linux without a keyring. A key found in
-// either place is used from then on; a new one is made only when neither holds one.
+// either place is used from then on; a new one is made only when neither holds one. A keyring that answers
+// but refuses (its unlock prompt dismissed) gives no key this time rather than a new one.
 class DeviceKey final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DeviceKey)

@@ -16,12 +16,20 @@ void SecretServiceKeyring::read(const QString& name, QObject* context, ReadDone 
     job->setKey(name);
     QObject::connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* finished) {
         auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
-        if (reader->error() == QKeychain::NoError)
+        switch (reader->error()) {
+        case QKeychain::NoError:
             done({Keyring::Status::Found, reader->textData(), {}});
-        else if (reader->error() == QKeychain::EntryNotFound)
+            break;
+        case QKeychain::EntryNotFound:
             done({Keyring::Status::Missing, {}, {}});
-        else
+            break;
+        case QKeychain::AccessDenied:
+        case QKeychain::AccessDeniedByUser:
+            done({Keyring::Status::Refused, {}, reader->errorString()});
+            break;
+        default:
             done({Keyring::Status::Unavailable, {}, reader->errorString()});
+        }
     });
     job->start();
 }

@@ -9,11 +9,13 @@
 // may have to ask the user to unlock it. Every callback runs on the caller's thread while `context` lives.
 class Keyring {
 public:
-    enum class Status { Found, Missing, Unavailable };
+    // Unavailable: no keyring answered. Refused: one answered but would not give the secret (the user
+    // dismissed its unlock prompt, or it denies this program).
+    enum class Status { Found, Missing, Unavailable, Refused };
     struct Answer {
         Status status = Status::Unavailable;
         QString secret; // Found only
-        QString error;  // Unavailable only: why no keyring answered
+        QString error;  // Unavailable and Refused: why there is no secret
     };
     using ReadDone = std::function<void(const Answer& answer)>;
     // `error` empty when the secret is kept.

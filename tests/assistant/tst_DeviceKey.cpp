@@ -126,6 +126,23 @@ private Q_SLOTS:
         QCOMPARE(keyring->writes, 0);
     }
 
+    // A keyring that answers but will not give its secret may hold the key: no key is made this time and none
+    // is kept in the file; once the keyring gives it, its key is the one used.
+    void aRefusingKeyringGivesNoNewKey() {
+        const auto keyring = std::make_shared<KeyringStandIn::Store>();
+        keyring->entries.insert(DeviceKey::keyringName(), QStringLiteral("the key of this installation"));
+        DeviceKey::instance().resetForTesting(
+            std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::RefusesReads, keyring));
+        QString error;
+        QCOMPARE(obtainKey(this, &error), std::nullopt);
+        QVERIFY2(error.contains(QStringLiteral("the unlock prompt was dismissed")), qPrintable(error));
+        QVERIFY(!QFile::exists(DeviceKey::fallbackPath()));
+        QCOMPARE(keyring->writes, 0);
+
+        DeviceKey::instance().resetForTesting(std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::Working, keyring));
+        QCOMPARE(obtainKey(this), std::optional<QString>(QStringLiteral("the key of this installation")));
+    }
+
     // What sits at the key file's name and is not a key file of the user's is neither read nor replaced.
     void aPlantedLinkIsNotTakenForTheKeyFile() {
         QVERIFY(QDir().mkpath(dataDir()));

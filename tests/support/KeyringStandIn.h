@@ -11,7 +11,7 @@
 // store, so a stand-in made for a "restarted" program finds what the earlier one kept.
 class KeyringStandIn final : public Keyring {
 public:
-    enum class Mode { Working, Unavailable, RefusesWrites };
+    enum class Mode { Working, Unavailable, RefusesWrites, RefusesReads };
     struct Store {
         QMap<QString, QString> entries;
         int writes = 0;
@@ -25,6 +25,8 @@ public:
         QTimer::singleShot(0, context, [mode = m_mode, store = m_store, name, done = std::move(done)] {
             if (mode == Mode::Unavailable)
                 done({Status::Unavailable, {}, QStringLiteral("no keyring in this test")});
+            else if (mode == Mode::RefusesReads)
+                done({Status::Refused, {}, QStringLiteral("the unlock prompt was dismissed")});
             else if (store->entries.contains(name))
                 done({Status::Found, store->entries.value(name), {}});
             else
