@@ -114,17 +114,28 @@ private Q_SLOTS:
     // The lock's folder: the runtime folder's own "tavrin" when the runtime folder is private, else a
     // checked folder in the temporary folder; never the shared temporary folder itself.
     void theRuntimeFolderIsPrivate_data() {
-        QTest::addColumn<int>("runtimeMode"); // 0: no runtime folder
-        QTest::addColumn<bool>("inRuntime");
-        QTest::newRow("private runtime folder") << 0700 << true;
-        QTest::newRow("runtime folder open to others") << 0755 << false;
-        QTest::newRow("no runtime folder") << 0 << false;
+        QTest::addColumn<int>("runtimeMode");  // 0: no runtime folder
+        QTest::addColumn<bool>("takenInTemp"); // the name in the temporary folder is someone else's folder
+        QTest::addColumn<QString>("expected"); // "runtime", "temp" or "" (none)
+        QTest::newRow("private runtime folder") << 0700 << false << "runtime";
+        QTest::newRow("runtime folder open to others") << 0755 << false << "temp";
+        QTest::newRow("no runtime folder") << 0 << false << "temp";
+        QTest::newRow("no runtime folder, the name in temp taken") << 0 << true << "";
     }
     void theRuntimeFolderIsPrivate() {
         QFETCH(int, runtimeMode);
-        QFETCH(bool, inRuntime);
+        QFETCH(bool, takenInTemp);
+        QFETCH(QString, expected);
         QTemporaryDir runtime;
         QTemporaryDir temp;
+        const QString inTemp = temp.filePath(QStringLiteral("tavrin-%1").arg(::geteuid()));
+        if (takenInTemp) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QVERIFY(QDir().mkdir(inTemp));
+            ::chmod(QFile::encodeName(inTemp).constData(), 0700);
+            QCOMPARE(::chown(QFile::encodeName(inTemp).constData(), kStranger, kStranger), 0);
+        }
         const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         const QByteArray oldTemp = qgetenv("TMPDIR");
         ::chmod(QFile::encodeName(runtime.path()).constData(), mode_t(runtimeMode));
@@ -136,9 +147,14 @@ private Q_SLOTS:
         const QString dir = Paths::runtimeDir();
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
         qputenv("TMPDIR", oldTemp);
-        QCOMPARE(dir, inRuntime ? runtime.filePath(QStringLiteral("tavrin"))
-                                : temp.filePath(QStringLiteral("tavrin-%1").arg(::geteuid())));
-        QVERIFY(PrivateFiles::isPrivateDir(dir));
+        if (expected == QLatin1String("runtime"))
+            QCOMPARE(dir, runtime.filePath(QStringLiteral("tavrin")));
+        else if (expected == QLatin1String("temp"))
+            QCOMPARE(dir, inTemp);
+        else
+            QCOMPARE(dir, QString());
+        if (!dir.isEmpty())
+            QVERIFY(PrivateFiles::isPrivateDir(dir));
     }
 };
 
