@@ -1,29 +1,15 @@
-# The command-line test also runs the real program; the single-instance check starts it twice.
-if(TEST app/tst_CommandLine)
-    target_compile_definitions(app_tst_CommandLine PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>")
-    add_dependencies(app_tst_CommandLine tavrin)
-endif()
+# The shell's tests run the real program (TAVRIN_BINARY: the command line, the notice check) or start the
+# whole app on the sample backend (TAVRIN_SAMPLE_BACKEND), as a student meets it.
+file(GLOB app_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/tst_*.cpp)
+foreach(source ${app_test_sources})
+    get_filename_component(name ${source} NAME_WE)
+    target_compile_definitions(app_${name} PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>"
+                                                   TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_${name} tavrin tavrin-sample-backend)
+endforeach()
 
 add_test(NAME app/single-instance COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/single-instance $<TARGET_FILE:tavrin>)
 set_tests_properties(app/single-instance PROPERTIES TIMEOUT 180)
 
-# The accessibility walk opens every screen against the sample backend.
-if(TEST app/tst_AccessibilityWalk)
-    target_compile_definitions(app_tst_AccessibilityWalk PRIVATE
-        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
-    add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
-    set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
-endif()
-
-# The notice check runs the real program without a window.
-if(TEST app/tst_NoticeCheckCommand)
-    target_compile_definitions(app_tst_NoticeCheckCommand PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>")
-    add_dependencies(app_tst_NoticeCheckCommand tavrin)
-endif()
-
-# The notice switch and lists, through the window against the sample backend.
-if(TEST app/tst_NoticeWatchWindow)
-    target_compile_definitions(app_tst_NoticeWatchWindow PRIVATE
-        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
-    add_dependencies(app_tst_NoticeWatchWindow tavrin-sample-backend)
-endif()
+# The accessibility walk opens every screen, in both layouts.
+set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
