@@ -78,6 +78,9 @@ bool NoticeCheck::isDue(const QString& recordPath, const QDateTime& now) {
 }
 
 void NoticeCheck::run(const QDateTime& now) {
+    // A check killed while it saved left its temporary file; the record itself is whole.
+    if (!m_recordPath.isEmpty())
+        removeStaleTemporaries(m_recordPath);
     m_seen = readRecord(m_recordPath);
     m_seen.setLastCheck(now);
     m_pending = int(m_sources.size());

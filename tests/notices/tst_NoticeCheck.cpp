@@ -3,10 +3,17 @@
 #include "platform/Settings.h"
 #include "support/UniversityNoticeSite.h"
 
+#include "platform/AtomicFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,7 +53,8 @@ private Q_SLOTS:
         site.set(NoticeList::DateSheets, {QStringLiteral("Term end")});
 
         QVERIFY2(check(site, record).isEmpty(), "the first check records without announcing");
-        QVERIFY(QFile::exists(record));
+        QCOMPARE(QFile::permissions(record) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
 
         site.set(NoticeList::Alerts, {QStringLiteral("Fees due"), QStringLiteral("Old alert")});
         site.set(NoticeList::AdmitCards, {QStringLiteral("June exams (revised)")}); // changed title, one removed
@@ -104,6 +112,38 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 3);
         for (const LoopbackServer::Request& request : requests)
             QVERIFY2(!request.header("If-None-Match").isEmpty(), request.path.constData());
+    }
+
+    // A check killed while it saves leaves the record as the check before wrote it.
+    void recordSurvivesAKillDuringTheSave() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        UniversityNoticeSite site;
+        for (NoticeList list : watchedNoticeLists())
+            site.set(list, {QStringLiteral("First")});
+        check(site, record);
+        QFile saved(record);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        const pid_t child = fork();
+        if (child == 0) {
+            AtomicFileWriter writer(record);
+            if (writer.open().isEmpty())
+                writer.write(before.left(before.size() / 2));
+            raise(SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), before);
+        saved.close();
+
+        site.set(NoticeList::Alerts, {QStringLiteral("First"), QStringLiteral("Second")});
+        QCOMPARE(titlesOf(check(site, record)), QStringList{QStringLiteral("alerts:Second")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen.json")});
     }
 
     // Scheduled checks ask the university's server at most once an hour.
