@@ -20,6 +20,9 @@ namespace {
 struct LaterStart {
     bool claimed = true;
     bool activated = false;
+    // What the later start asks to show, as on its command line.
+    QString noticeList;
+    QString noticeEntry;
 };
 
 std::unique_ptr<QThread> startLater(const QString& folder, const QString& key, std::chrono::milliseconds wait,
@@ -28,7 +31,7 @@ std::unique_ptr<QThread> startLater(const QString& folder, const QString& key, s
         SingleInstance later(folder, key);
         outcome->claimed = later.claim();
         if (!outcome->claimed)
-            outcome->activated = later.askRunningToActivate(wait);
+            outcome->activated = later.askRunningToActivate(wait, outcome->noticeList, outcome->noticeEntry);
     }));
     thread->start();
     return thread;
@@ -52,6 +55,26 @@ private Q_SLOTS:
         QVERIFY(!outcome.claimed);
         QVERIFY(outcome.activated);
         QCOMPARE(activations.count(), 1);
+        QCOMPARE(activations.first(), (QVariantList{QString(), QString()}));
+    }
+
+    // A notification's click starts Tavrin on a list and an entry; the running one is asked to show them,
+    // the address arriving whole whatever it holds.
+    void laterStartHandsOverANoticeToShow() {
+        QTemporaryDir folder;
+        SingleInstance running(folder.path(), QStringLiteral("data"));
+        QVERIFY(running.claim());
+        running.listen();
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+        LaterStart outcome;
+        outcome.noticeList = QStringLiteral("date-sheets");
+        outcome.noticeEntry = QStringLiteral("https://u.example/June 2027 sheet.pdf?x=1&y=2\nactivate");
+        const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
+        QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
+        QVERIFY(outcome.activated);
+        QCOMPARE(activations.count(), 1);
+        QCOMPARE(activations.first(), (QVariantList{outcome.noticeList, outcome.noticeEntry}));
     }
 
     void aLaterStartWaitsForTheRunningOneToListen() {
