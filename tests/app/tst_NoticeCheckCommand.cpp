@@ -64,8 +64,7 @@ private Q_SLOTS:
     // The first check records silently; a scheduled check within the hour asks nothing; an explicit one
     // announces the new entry and ends once its notification left the screen.
     void checksAnnouncesAndEnds() {
-        for (NoticeList list : watchedNoticeLists())
-            m_site.set(list, {QStringLiteral("Sample notice: old news")});
+        m_site.setAll({QStringLiteral("Sample notice: old news")});
 
         const Run first = check();
         QCOMPARE(first.exitCode, 0);

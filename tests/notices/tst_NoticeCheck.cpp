@@ -43,11 +43,21 @@ class TestNoticeCheck final : public QObject {
 private Q_SLOTS:
     void initTestCase() { qRegisterMetaType<QList<NewNotice>>(); }
 
+    // Each test has a site and a record of its own.
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_record = m_dir->filePath(QStringLiteral("seen.json"));
+        m_site = std::make_unique<UniversityNoticeSite>();
+    }
+    void cleanup() {
+        m_site.reset();
+        m_dir.reset();
+    }
+
     // A site whose lists change between checks: only entries never seen before are announced.
     void announcesOnlyWhatIsNew() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversityNoticeSite site;
+        UniversityNoticeSite& site = *m_site;
+        const QString& record = m_record;
         site.set(NoticeList::Alerts, {QStringLiteral("Old alert")});
         site.set(NoticeList::AdmitCards, {QStringLiteral("June exams"), QStringLiteral("December exams")});
         site.set(NoticeList::DateSheets, {QStringLiteral("Term end")});
@@ -68,11 +78,9 @@ private Q_SLOTS:
 
     // A page that fails changes nothing for its list: its new entries come with the next check that loads it.
     void failedPageChangesNothing() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversityNoticeSite site;
-        for (NoticeList list : watchedNoticeLists())
-            site.set(list, {QStringLiteral("First")});
+        UniversityNoticeSite& site = *m_site;
+        const QString& record = m_record;
+        site.setAll({QStringLiteral("First")});
         check(site, record);
 
         site.set(NoticeList::DateSheets, {QStringLiteral("First"), QStringLiteral("Second")});
@@ -86,11 +94,9 @@ private Q_SLOTS:
 
     // A list that failed at the first check is recorded, without announcing, by the first check that loads it.
     void listFirstLoadedLaterAnnouncesNothing() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversityNoticeSite site;
-        for (NoticeList list : watchedNoticeLists())
-            site.set(list, {QStringLiteral("First")});
+        UniversityNoticeSite& site = *m_site;
+        const QString& record = m_record;
+        site.setAll({QStringLiteral("First")});
         site.fail(NoticeList::AdmitCards, 500);
         check(site, record);
 
@@ -100,11 +106,9 @@ private Q_SLOTS:
 
     // The second check asks conditionally with the validator the page gave.
     void asksConditionally() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversityNoticeSite site;
-        for (NoticeList list : watchedNoticeLists())
-            site.set(list, {QStringLiteral("First")});
+        UniversityNoticeSite& site = *m_site;
+        const QString& record = m_record;
+        site.setAll({QStringLiteral("First")});
         check(site, record);
         site.server().clearRequests();
         check(site, record);
@@ -116,11 +120,9 @@ private Q_SLOTS:
 
     // A check killed while it saves leaves the record as the check before wrote it.
     void recordSurvivesAKillDuringTheSave() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath(QStringLiteral("seen.json"));
-        UniversityNoticeSite site;
-        for (NoticeList list : watchedNoticeLists())
-            site.set(list, {QStringLiteral("First")});
+        UniversityNoticeSite& site = *m_site;
+        const QString& record = m_record;
+        site.setAll({QStringLiteral("First")});
         check(site, record);
         QFile saved(record);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -143,17 +145,15 @@ private Q_SLOTS:
 
         site.set(NoticeList::Alerts, {QStringLiteral("First"), QStringLiteral("Second")});
         QCOMPARE(titlesOf(check(site, record)), QStringList{QStringLiteral("alerts:Second")});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen.json")});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("seen.json")});
     }
 
     // Scheduled checks ask the university's server at most once an hour.
     void dueOncePerHour() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath(QStringLiteral("seen.json"));
+        const QString& record = m_record;
         const QDateTime start = QDateTime::fromString(QStringLiteral("2026-12-18T08:00:00Z"), Qt::ISODate);
         QVERIFY(NoticeCheck::isDue(record, start));
-        UniversityNoticeSite site;
-        check(site, record, start);
+        check(*m_site, record, start);
         QVERIFY(!NoticeCheck::isDue(record, start.addSecs(59 * 60)));
         QVERIFY(NoticeCheck::isDue(record, start.addSecs(60 * 60)));
         QVERIFY2(NoticeCheck::isDue(record, start.addSecs(-60)), "a clock set back");
@@ -207,6 +207,11 @@ private Q_SLOTS:
         QCOMPARE(summed.size(), 1);
         QCOMPARE(summed[0].title, QStringLiteral("6 new notices"));
     }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_record;
+    std::unique_ptr<UniversityNoticeSite> m_site;
 };
 
 QTEST_GUILESS_MAIN(TestNoticeCheck)

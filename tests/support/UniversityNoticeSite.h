@@ -23,6 +23,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_pages[list] = {std::move(titles), 200};
     }
+    // The same entries on every list.
+    void setAll(const QStringList& titles) {
+        for (NoticeList list : watchedNoticeLists())
+            set(list, titles);
+    }
     void fail(NoticeList list, int status) {
         std::lock_guard lock(m_mutex);
         m_pages[list].status = status;
