@@ -1,5 +1,6 @@
 #include "updates/UpdatesCollections.h"
 
+#include "cloud/FirebaseAuth.h"
 #include "updates/OfflineCopy.h"
 
 #include <QDateTime>
@@ -65,9 +66,21 @@ void UpdatesCollections::deletePost(const QString& id, QObject* context, const D
     FirestoreClient::instance().deleteDocument(Posts, id, context, done);
 }
 
+QString UpdatesCollections::reportId(const QString& postId) {
+    const auto reader = FirebaseAuth::instance().currentUser();
+    return reader ? postId + QLatin1Char('_') + reader->uid : postId;
+}
+
 void UpdatesCollections::reportPost(const QString& postId, QObject* context, const Done& done) {
-    FirestoreClient::instance().createDocument(Reports, {{QStringLiteral("postId"), postId}}, ServerTime, context,
-                                               done);
+    FirestoreClient::instance().createDocumentWithId(Reports, reportId(postId), {{QStringLiteral("postId"), postId}},
+                                                     ServerTime, context,
+                                                     [done](const std::optional<CloudError>& error) {
+                                                         // The reader reported this post before: that report stands,
+                                                         // and this one is done.
+                                                         if (error && error->code == QLatin1String("already-exists"))
+                                                             return done(std::nullopt);
+                                                         done(error);
+                                                     });
 }
 
 void UpdatesCollections::uploadPicture(const QString& localPath, QObject* context,
