@@ -62,7 +62,8 @@ private Q_SLOTS:
     void createWithPictureUploadsThenWrites();
     void editWithoutPictureKeepsIt();
     void cancelWhileEditingStartsOver();
-    void failedSaveLeavesTheFormAsItWas();
+    void refusedSaveEndsAndSaysWhat_data();
+    void refusedSaveEndsAndSaysWhat();
     void tapOpensTheDetail();
 
 private:
@@ -88,6 +89,10 @@ void TestUpdatesScreen::init() {
     m_cloud->addAccount(Admin, {QStringLiteral("secret1"), QStringLiteral("admin-uid"), QStringLiteral("Admin")});
     m_cloud->addAccount(QStringLiteral("other@example.com"),
                         {QStringLiteral("secret2"), QStringLiteral("other-uid"), QString()});
+    // Signed in, but its token carries no administrator claim (the emulator and sign-in tests show that such a
+    // session does not last; here it stands for one whose claim was taken away).
+    m_cloud->addAccount(QStringLiteral("plain@example.com"),
+                        {QStringLiteral("secret3"), QStringLiteral("admin-uid"), QString(), false});
     const QDateTime local(QDate(2025, 1, 5), QTime(15, 7), Qt::LocalTime);
     m_cloud->putPost(QStringLiteral("OLD"),
                      {{QStringLiteral("title"), CloudStandIn::text(QStringLiteral("Exam form"))},
@@ -171,6 +176,9 @@ void TestUpdatesScreen::managementFollowsTheSignedInUser_data() {
     QTest::newRow("signed in, not the author") << "other@example.com"
                                                << "secret2"
                                                << "Exam form" << everyone << true;
+    QTest::newRow("signed in as the author, not an administrator") << "plain@example.com"
+                                                                   << "secret3"
+                                                                   << "Exam form" << everyone << false;
     QTest::newRow("the author") << Admin << "secret1"
                                 << "Exam form"
                                 << QStringList{QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Copy"),
@@ -343,21 +351,43 @@ void TestUpdatesScreen::cancelWhileEditingStartsOver() {
     QCOMPARE(screen->findChild<Button*>(QStringLiteral("savePostButton"))->label(), QStringLiteral("Create Post"));
 }
 
-void TestUpdatesScreen::failedSaveLeavesTheFormAsItWas() {
+void TestUpdatesScreen::refusedSaveEndsAndSaysWhat_data() {
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the post") << false << "Post not created: permission denied.";
+    QTest::newRow("its picture") << true << "Picture not uploaded: permission denied.";
+}
+
+void TestUpdatesScreen::refusedSaveEndsAndSaysWhat() {
+    QFETCH(bool, withPicture);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("hall.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    m_platform->fileDialogs().imageAnswer = picture;
+
     signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     m_cloud->commitStatus = 403;
-    LogCapture log;
+    m_cloud->uploadStatus = 403;
     qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->click();
     screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->setText(QStringLiteral("T"));
     screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))->setPlainText(QStringLiteral("D"));
+    if (withPicture)
+        screen->findChild<Button*>(QStringLiteral("addPhotoButton"))->click();
     screen->findChild<Button*>(QStringLiteral("savePostButton"))->click();
-    QTRY_VERIFY(!log.startingWith(QStringLiteral("Uncaught failure: ")).isEmpty());
-    QVERIFY(screen->isFormVisible());
     QVERIFY(screen->isSaving());
-    QVERIFY(screen->findChild<QProgressBar*>(QStringLiteral("uploadProgress"))->isVisible());
+    QTRY_COMPARE(MessageBar::current(m_navigator.get()) ? MessageBar::current(m_navigator.get())->text() : QString(),
+                 message);
+    // The progress has ended; what was typed stays, to be sent again.
+    QVERIFY(!screen->isSaving());
+    QVERIFY(!screen->findChild<QProgressBar*>(QStringLiteral("uploadProgress"))->isVisible());
+    QVERIFY(screen->isFormVisible());
     QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->text(), QStringLiteral("T"));
-    QVERIFY(!MessageBar::current(m_navigator.get()));
+    QCOMPARE(screen->chosenPicture().isEmpty(), !withPicture);
+    QVERIFY(screen->findChild<Button*>(QStringLiteral("savePostButton"))->isEnabled());
     QCOMPARE(screen->allPosts().size(), 3);
 }
 
