@@ -13,7 +13,8 @@ add_test(NAME updates/rules-emulators-stop
 set_tests_properties(updates/rules-emulators-stop PROPERTIES FIXTURES_CLEANUP rules_emulators)
 
 if(TEST updates/tst_UpdatesRules)
-    set_tests_properties(updates/tst_UpdatesRules PROPERTIES FIXTURES_REQUIRED rules_emulators)
+    set_tests_properties(updates/tst_UpdatesRules PROPERTIES FIXTURES_REQUIRED rules_emulators
+                         RESOURCE_LOCK rules_emulators)
     set_property(TEST updates/tst_UpdatesRules APPEND PROPERTY ENVIRONMENT
                  "TAVRIN_RULES_EMULATOR_STATE=${tavrin_rules_emulator_state}"
                  "TAVRIN_MAKE_ADMIN=${PROJECT_SOURCE_DIR}/scripts/make-admin")
