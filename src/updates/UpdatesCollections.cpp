@@ -26,6 +26,12 @@ QList<Post> postsOf(const QList<CloudDocument>& documents) {
     return posts;
 }
 
+// The id of a reader's report of a post, which the rules hold to one per reader and post.
+QString reportId(const QString& postId) {
+    const auto reader = FirebaseAuth::instance().currentUser();
+    return reader ? postId + QLatin1Char('_') + reader->uid : postId;
+}
+
 } // namespace
 
 void UpdatesCollections::fetchPosts(QObject* context, PostsDone done) {
@@ -64,11 +70,6 @@ void UpdatesCollections::updatePost(const QString& id, const QVariantMap& fields
 
 void UpdatesCollections::deletePost(const QString& id, QObject* context, const Done& done) {
     FirestoreClient::instance().deleteDocument(Posts, id, context, done);
-}
-
-QString UpdatesCollections::reportId(const QString& postId) {
-    const auto reader = FirebaseAuth::instance().currentUser();
-    return reader ? postId + QLatin1Char('_') + reader->uid : postId;
 }
 
 void UpdatesCollections::reportPost(const QString& postId, QObject* context, const Done& done) {

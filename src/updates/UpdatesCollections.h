@@ -33,7 +33,6 @@ public:
     // anonymous one too) exists, under the post's id without one. A second report of the same post by
     // the same reader finds the first on file and is done.
     static void reportPost(const QString& postId, QObject* context, const Done& done);
-    static QString reportId(const QString& postId);
 
     // Uploads a picked picture as "updates/" followed by the current time in
     // milliseconds since the epoch; `done` receives the address anyone can fetch it from.

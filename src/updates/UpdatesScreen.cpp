@@ -397,15 +397,15 @@ void UpdatesScreen::resetForm() {
 void UpdatesScreen::createOrUpdatePost() {
     const QString title = m_title->text().trimmed();
     const QString description = m_description->toPlainText().trimmed();
-    if (title.isEmpty() || description.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Title and description cannot be empty."), {.background = Tokens::error});
+    const QString link = m_link->text().trimmed();
+    if (const auto problem = postFormProblem(title, description, link)) {
+        MessageBar::show(this, *problem, {.background = Tokens::error});
         return;
     }
     m_saving = true;
     m_uploadFraction = 0.0;
     redrawForm();
 
-    const QString link = m_link->text().trimmed();
     const QString editingId = m_editingPostId;
     auto write = [this, title, description, link, editingId](const std::optional<QString>& imageUrl) {
         const auto user = FirebaseAuth::instance().currentUser();

@@ -58,7 +58,9 @@ private Q_SLOTS:
     void copyPutsTitleAndLinkOnTheClipboard();
     void reportAddsAReport();
     void deleteRemovesAndRereads();
-    void blankTitleIsRefused();
+    void formProblemsAreRefused_data();
+    void formProblemsAreRefused();
+    void postsAtTheLimitsAreSent();
     void createWithPictureUploadsThenWrites();
     void editWithoutPictureKeepsIt();
     void cancelWhileEditingStartsOver();
@@ -234,18 +236,70 @@ void TestUpdatesScreen::deleteRemovesAndRereads() {
     QVERIFY(!MessageBar::current(m_navigator.get()));
 }
 
-void TestUpdatesScreen::blankTitleIsRefused() {
+void TestUpdatesScreen::formProblemsAreRefused_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("message");
+    const QString empty = QStringLiteral("Title and description cannot be empty.");
+    QTest::newRow("blank title") << "   "
+                                 << "Body"
+                                 << "" << empty;
+    QTest::newRow("blank description") << "Title"
+                                       << " \n "
+                                       << "" << empty;
+    // Counted as saved, trimmed: 200 characters with spaces around them pass (see the next test).
+    QTest::newRow("title of 201 characters") << QString(201, QLatin1Char('T')) << "Body"
+                                             << ""
+                                             << "The title can have at most 200 characters.";
+    QTest::newRow("description of 5,001 characters") << "Title" << QString(5001, QLatin1Char('D')) << ""
+                                                     << "The description can have at most 5,000 characters.";
+    QTest::newRow("plain http link") << "Title"
+                                     << "Body"
+                                     << "http://darnu.example/x"
+                                     << "The link must be an https:// address.";
+    QTest::newRow("link with a space") << "Title"
+                                       << "Body"
+                                       << "https://darnu.example/a b"
+                                       << "The link must be an https:// address.";
+    QTest::newRow("https and nothing else") << "Title"
+                                            << "Body"
+                                            << "https://"
+                                            << "The link must be an https:// address.";
+}
+
+void TestUpdatesScreen::formProblemsAreRefused() {
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QString, link);
+    QFETCH(QString, message);
     signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     Q_EMIT qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->clicked();
     QVERIFY(screen->isFormVisible());
-    screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->setText(QStringLiteral("   "));
-    screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))->setPlainText(QStringLiteral("Body"));
+    screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->setText(title);
+    screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))->setPlainText(description);
+    screen->findChild<QLineEdit*>(QStringLiteral("postLinkField"))->setText(link);
     screen->findChild<Button*>(QStringLiteral("savePostButton"))->click();
-    QCOMPARE(MessageBar::current(m_navigator.get())->text(), QStringLiteral("Title and description cannot be empty."));
+    QCOMPARE(MessageBar::current(m_navigator.get())->text(), message);
     QVERIFY(!screen->isSaving());
     QTest::qWait(50);
     QVERIFY(m_cloud->writes().isEmpty());
+}
+
+void TestUpdatesScreen::postsAtTheLimitsAreSent() {
+    signInAndWait(Admin, QStringLiteral("secret1"));
+    UpdatesScreen* screen = open();
+    Q_EMIT qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->clicked();
+    screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))
+        ->setText(QStringLiteral("  ") + QString(200, QLatin1Char('T')) + QStringLiteral("  "));
+    screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))
+        ->setPlainText(QString(5000, QLatin1Char('D')));
+    screen->findChild<QLineEdit*>(QStringLiteral("postLinkField"))
+        ->setText(QStringLiteral(" https://darnu.example/x "));
+    screen->findChild<Button*>(QStringLiteral("savePostButton"))->click();
+    QTRY_COMPARE(MessageBar::current(m_navigator.get()) ? MessageBar::current(m_navigator.get())->text() : QString(),
+                 QStringLiteral("Post created successfully!"));
 }
 
 void TestUpdatesScreen::createWithPictureUploadsThenWrites() {
