@@ -73,15 +73,14 @@ void UpdatesCollections::deletePost(const QString& id, QObject* context, const D
 }
 
 void UpdatesCollections::reportPost(const QString& postId, QObject* context, const Done& done) {
+    auto reported = [done](const std::optional<CloudError>& error) {
+        // The reader reported this post before: that report stands, and this one is done.
+        if (error && error->code == QLatin1String("already-exists"))
+            return done(std::nullopt);
+        done(error);
+    };
     FirestoreClient::instance().createDocumentWithId(Reports, reportId(postId), {{QStringLiteral("postId"), postId}},
-                                                     ServerTime, context,
-                                                     [done](const std::optional<CloudError>& error) {
-                                                         // The reader reported this post before: that report stands,
-                                                         // and this one is done.
-                                                         if (error && error->code == QLatin1String("already-exists"))
-                                                             return done(std::nullopt);
-                                                         done(error);
-                                                     });
+                                                     ServerTime, context, reported);
 }
 
 void UpdatesCollections::uploadPicture(const QString& localPath, QObject* context,

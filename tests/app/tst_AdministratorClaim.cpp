@@ -20,16 +20,19 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "support/Fakes.h"
 #include "updates/UpdatesScreen.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,6 +57,7 @@ private Q_SLOTS:
 
     void aSelfMadeAccountIsToldItIsNoAdministrator();
     void anAdministratorWritesThroughTheFeed();
+    void aRefusedWriteEndsTheFormsProgress();
 
 private:
     int call(const QByteArray& verb, const QString& url, const QJsonObject& body = {});
@@ -68,6 +72,8 @@ private:
     QString m_auth;
     QString m_firestore;
     std::unique_ptr<TavrinApp> m_window;
+    // Answers the picture picker.
+    std::unique_ptr<FakePlatform> m_platform;
 };
 
 void TestAdministratorClaim::initTestCase() {
@@ -126,6 +132,7 @@ void TestAdministratorClaim::initTestCase() {
     wireHomeTargets();
     restartOnAccountChanges();
 
+    m_platform = std::make_unique<FakePlatform>();
     m_window = std::make_unique<TavrinApp>([] { return new SplashScreen; });
     m_window->resize(1280, 800);
     m_window->show();
@@ -262,6 +269,40 @@ void TestAdministratorClaim::anAdministratorWritesThroughTheFeed() {
     QTest::qWait(400); // the sheet slides in
     QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(feed->allPosts().size(), 0, 15000);
+}
+
+// Follows the administrator's sign-in above. The sample backend stores the picture, but its download address is
+// not one of the project's bucket, so the official emulator's rules refuse the post: the form says so and ends.
+void TestAdministratorClaim::aRefusedWriteEndsTheFormsProgress() {
+    QVERIFY2(FirebaseAuth::instance().isAdministrator(), "follows the administrator's sign-in");
+    const QString picture = m_state.filePath(QStringLiteral("hall.png"));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    m_platform->fileDialogs().imageAnswer = picture;
+
+    QVERIFY(home());
+    home()->setSelectedIndex(1);
+    auto* feed = qobject_cast<UpdatesScreen*>(home()->currentDestination());
+    QVERIFY(feed);
+    auto* create = feed->findChild<QAbstractButton*>(QStringLiteral("createPostButton"));
+    QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+    QTest::keyClicks(feed->findChild<QLineEdit*>(QStringLiteral("postTitleField")), QStringLiteral("Hall photo"));
+    QTest::keyClicks(feed->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField")),
+                     QStringLiteral("The new hall from outside."));
+    auto* addPhoto = feed->findChild<Button*>(QStringLiteral("addPhotoButton"));
+    QTest::mouseClick(addPhoto, Qt::LeftButton, {}, addPhoto->rect().center());
+    QCOMPARE(feed->chosenPicture(), picture);
+    auto* save = feed->findChild<Button*>(QStringLiteral("savePostButton"));
+    QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+    QVERIFY(feed->isSaving());
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBar::current(feed) ? MessageBar::current(feed)->text() : QString(),
+                              QStringLiteral("Post not created: permission denied."), 15000);
+    QVERIFY(!feed->isSaving());
+    QVERIFY(!feed->findChild<QProgressBar*>(QStringLiteral("uploadProgress"))->isVisible());
+    QVERIFY(feed->isFormVisible());
+    QCOMPARE(feed->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->text(), QStringLiteral("Hall photo"));
+    QVERIFY(feed->allPosts().isEmpty());
 }
 
 QTEST_MAIN(TestAdministratorClaim)
