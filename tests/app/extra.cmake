@@ -15,6 +15,12 @@ if(TEST app/tst_AccessibilityWalk)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
 
+# The chat key test starts the app on the sample backend.
+if(TEST app/tst_ChatKey)
+    target_compile_definitions(app_tst_ChatKey PRIVATE TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_ChatKey tavrin-sample-backend)
+endif()
+
 # Who may write the feed, through the real window: the sample backend signs in against the official Auth
 # emulator and the feed lives in the official Firestore emulator (the fixture of tests/updates/extra.cmake).
 # It empties them, as the rules test does, so the two never run at once.
