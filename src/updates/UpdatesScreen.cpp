@@ -459,7 +459,7 @@ void UpdatesScreen::saveRefused(const QString& what, const CloudError& error) {
     qCWarning(lcUpdates).noquote() << QStringLiteral("Error saving post: ") + error.toString();
     m_saving = false;
     redrawForm();
-    MessageBar::show(this, refusal(what, error), {.durationMs = 6000, .background = Tokens::error});
+    MessageBar::show(this, refusal(what, error), {.background = Tokens::error});
 }
 
 #include "UpdatesScreen.moc"
