@@ -13,3 +13,12 @@ set_tests_properties(app/single-instance PROPERTIES TIMEOUT 180)
 
 # The accessibility walk opens every screen, in both layouts.
 set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
+
+# Who may write the feed, through the real window: the sample backend signs in against the official Auth
+# emulator and the feed lives in the official Firestore emulator (the fixture of tests/updates/extra.cmake).
+# It empties them, as the rules test does, so the two never run at once.
+set_tests_properties(app/tst_AdministratorClaim PROPERTIES FIXTURES_REQUIRED rules_emulators
+                     RESOURCE_LOCK rules_emulators)
+set_property(TEST app/tst_AdministratorClaim APPEND PROPERTY ENVIRONMENT
+             "TAVRIN_RULES_EMULATOR_STATE=${tavrin_rules_emulator_state}"
+             "TAVRIN_MAKE_ADMIN=${PROJECT_SOURCE_DIR}/scripts/make-admin")
