@@ -117,7 +117,10 @@ void DocumentSearchScreen::showResults(const DocumentSearchResults& results) {
         entries.append({QStringLiteral("Could not be searched"), {}, {}, PassageList::Kind::Heading});
         places.append({QString(), 0});
         for (const QString& name : results.unreadable) {
-            entries.append({name, QStringLiteral("Damaged or protected by a password"), {}, PassageList::Kind::Note});
+            entries.append({name,
+                            QStringLiteral("Damaged, protected by a password, or too slow to read"),
+                            {},
+                            PassageList::Kind::Note});
             places.append({QString(), 0});
         }
     }

@@ -157,6 +157,8 @@ void TestHostileDocuments::searchListsItAsNotSearchable() {
     QCOMPARE(row(0), kSound);
     QCOMPARE(row(1), QStringLiteral("Could not be searched"));
     QCOMPARE(row(2), kDeep);
+    QCOMPARE(results->model()->index(2, 0).data(PassageList::CaptionRole).toString(),
+             QStringLiteral("Damaged, protected by a password, or too slow to read"));
 }
 
 void TestHostileDocuments::solvedAssignmentViewerSaysItCouldNotBeLoaded() {
