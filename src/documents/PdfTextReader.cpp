@@ -183,14 +183,14 @@ qint64 PdfTextReader::spareProcessId() {
 }
 
 void PdfTextReader::readFile(const QString& path) {
-    start("file\n" + QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    start("file\n", QFile::encodeName(QFileInfo(path).absoluteFilePath()));
 }
 
 void PdfTextReader::readData(const QByteArray& data) {
-    start("data\n" + data);
+    start("data\n", data);
 }
 
-void PdfTextReader::start(const QByteArray& request) {
+void PdfTextReader::start(const QByteArray& kind, const QByteArray& payload) {
     cancel();
     m_output.clear();
     m_header.clear();
@@ -228,7 +228,9 @@ void PdfTextReader::start(const QByteArray& request) {
         return;
     }
     m_deadline->start(limits.wallMs);
-    m_process->write(request);
+    // In two writes: a document of many megabytes is not copied to go after its kind.
+    m_process->write(kind);
+    m_process->write(payload);
     m_process->closeWriteChannel();
 }
 

@@ -68,7 +68,7 @@ Q_SIGNALS:
     void finished(const std::optional<QStringList>& pages);
 
 private:
-    void start(const QByteArray& request);
+    void start(const QByteArray& kind, const QByteArray& payload);
     void takeOutput();
     void end(bool read);
 
