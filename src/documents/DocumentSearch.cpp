@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <memory>
 
@@ -199,9 +198,10 @@ DocumentSearch& DocumentSearch::shared() {
     if (search && search->folder() != Paths::documentsDir())
         delete search;
     if (!search) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        search = new DocumentSearch(data + QStringLiteral("/search-index.sqlite"), Paths::documentsDir(),
-                                    QCoreApplication::instance());
+        // Without a data folder the index is a temporary one (SQLite's, for an empty name).
+        const QString data = Paths::dataDir();
+        search = new DocumentSearch(data.isEmpty() ? QString() : data + QStringLiteral("/search-index.sqlite"),
+                                    Paths::documentsDir(), QCoreApplication::instance());
     }
     return *search;
 }

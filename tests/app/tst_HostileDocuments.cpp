@@ -84,7 +84,9 @@ void TestHostileDocuments::initTestCase() {
         30000));
 
     QStandardPaths::setTestModeEnabled(true);
+    // A folder and an index of its own: other tests may search theirs meanwhile.
     Paths::setDocumentsDirForTesting(m_documents.path());
+    Paths::setDataDirForTesting(m_state.filePath(QStringLiteral("data")));
     QVERIFY(writeNestedFormsPdf(m_documents.filePath(kDeep), 30));
     QVERIFY(writeTextPdf(m_documents.filePath(kSound), {QStringLiteral("A sound unit on sorting.")}));
     QFile catalogue(m_documents.filePath(QStringLiteral("SolvedAssignments.json")));
