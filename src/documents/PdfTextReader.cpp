@@ -239,7 +239,8 @@ void PdfTextReader::takeOutput() {
         return;
     QByteArray chunk = m_process->readAllStandardOutput();
     m_taken += chunk.size();
-    if (m_taken > limits().textBytes) {
+    // Only texts kept take memory: counting pages takes none.
+    if (m_keep == Keep::Texts && m_taken > limits().textBytes) {
         qCWarning(lcDocuments).noquote() << QStringLiteral("PDF reader: more text than the limit, stopped");
         end(false);
         return;

@@ -15,7 +15,7 @@ struct PdfReadLimits {
     int cpuSeconds = 30;
     qint64 memoryBytes = qint64(2) << 30; // address space
     int wallMs = 90000;
-    qint64 textBytes = qint64(64) << 20; // page texts taken in, at most
+    qint64 textBytes = qint64(64) << 20; // page texts kept, at most
 
     bool operator==(const PdfReadLimits&) const = default;
 };
