@@ -53,6 +53,7 @@ private Q_SLOTS:
     void documentBeyondALimitIsUnreadableUntilItChanges_data();
     void documentBeyondALimitIsUnreadableUntilItChanges();
     void stoppingKillsTheHelperAtOnce();
+    void moreTextThanTheLimitIsUnreadable();
     void theIndexIsTheUsersAlone_data();
     void theIndexIsTheUsersAlone();
 
@@ -298,6 +299,16 @@ void DocumentSearchTest::stoppingKillsTheHelperAtOnce() {
     // A wait for the document would take until a limit ends the helper (seconds): this is a kill.
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(runningPdfHelpers().isEmpty());
+}
+
+void DocumentSearchTest::moreTextThanTheLimitIsUnreadable() {
+    // The helper gives 137 bytes for networks (its page count and two short pages), over 300 for algorithms.
+    PdfTextReader::setLimits({30, qint64(2) << 30, 90000, 200});
+    DocumentSearch search(indexPath(), m_folder->path());
+    refresh(search);
+    const DocumentSearchResults results = find(search, QStringLiteral("routing"));
+    QCOMPARE(places(results), QStringList{"networks:1"});
+    QCOMPARE(results.unreadable, QStringList{kAlgorithms});
 }
 
 // What the student's documents say is the student's business: the index, its journals and its folder are
