@@ -76,13 +76,6 @@ std::optional<QString> ChatState::encryptionPassword(QString* error) const {
     return password;
 }
 
-std::optional<QString> ChatState::apiKey(QString* error) const {
-    auto key = EnvVariables::value(QStringLiteral("GEMINI_API_KEY"));
-    if (!key && error)
-        *error = QStringLiteral("Gemini API key not found in .env file");
-    return key;
-}
-
 // ---- Store operations -------------------------------------------------------------------------
 
 void ChatState::loadPreviousChats() {
@@ -216,14 +209,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
         done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
     };
-    QString error;
-    const auto key = apiKey(&error);
-    if (!key) {
-        failed(error);
-        return;
-    }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
-    GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
+    GeminiClient::generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             failed(response.errorText);
             return;
@@ -331,16 +318,10 @@ void ChatState::postMessage(const QString& text, const QByteArray& jpeg) {
     if (!jpeg.isEmpty())
         turn.parts.push_back(
             OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
-    QString keyError;
-    const auto key = apiKey(&keyError);
-    if (!key) {
-        failSend(QStringLiteral("Error sending message: ") + keyError);
-        return;
-    }
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    GeminiClient(*key).generateContent(contents, this,
-                                       [this, text](const HttpResponse& response) { handleReply(text, response); });
+    GeminiClient::generateContent(contents, this,
+                                  [this, text](const HttpResponse& response) { handleReply(text, response); });
 }
 
 void ChatState::failSend(const QString& why) {

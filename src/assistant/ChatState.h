@@ -81,7 +81,6 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> encryptionPassword(QString* error) const;
-    std::optional<QString> apiKey(QString* error) const;
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);
     void prepareInitialMessage(std::function<void(const QString& text)> done);
