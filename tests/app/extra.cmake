@@ -14,3 +14,9 @@ if(TEST app/tst_AccessibilityWalk)
     add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
+
+# A student's walk through the relay's features on the sample backend.
+if(TEST app/tst_RelayWalk)
+    target_compile_definitions(app_tst_RelayWalk PRIVATE TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_RelayWalk tavrin-sample-backend)
+endif()
