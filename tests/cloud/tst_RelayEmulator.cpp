@@ -97,6 +97,8 @@ private Q_SLOTS:
     void anAdministratorSendsWithTheirOwnSessionAndSigningOutStartsAnAnonymousOne() {
         const QString email = QStringLiteral("admin%1@example.com").arg(QDateTime::currentMSecsSinceEpoch());
         createAccount(email, QStringLiteral("admin-pass"));
+        // A student's anonymous session first: signing in replaces it.
+        QCOMPARE(sendMessage(QStringLiteral("before signing in")).status, 200);
         Outcome signedIn;
         QObject context;
         FirebaseAuth::instance().signIn(email, QStringLiteral("admin-pass"), &context, recordInto(signedIn));
