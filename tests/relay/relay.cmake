@@ -1,11 +1,11 @@
 # The relay (functions/) in the Functions emulator beside the Auth and Firestore emulators, with loopback
 # stand-ins of Gemini and Telegram behind it. One fixture starts them for every test that needs the relay.
 
-# The relay's TypeScript, compiled into functions/lib, which the emulator loads (scripts/install-deps installed
-# its packages and compiled it first).
+# The relay's TypeScript, compiled into functions/lib, which the emulator loads. scripts/install-deps installs its
+# packages and compiles it first; a build without them says so and leaves the relay tests to fail at their start.
 file(GLOB tavrin_relay_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/functions/src/*.ts)
 add_custom_command(OUTPUT ${PROJECT_SOURCE_DIR}/functions/lib/index.js
-                   COMMAND npm run --prefix ${PROJECT_SOURCE_DIR}/functions --silent build
+                   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/relay/compile-functions
                    DEPENDS ${tavrin_relay_sources} ${PROJECT_SOURCE_DIR}/functions/tsconfig.json
                            ${PROJECT_SOURCE_DIR}/functions/package-lock.json
                    COMMENT "Compiling the relay's TypeScript")
