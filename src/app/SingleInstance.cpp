@@ -6,10 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
 
@@ -24,15 +22,15 @@ constexpr qint64 kLongestRequest = 64;
 
 SingleInstance::SingleInstance(const QString& folder, const QString& key, QObject* parent)
     : QObject(parent)
-    , m_socketPath(folder + QStringLiteral("/tavrin-") + key)
-    , m_lock(m_socketPath + QStringLiteral(".lock")) {}
+    , m_socketPath(folder.isEmpty() ? QString() : folder + QStringLiteral("/tavrin-") + key)
+    , m_lock(folder.isEmpty() ? QString() : m_socketPath + QStringLiteral(".lock")) {}
 
 SingleInstance::~SingleInstance() = default;
 
 std::unique_ptr<SingleInstance> SingleInstance::forThisUser() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = Paths::runtimeDir();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        qCWarning(lcApp) << "No private runtime folder for the instance lock, a second start will not be caught";
     const QByteArray data = (Paths::documentsDir() + QLatin1Char('\n') + Preferences::filePath()).toUtf8();
     const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16);
     return std::make_unique<SingleInstance>(folder, QString::fromLatin1(key));

@@ -15,6 +15,12 @@ if(TEST app/tst_AccessibilityWalk)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
 
+# The chat key test starts the app on the sample backend.
+if(TEST app/tst_ChatKey)
+    target_compile_definitions(app_tst_ChatKey PRIVATE TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_ChatKey tavrin-sample-backend)
+endif()
+
 # A student's walk through the relay's features on the sample backend.
 if(TEST app/tst_RelayWalk)
     target_compile_definitions(app_tst_RelayWalk PRIVATE TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")

@@ -9,6 +9,7 @@
 #include "materials/BooksScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/CourseRequestForm.h"
+#include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/ui/Button.h"
@@ -73,6 +74,9 @@ private Q_SLOTS:
             30000));
 
         QStandardPaths::setTestModeEnabled(true);
+        // Folders of its own: the chat store and its key are not shared with tests running beside it.
+        Paths::setDocumentsDirForTesting(m_state.filePath(QStringLiteral("documents")));
+        Paths::setDataDirForTesting(m_state.filePath(QStringLiteral("data/Tavrin")));
         qputenv("TAVRIN_SETTINGS", settings.toUtf8());
         Settings::load();
         TavrinApp::configure(*qApp);
@@ -87,6 +91,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         m_window.reset();
+        Paths::setDocumentsDirForTesting(QString());
+        Paths::setDataDirForTesting(QString());
         m_backend.kill();
         m_backend.waitForFinished(5000);
     }

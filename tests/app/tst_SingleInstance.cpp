@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,55 @@ private Q_SLOTS:
         InstanceLock lock(folder.filePath(QStringLiteral("missing/instance.lock")));
         QCOMPARE(lock.tryLock(), InstanceLock::Outcome::Failed);
         QCOMPARE(lock.holder(), 0);
+    }
+
+    // A link planted at the lock's name is not followed: the lock would truncate whatever it points at.
+    void aLinkPlantedAtTheLockIsNotFollowed() {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("precious"));
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("the user's own words\n");
+        precious.close();
+        const QString path = folder.filePath(QStringLiteral("instance.lock"));
+        QVERIFY(QFile::link(target, path));
+        {
+            InstanceLock lock(path);
+            QCOMPARE(lock.tryLock(), InstanceLock::Outcome::Failed);
+        }
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("the user's own words\n"));
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    // Without a private folder (a runtime folder open to others, a name in the temporary folder taken by
+    // someone else) nothing is locked or opened anywhere, and the program still starts.
+    void withoutAPrivateFolderNothingIsLocked() {
+        const QString key = QStringLiteral("no-folder-%1").arg(QCoreApplication::applicationPid());
+        SingleInstance instance(QString(), key);
+        QVERIFY(instance.claim());
+        instance.listen();
+        QCOMPARE(instance.socketPath(), QString());
+        QVERIFY(!QFile::exists(QStringLiteral("/tavrin-") + key + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(QStringLiteral("tavrin-") + key + QStringLiteral(".lock")));
+    }
+
+    // The lock and the socket of a real start live in the app's private runtime folder, 0600 and 0700.
+    void theLockAndSocketLiveInAPrivateFolder() {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto instance = SingleInstance::forThisUser();
+        qputenv("XDG_RUNTIME_DIR", old);
+        QVERIFY(instance->claim());
+        instance->listen();
+        const QString folder = runtime.filePath(QStringLiteral("tavrin"));
+        QCOMPARE(QFileInfo(instance->socketPath()).absolutePath(), folder);
+        QVERIFY(QFileInfo(instance->socketPath()).exists());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(instance->socketPath() + QStringLiteral(".lock")).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
     void bringToFrontShowsTheWindow_data() {

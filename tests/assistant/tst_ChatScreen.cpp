@@ -1,6 +1,7 @@
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
+#include "assistant/DeviceKey.h"
 #include "assistant/HistoryDrawer.h"
 #include "assistant/MessageList.h"
 #include "cloud/EnvVariables.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Theme.h"
 #include "support/Fakes.h"
 #include "support/FirebaseTestSupport.h"
+#include "support/KeyringStandIn.h"
 #include "support/LoopbackServer.h"
 
 #include <QAccessible>
@@ -128,6 +130,10 @@ private Q_SLOTS:
         FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), QStringLiteral("screen-token"), 3600);
         EnvVariables::clearForTesting();
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), QStringLiteral("pw"));
+        auto keyring = std::make_shared<KeyringStandIn::Store>();
+        keyring->entries.insert(DeviceKey::keyringName(), QStringLiteral("pw"));
+        DeviceKey::instance().resetForTesting(
+            std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::Working, std::move(keyring)));
         m_dir = std::make_unique<QTemporaryDir>();
         m_platform = std::make_unique<FakePlatform>();
         m_navigator = std::make_unique<Navigator>();
