@@ -8,12 +8,22 @@ import {relay} from "./upstream";
 export interface ModelRelayConfig {
     apiBase: string;
     apiKey: string;
+    // The models served; empty: any.
+    models: string[];
     perHour: number;
     bodyLimit: number;
 }
 
 // The one method relayed; the model name is the caller's choice, as long as it is a plain name.
-const modelPath = /^\/v1(beta)?\/models\/[A-Za-z0-9][A-Za-z0-9._-]*:generateContent$/;
+const modelPath = /^\/v1(?:beta)?\/models\/([A-Za-z0-9][A-Za-z0-9._-]*):generateContent$/;
+
+// The model that a request path asks generateContent of, or null when the path asks anything else or a model
+// outside `models` (when that names any).
+export function relayedModel(path: string, models: string[]): string | null {
+    const model = modelPath.exec(path)?.[1];
+    if (!model || (models.length > 0 && !models.includes(model))) return null;
+    return model;
+}
 
 // Refusals speak the Gemini API's own error envelope, so the app reads them as it reads the API's.
 function refuse(response: Response, code: number, status: string, message: string) {
@@ -27,7 +37,8 @@ export async function relayModelRequest(request: Request, response: Response, co
     if (!uid) return refuse(response, 401, "UNAUTHENTICATED", "A valid Firebase ID token is required");
     if (request.rawBody.length > config.bodyLimit)
         return refuse(response, 413, "INVALID_ARGUMENT", "The request is too large");
-    if (!modelPath.test(request.path)) return refuse(response, 404, "NOT_FOUND", "Only generateContent is relayed");
+    if (!relayedModel(request.path, config.models))
+        return refuse(response, 404, "NOT_FOUND", "Only generateContent of the relayed models is relayed");
     if (!(await takeAllowance(uid, "model", config.perHour)))
         return refuse(response, 429, "RESOURCE_EXHAUSTED", "Too many model requests this hour");
 

@@ -16,6 +16,9 @@ const telegramChatId = defineSecret("TELEGRAM_CHAT_ID");
 const geminiApiBase = defineString("GEMINI_API_BASE", {default: "https://generativelanguage.googleapis.com"});
 const telegramApiBase = defineString("TELEGRAM_API_BASE", {default: "https://api.telegram.org"});
 
+// The models the relay serves, comma-separated; empty: any plain model name.
+const geminiModels = defineString("GEMINI_MODELS", {default: ""});
+
 // What one account may send in an hour, and how large one request may be.
 const modelRequestsPerHour = defineInt("MODEL_REQUESTS_PER_HOUR", {default: 60});
 const telegramSendsPerHour = defineInt("TELEGRAM_SENDS_PER_HOUR", {default: 10});
@@ -27,6 +30,11 @@ export const gemini = onRequest({secrets: [geminiApiKey], maxInstances: 10}, (re
     relayModelRequest(request, response, {
         apiBase: geminiApiBase.value(),
         apiKey: geminiApiKey.value(),
+        models: geminiModels
+            .value()
+            .split(",")
+            .map((name) => name.trim())
+            .filter((name) => name.length > 0),
         perHour: modelRequestsPerHour.value(),
         bodyLimit: modelBodyLimit.value(),
     }),

@@ -22,6 +22,8 @@ add_test(NAME relay/emulators-stop
 set_tests_properties(relay/emulators-stop PROPERTIES FIXTURES_CLEANUP relay_emulators)
 
 add_test(NAME relay/functions COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/relay/relay.test.js)
+# The model relay's path rule, on the built code alone.
+add_test(NAME relay/model-path COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/relay/model-path.test.js)
 set(tavrin_relay_tests relay/functions)
 foreach(test cloud/tst_RelayEmulator assistant/tst_ModelRelay)
     if(TEST ${test})
