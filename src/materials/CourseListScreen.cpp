@@ -143,6 +143,7 @@ void CourseListScreen::showAddCourseBottomSheet() {
 void CourseListScreen::sendMessage(CourseRequestForm* form) {
     if (!form->validate())
         return;
+    // No relay to send through: none is set, and no Firebase project names one.
     if (TelegramClient::methodUrl(QStringLiteral("sendMessage")).isEmpty()) {
         MessageBar::show(this, QStringLiteral("Error: Missing Telegram configuration"));
         return;
