@@ -26,7 +26,8 @@ const modelBodyLimit = defineInt("MODEL_BODY_LIMIT_BYTES", {default: 8 * 1024 * 
 const telegramBodyLimit = defineInt("TELEGRAM_BODY_LIMIT_BYTES", {default: 20 * 1024 * 1024});
 
 // models/{model}:generateContent of the Gemini API, at <function address>/v1beta/models/{model}:generateContent.
-export const gemini = onRequest({secrets: [geminiApiKey], maxInstances: 10}, (request, response) =>
+// A long conversation with a picture can keep the model busy for more than the default minute.
+export const gemini = onRequest({secrets: [geminiApiKey], maxInstances: 10, timeoutSeconds: 180}, (request, response) =>
     relayModelRequest(request, response, {
         apiBase: geminiApiBase.value(),
         apiKey: geminiApiKey.value(),
