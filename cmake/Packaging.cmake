@@ -24,6 +24,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/tavrin.desktop DESTINATION ${CMAKE_IN
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TAVRIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tavrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The notices timer of the user's service manager; installed switched off (the profile switches it on).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tavrin-notices.service ${PROJECT_SOURCE_DIR}/packaging/tavrin-notices.timer
+        DESTINATION lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 

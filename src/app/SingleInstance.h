@@ -35,17 +35,19 @@ public:
     void listen();
 
     // For a start that found the lock taken: asks the running instance to show its
-    // window; true once it has confirmed within `wait`.
-    bool askRunningToActivate(std::chrono::milliseconds wait);
+    // window, and on it a notice list and one of its entries when given (as on the command
+    // line); true once it has confirmed within `wait`.
+    bool askRunningToActivate(std::chrono::milliseconds wait, const QString& noticeList = {},
+                              const QString& noticeEntry = {});
 
     // The whole of a second start: asks, and on failure says why on stderr. Returns the exit code.
-    int handOverToRunning();
+    int handOverToRunning(const QString& noticeList = {}, const QString& noticeEntry = {});
 
     QString socketPath() const { return m_socketPath; }
 
 Q_SIGNALS:
-    // A later start asked for the window.
-    void activationRequested();
+    // A later start asked for the window; the notice list and entry it asked to show, when it did.
+    void activationRequested(const QString& noticeList, const QString& noticeEntry);
 
 private:
     void serve();

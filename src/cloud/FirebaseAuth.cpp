@@ -2,6 +2,7 @@
 
 #include "cloud/CloudLog.h"
 #include "cloud/FirebaseProject.h"
+#include "cloud/IdTokenClaims.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -188,6 +189,10 @@ void FirebaseAuth::withSession(QObject* context, const Done& ready) {
             return;
         withFreshToken(guard, ready);
     });
+}
+
+bool FirebaseAuth::isAdministrator() const {
+    return m_user && claimsNameAnAdministrator(idTokenClaims(m_idToken));
 }
 
 void FirebaseAuth::signOut(QObject* context, const Done& done) {

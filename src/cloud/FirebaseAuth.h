@@ -37,6 +37,9 @@ public:
     void signIn(const QString& email, const QString& password, QObject* context, const Done& done);
     // The signed-in administrator; absent when nobody or only the anonymous session is signed in.
     std::optional<CloudUser> currentUser() const;
+    // True while someone is signed in whose ID token carries the custom claim "admin: true" (set by
+    // scripts/make-admin). Read from the token at hand, so a claim taken away ends with the next renewal.
+    bool isAdministrator() const;
     void signOut(QObject* context, const Done& done);
 
     // Starts an anonymous session (accounts:signUp) unless one of any kind is held; nothing is shown.

@@ -20,6 +20,9 @@ namespace {
 struct LaterStart {
     bool claimed = true;
     bool activated = false;
+    // What the later start asks to show, as on its command line.
+    QString noticeList;
+    QString noticeEntry;
 };
 
 std::unique_ptr<QThread> startLater(const QString& folder, const QString& key, std::chrono::milliseconds wait,
@@ -28,7 +31,7 @@ std::unique_ptr<QThread> startLater(const QString& folder, const QString& key, s
         SingleInstance later(folder, key);
         outcome->claimed = later.claim();
         if (!outcome->claimed)
-            outcome->activated = later.askRunningToActivate(wait);
+            outcome->activated = later.askRunningToActivate(wait, outcome->noticeList, outcome->noticeEntry);
     }));
     thread->start();
     return thread;
@@ -39,7 +42,19 @@ std::unique_ptr<QThread> startLater(const QString& folder, const QString& key, s
 class TestSingleInstance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A later start asks the running one for its window, and for the notice list and entry it was
+    // started on (a notification's click), the address arriving whole whatever it holds.
+    void laterStartActivatesTheRunningOne_data() {
+        QTest::addColumn<QString>("noticeList");
+        QTest::addColumn<QString>("noticeEntry");
+        QTest::newRow("the window") << QString() << QString();
+        QTest::newRow("a notice") << QStringLiteral("date-sheets")
+                                  << QStringLiteral("https://u.example/June 2027 sheet.pdf?x=1&y=2\nactivate");
+    }
+
     void laterStartActivatesTheRunningOne() {
+        QFETCH(QString, noticeList);
+        QFETCH(QString, noticeEntry);
         QTemporaryDir folder;
         SingleInstance running(folder.path(), QStringLiteral("data"));
         QVERIFY(running.claim());
@@ -47,11 +62,14 @@ private Q_SLOTS:
         QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
         LaterStart outcome;
+        outcome.noticeList = noticeList;
+        outcome.noticeEntry = noticeEntry;
         const auto later = startLater(folder.path(), QStringLiteral("data"), 10s, &outcome);
         QTRY_VERIFY_WITH_TIMEOUT(later->isFinished(), 15000);
         QVERIFY(!outcome.claimed);
         QVERIFY(outcome.activated);
         QCOMPARE(activations.count(), 1);
+        QCOMPARE(activations.first(), (QVariantList{noticeList, noticeEntry}));
     }
 
     void aLaterStartWaitsForTheRunningOneToListen() {

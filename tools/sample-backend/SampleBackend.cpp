@@ -581,9 +581,9 @@ void SampleBackend::addStorageRoutes() {
         const std::string name = req.get_param_value("name");
         if (req.matches[1] != Bucket)
             return googleError(res, 404, "NOT_FOUND", "Not Found.");
-        // As the project's rules: signed-in uploads of pictures under "updates/", 10 MiB at most.
-        if (callerUid(req).empty())
-            return googleError(res, 401, "UNAUTHENTICATED", "Sign in to upload pictures.");
+        // As the project's rules: administrators' uploads of pictures under "updates/", 10 MiB at most.
+        if (administratorUid(req).empty())
+            return googleError(res, 403, "PERMISSION_DENIED", "Only administrators upload pictures.");
         const std::string type = req.get_header_value("Content-Type");
         if (name.rfind("updates/", 0) != 0 || name.find('/', 8) != std::string::npos || name.size() <= 8 ||
             type.rfind("image/", 0) != 0 || req.body.size() > size_t{10} * 1024 * 1024)
@@ -602,7 +602,7 @@ void SampleBackend::addStorageRoutes() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Firestore: "updates" read by everyone, written by its signed-in authors; "reported" write-only
+// Firestore: "updates" read by everyone, written by administrators who wrote them; "reported" write-only
 
 SampleBackend::Json SampleBackend::postDocument(const std::string& id, const Json& fields) const {
     const std::string time = fields.contains("timestamp") && fields["timestamp"].contains("timestampValue")
@@ -674,12 +674,13 @@ std::optional<SampleBackend::Caller> SampleBackend::caller(const httplib::Reques
         return std::nullopt;
     const bool anonymous =
         claims.value("/firebase/sign_in_provider"_json_pointer, std::string()) == std::string("anonymous");
-    return Caller{claims["user_id"].get<std::string>(), anonymous};
+    return Caller{claims["user_id"].get<std::string>(), anonymous, claims.value("admin", false) == true};
 }
 
-std::string SampleBackend::callerUid(const httplib::Request& request) const {
+std::string SampleBackend::administratorUid(const httplib::Request& request) const {
+    // As the project's rules: only a token with the claim admin: true (scripts/make-admin) writes posts.
     const std::optional<Caller> who = caller(request);
-    return who && !who->anonymous ? who->uid : std::string();
+    return who && who->administrator && !who->anonymous ? who->uid : std::string();
 }
 
 std::string SampleBackend::issueAnonymousToken(const std::string& uid) {
@@ -765,7 +766,7 @@ void SampleBackend::addCommitRoute(const std::string& documents) {
             if (transform.value("setToServerValue", "") == "REQUEST_TIME")
                 fields[transform.value("fieldPath", "timestamp")] = {{"timestampValue", time}};
         const Json precondition = write.value("currentDocument", Json::object());
-        const std::string uid = callerUid(req);
+        const std::string uid = administratorUid(req);
 
         const std::lock_guard lock(m_mutex);
         if (collection == "reported") {
@@ -806,7 +807,7 @@ void SampleBackend::addCommitRoute(const std::string& documents) {
 void SampleBackend::addDeleteRoute(const std::string& documents) {
     m_server.Delete(documents + "/updates/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.matches[2];
-        const std::string uid = callerUid(req);
+        const std::string uid = administratorUid(req);
         const std::lock_guard lock(m_mutex);
         const auto existing = m_posts.find(id);
         if (existing != m_posts.end() &&

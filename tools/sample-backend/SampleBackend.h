@@ -48,6 +48,7 @@ private:
     struct Caller {
         std::string uid;
         bool anonymous = false;
+        bool administrator = false; // the claim admin: true
     };
     struct TelegramRequest {
         std::string time;
@@ -77,8 +78,9 @@ private:
     // The account behind an "Authorization" header, or none for a missing token or one this backend cannot vouch
     // for: an anonymous session it started itself, or any token of the Auth emulator when that runs.
     std::optional<Caller> caller(const httplib::Request& request) const;
-    // The uid of a signed-in account that is not anonymous, empty otherwise.
-    std::string callerUid(const httplib::Request& request) const;
+    // The uid behind an "Authorization" header whose token carries the claim admin: true; empty for none,
+    // for an account that is no administrator, or for a token this backend cannot vouch for.
+    std::string administratorUid(const httplib::Request& request) const;
     // An unsigned ID token in the form of the Auth emulator's, of a new anonymous account.
     std::string issueAnonymousToken(const std::string& uid);
     // A PDF made on first request and kept.
