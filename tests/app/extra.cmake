@@ -7,10 +7,14 @@ endif()
 add_test(NAME app/single-instance COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/single-instance $<TARGET_FILE:tavrin>)
 set_tests_properties(app/single-instance PROPERTIES TIMEOUT 180)
 
-# The accessibility walk opens every screen against the sample backend.
+# These start the whole application on the sample backend (SampleApp in tests/support/AppTestSupport.h).
+foreach(name tst_AccessibilityWalk tst_HomeDestinations tst_RealShapes)
+    if(TEST app/${name})
+        target_compile_definitions(app_${name} PRIVATE TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+        add_dependencies(app_${name} tavrin-sample-backend)
+    endif()
+endforeach()
+# The accessibility walk opens every screen.
 if(TEST app/tst_AccessibilityWalk)
-    target_compile_definitions(app_tst_AccessibilityWalk PRIVATE
-        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
-    add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
