@@ -4,12 +4,14 @@
 #include "app/HomeWiring.h"
 #include "app/TavrinApp.h"
 #include "cloud/FirebaseAuth.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -31,7 +33,8 @@ inline void loadOfflineSettings() {
 #ifdef TAVRIN_SAMPLE_BACKEND
 // The whole application on the sample backend (a loopback stand-in for every service), as a student starts
 // it: the real window with the home screen at the bottom of its stack and every home target wired.
-// Needs TAVRIN_SAMPLE_BACKEND (the backend's binary, set by tests/app/extra.cmake).
+// Its documents, temporary and data folders are its own. Needs TAVRIN_SAMPLE_BACKEND (the backend's binary, set by
+// tests/app/extra.cmake).
 class SampleApp final {
     Q_DISABLE_COPY_MOVE(SampleApp)
 public:
@@ -65,7 +68,15 @@ public:
         if (!listening)
             return false;
 
+        // Folders of its own: what other tests leave in the user's documents must not show here.
         QStandardPaths::setTestModeEnabled(true);
+        for (const auto& [folder, set] :
+             {std::pair{"documents", &Paths::setDocumentsDirForTesting},
+              std::pair{"temp", &Paths::setTempDirForTesting}, std::pair{"data", &Paths::setDataDirForTesting}}) {
+            const QString path = m_state.filePath(QString::fromLatin1(folder));
+            QDir().mkpath(path);
+            set(path);
+        }
         qputenv("TAVRIN_SETTINGS", settings.toUtf8());
         Settings::load();
         TavrinApp::configure(*qApp);
