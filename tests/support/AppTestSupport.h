@@ -4,6 +4,7 @@
 #include "app/HomeWiring.h"
 #include "app/TavrinApp.h"
 #include "cloud/FirebaseAuth.h"
+#include "cloud/KeyFile.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
@@ -82,6 +83,12 @@ public:
         TavrinApp::configure(*qApp);
         FirebaseAuth::instance();
         wireHomeTargets();
+        // What the splash screen does first: the key file into EnvVariables.
+        bool keysRead = false;
+        QObject context;
+        downloadAndLoadEnvFile(&context, [&keysRead] { keysRead = true; });
+        if (!QTest::qWaitFor([&] { return keysRead; }, 15000))
+            return false;
 
         m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
         m_window->resize(size);
