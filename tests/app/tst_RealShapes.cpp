@@ -1,8 +1,11 @@
 // Real pages and real answers, reached through the window from the home screen on the sample backend:
-// the model's answers as the real API shapes them, shown in the chat.
+// a block longer than one page of the repository's lists, and the model's answers as the real API shapes them,
+// shown in the chat.
 
 #include "assistant/ChatWidgets.h"
+#include "materials/TopicsScreen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Card.h"
 #include "platform/ui/Dialog.h"
 #include "support/AppTestSupport.h"
 #include "support/LoopbackServer.h"
@@ -52,6 +55,21 @@ QStringList bubbleTexts(QWidget* root) {
     return texts;
 }
 
+// Clicks the first shown card named `name`, once the screen has made it.
+bool clickCard(SampleApp& app, const QString& name) {
+    return QTest::qWaitFor(
+        [&] {
+            for (Card* card : app.navigator()->top()->findChildren<Card*>()) {
+                if (card->isVisible() && card->accessibleName() == name) {
+                    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+}
+
 } // namespace
 
 class TestRealShapes : public QObject {
@@ -60,6 +78,33 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_app.start());
         m_app.settle();
+    }
+
+    // The repository lists a block 20 units to a page; a student sees all 22 of the sample's long block.
+    void longBlockShowsEveryUnit() {
+        m_app.reset();
+        QVERIFY(m_app.click(QStringLiteral("booksOption")));
+        QTRY_COMPARE(m_app.shownTitle(), QStringLiteral("DARNU Courses"));
+        const QList<std::pair<QString, QString>> road = {
+            {QStringLiteral("Bachelor Programmes"), QStringLiteral("Bachelor Programmes Courses")},
+            {QStringLiteral("Bachelor of Computer Applications (sample)"),
+             QStringLiteral("Bachelor of Computer Applications (sample) Semesters")},
+            {QStringLiteral("Semester 1"), QStringLiteral("Semester 1 Subjects")},
+            {QStringLiteral("SCS-011: Computer Basics"), QStringLiteral("SCS-011: Computer Basics Chapters")},
+            {QStringLiteral("Block 3: Practice Set"), QStringLiteral("Block 3: Practice Set Topics")},
+        };
+        for (const auto& [card, title] : road) {
+            QVERIFY2(clickCard(m_app, card), qPrintable(card + QStringLiteral(" is not shown")));
+            QTRY_COMPARE(m_app.shownTitle(), title);
+        }
+        auto* topics = qobject_cast<TopicsScreen*>(m_app.navigator()->top());
+        QVERIFY(topics);
+        QTRY_VERIFY_WITH_TIMEOUT(!topics->isLoading(), 10000);
+        QCOMPARE(topics->shownEntries().size(), 22);
+        QCOMPARE(topics->shownEntries().first().title, QStringLiteral("Unit 6: Practice Set"));
+        QCOMPARE(topics->shownEntries().last().title, QStringLiteral("Unit 27: Practice Set"));
+        QTRY_COMPARE(topics->findChildren<Card*>(QStringLiteral("topicsCard")).size(), 22);
+        m_app.reset();
     }
 
     void chatShowsRealAnswerShapes_data() {
