@@ -1,6 +1,6 @@
 // Real pages and real answers, reached through the window from the home screen on the sample backend:
-// a block longer than one page of the repository's lists, and the model's answers as the real API shapes them,
-// shown in the chat.
+// a block longer than one page of the repository's lists, long titles in a narrow window, and the model's answers as
+// the real API shapes them, shown in the chat.
 
 #include "assistant/ChatWidgets.h"
 #include "materials/TopicsScreen.h"
@@ -11,6 +11,7 @@
 #include "support/LoopbackServer.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -104,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(topics->shownEntries().first().title, QStringLiteral("Unit 6: Practice Set"));
         QCOMPARE(topics->shownEntries().last().title, QStringLiteral("Unit 27: Practice Set"));
         QTRY_COMPARE(topics->findChildren<Card*>(QStringLiteral("topicsCard")).size(), 22);
+        m_app.reset();
+    }
+
+    // In a narrow window a long title is cut with "…", the whole of it kept as tooltip and accessible name.
+    void narrowTitleBarsElideLongTitles() {
+        m_app.window().resize(420, 800);
+        m_app.reset();
+        QVERIFY(m_app.click(QStringLiteral("booksOption")));
+        QVERIFY(clickCard(m_app, QStringLiteral("Bachelor Programmes")));
+        QVERIFY(clickCard(m_app, QStringLiteral("Bachelor of Computer Applications (sample)")));
+        const QString full = QStringLiteral("Bachelor of Computer Applications (sample) Semesters");
+        QTRY_COMPARE(m_app.shownTitle(), full);
+        auto* title = m_app.navigator()->top()->findChild<QLabel*>(QStringLiteral("titleBarTitle"));
+        QVERIFY(title);
+        QTRY_VERIFY2(title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
+        QVERIFY(full.startsWith(title->text().chopped(1)));
+        QCOMPARE(title->toolTip(), full);
+        QCOMPARE(title->accessibleName(), full);
+        m_app.window().resize(1280, 800);
+        QTRY_COMPARE(title->text(), full);
         m_app.reset();
     }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/TitleBar.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
@@ -17,7 +18,7 @@ constexpr QChar kEllipsis(0x2026);
 bool insideCheckedBox(const QWidget* widget, const QWidget* root) {
     for (const QWidget* w = widget->parentWidget(); w && w != root->parentWidget(); w = w->parentWidget()) {
         if (qobject_cast<const Card*>(w) || qobject_cast<const ResponsiveGrid*>(w) ||
-            qobject_cast<const EmptyState*>(w))
+            qobject_cast<const EmptyState*>(w) || qobject_cast<const TitleBar*>(w))
             return true;
     }
     return false;

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Finds text cut off by its box: every visible label inside a card, a grid or an empty-state message below
+// Finds text cut off by its box: every visible label inside a card, a grid, an empty-state message or a title bar below
 // `root` must show its whole text, by fitting (wrapped within its width, or on one line within its width and
 // height) or by being elided with the full text as its tooltip and accessible name, and must lie inside every
 // box around it up to the scrolling area it belongs to; a push button there must be as wide as its label and
