@@ -18,3 +18,7 @@ endforeach()
 if(TEST app/tst_AccessibilityWalk)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
+# Checks the tour's screens too: text cut off, characters drawn as boxes.
+if(TEST app/tst_RealShapes)
+    target_link_libraries(app_tst_RealShapes PRIVATE tavrin_layoutcheck)
+endif()

@@ -1,7 +1,8 @@
 // Real pages and real answers, reached through the window from the home screen on the sample backend:
-// a block longer than one page of the repository's lists, long titles in a narrow window, and the model's answers as
-// the real API shapes them, shown in the chat.
+// a block longer than one page of the repository's lists, Hindi unit titles, long titles in a narrow window, and the
+// model's answers as the real API shapes them, shown in the chat.
 
+#include "LayoutCheck.h"
 #include "assistant/ChatWidgets.h"
 #include "materials/TopicsScreen.h"
 #include "platform/ui/Button.h"
@@ -11,9 +12,12 @@
 #include "support/LoopbackServer.h"
 
 #include <QAbstractButton>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 #include <mutex>
 #include <string>
@@ -105,6 +109,38 @@ private Q_SLOTS:
         QCOMPARE(topics->shownEntries().first().title, QStringLiteral("Unit 6: Practice Set"));
         QCOMPARE(topics->shownEntries().last().title, QStringLiteral("Unit 27: Practice Set"));
         QTRY_COMPARE(topics->findChildren<Card*>(QStringLiteral("topicsCard")).size(), 22);
+        m_app.reset();
+    }
+
+    // Units with Hindi titles are drawn with Devanagari glyphs, in the font the package depends on, not as boxes.
+    void hindiTitlesAreDrawn() {
+        m_app.reset();
+        QVERIFY(m_app.click(QStringLiteral("booksOption")));
+        for (const char* card : {"Bachelor Programmes", "Bachelor of Computer Applications (sample)", "Semester 1",
+                                 "SCS-011: Computer Basics", "Block 1: Foundations of Computer Basics"})
+            QVERIFY2(clickCard(m_app, QString::fromLatin1(card)), card);
+        QTRY_COMPARE(m_app.shownTitle(), QStringLiteral("Block 1: Foundations of Computer Basics Topics"));
+        const QString hindi = QStringLiteral("इकाई 2 संख्या पद्धतियाँ");
+        QLabel* title = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QLabel* label : m_app.navigator()->top()->findChildren<QLabel*>())
+                    if (label->isVisible() && label->text() == hindi)
+                        title = label;
+                return title != nullptr;
+            }(),
+            10000);
+        const QStringList boxes = textsWithMissingGlyphs(&m_app.window());
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        QTextLayout layout(hindi, title->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            families << run.rawFont().familyName();
+        QVERIFY2(families.contains(QStringLiteral("Noto Sans Devanagari")),
+                 qPrintable(families.join(QLatin1Char(','))));
         m_app.reset();
     }
 

@@ -139,6 +139,31 @@ private Q_SLOTS:
         QVERIFY2(clipped.first().contains(QLatin1String("\"status\"")), qPrintable(clipped.first()));
     }
 
+    // Characters no installed font can draw show as boxes; Hindi in the theme's font does not.
+    void missingGlyphs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("boxes");
+        const QString hindi = QStringLiteral("इकाई 2 संख्या पद्धतियाँ");
+        QTest::newRow("latin") << QStringLiteral("Unit 1: Introduction") << false << false;
+        QTest::newRow("devanagari") << hindi << false << false;
+        QTest::newRow("devanagari, bold") << hindi << true << false;
+        QTest::newRow("a character no font has") << QStringLiteral("Unit \u0378") << false << true;
+    }
+
+    void missingGlyphs() {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(bool, boxes);
+        QWidget window;
+        window.resize(400, 100);
+        auto* label = new Label(text, bold ? Label::Role::BodyStrong : Label::Role::Body, &window);
+        label->setObjectName(QStringLiteral("unitTitle"));
+        label->setGeometry(8, 8, 380, 40);
+        window.show();
+        QCOMPARE(textsWithMissingGlyphs(&window).size(), boxes ? 1 : 0);
+    }
+
     // Only cards, grids, empty-state messages and title bars are checked.
     void labelsElsewhereAreLeftAlone() {
         QWidget window;

@@ -10,3 +10,7 @@ class QWidget;
 // box around it up to the scrolling area it belongs to; a push button there must be as wide as its label and
 // padding need. One line per label or button that fails, naming it and what it lacks.
 QStringList clippedTexts(const QWidget* root);
+
+// Finds text drawn as empty boxes: every visible label below `root` whose font (with its fallbacks) has no glyph
+// for a character of its text. One line per label, naming it and its text.
+QStringList textsWithMissingGlyphs(const QWidget* root);

@@ -7,10 +7,10 @@
 // deeper in (materials chain, post detail, sign-in, ID card, about, FAQ) are opened directly.
 // Every step first checks the title of the screen it reached (or the name of the open overlay) and fails on another.
 // Fails (exit 1) when a screen shows the network-error view, a card or grid cuts off its text
-// (LayoutCheck.h), or the debug log gets an "Uncaught failure" line. An option that opens nothing yet is listed as
-// skipped. With TAVRIN_TOUR_SECRETS naming the sample backend's key-file values (run-tour sets it), it also fails when
-// one of them shows in the debug log, in any text on screen, or in any file under the app's home, XDG and temporary
-// folders.
+// or shows a character its fonts cannot draw (LayoutCheck.h), or the debug log gets an "Uncaught failure" line. An
+// option that opens nothing yet is listed as skipped. With TAVRIN_TOUR_SECRETS naming the sample backend's key-file
+// values (run-tour sets it), it also fails when one of them shows in the debug log, in any text on screen, or in any
+// file under the app's home, XDG and temporary folders.
 
 #include "LayoutCheck.h"
 #include "SecretCheck.h"
@@ -179,6 +179,8 @@ public:
         }
         for (const QString& clipped : clippedTexts(&m_window))
             m_failures << m_current + QStringLiteral(": text cut off: ") + clipped;
+        for (const QString& boxes : textsWithMissingGlyphs(&m_window))
+            m_failures << m_current + QStringLiteral(": text drawn as boxes: ") + boxes;
         if (anyVisible(&m_window, {QStringLiteral("networkErrorView")}))
             m_failures << m_current + QStringLiteral(": shows the network-error view");
         std::printf("  %s\n", qPrintable(file));
