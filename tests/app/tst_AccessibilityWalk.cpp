@@ -17,7 +17,9 @@
 #include "materials/SubjectsScreen.h"
 #include "materials/TopicsScreen.h"
 #include "platform/Settings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
@@ -117,9 +119,32 @@ std::optional<Post> picturedPost(QWidget* context) {
     return pictured;
 }
 
+// The chat options dialog that a stored chat brings up when the chat opens; null when none comes.
+Dialog* chatOptions(Walk& w) {
+    Dialog* dialog = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (dialog = w.window().findChild<Dialog*>(QStringLiteral("chatOptionsDialog"))) != nullptr; }, 4000);
+    return dialog;
+}
+
+// The chat screen itself: with a chat stored, the student first answers the options dialog.
+void openChat(Walk& w) {
+    w.push(HomeTargets::instance().chat());
+    if (Dialog* dialog = chatOptions(w))
+        for (Button* button : dialog->buttons())
+            if (button->text() == QLatin1String("Continue Previous Chat"))
+                QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The chat opened again once a chat is stored (the "chat" row stores one): the options dialog.
+void openChatOptions(Walk& w) {
+    w.push(HomeTargets::instance().chat());
+    QVERIFY(chatOptions(w));
+}
+
 // Openers for the states that take more than one step.
 void openChatHistory(Walk& w) {
-    w.push(HomeTargets::instance().chat());
+    openChat(w);
     w.settle();
     w.click(QStringLiteral("menuButton"));
 }
@@ -188,7 +213,8 @@ const QList<ScreenCase>& screenTable() {
         {"admit-card", option("admitCardOption"), "Admit Card"},
         {"assignments", target(&HomeTargets::assignments), "Assignments Questions"},
         {"solved-assignments", target(&HomeTargets::solvedAssignments), "Solved Assignments"},
-        {"chat", target(&HomeTargets::chat), "Tavrin Ai"},
+        {"chat", openChat, "Tavrin Ai"},
+        {"chat-options", openChatOptions, "Chat Options"},
         {"chat-history", openChatHistory, "Chat history"},
         {"about", target(&HomeTargets::about), "About Tavrin"},
         {"faq", target(&HomeTargets::faq), "FAQs"},
