@@ -142,12 +142,15 @@ void readTopicPage(const std::shared_ptr<TopicPagesRead>& read, const QString& a
             },
             [read, address](const RepositoryPage& page, const TopicPage& topics) {
                 TopicPages& pages = read->pages;
+                // What the page said, without its parsed document: the rows are taken already.
+                RepositoryPage outcome = page;
+                outcome.document = HtmlDocument();
                 const bool first = pages.pagesRead == 0;
                 if (first)
-                    pages.first = page;
+                    pages.first = outcome;
                 if (!page.loaded) {
                     if (!first) {
-                        pages.laterFailure = page;
+                        pages.laterFailure = outcome;
                         pages.laterAddress = address;
                     }
                     read->done(pages);
