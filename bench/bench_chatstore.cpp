@@ -15,6 +15,7 @@
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
 #include "cloud/EnvVariables.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
@@ -187,6 +188,8 @@ void benchmarkTyping(QApplication& app) {
     EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
 
     QTemporaryDir dir;
+    // The chat key's file (no keyring answers here) goes with the run, not into the user's data folder.
+    Paths::setDataDirForTesting(dir.filePath(QStringLiteral("data")));
     ChatTimings timings;
     timings.startAnimationMs = 0;
     Navigator navigator;

@@ -81,7 +81,8 @@ Q_SIGNALS:
     void inputClearRequested();
 
 private:
-    std::optional<QString> encryptionPassword(QString* error) const;
+    // The chat store's key (DeviceKey); `error` says why there is none.
+    void withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done);
     std::optional<QString> apiKey(QString* error) const;
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);

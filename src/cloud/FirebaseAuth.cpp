@@ -2,6 +2,7 @@
 
 #include "cloud/CloudLog.h"
 #include "cloud/FirebaseProject.h"
+#include "cloud/IdTokenClaims.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -126,6 +127,10 @@ void FirebaseAuth::adopt(const CloudUser& user, const QString& idToken, const QS
 
 std::optional<CloudUser> FirebaseAuth::currentUser() const {
     return m_user;
+}
+
+bool FirebaseAuth::isAdministrator() const {
+    return m_user && claimsNameAnAdministrator(idTokenClaims(m_idToken));
 }
 
 void FirebaseAuth::signOut(QObject* context, const Done& done) {

@@ -31,6 +31,9 @@ public:
     // The e-mail address and password are sent exactly as given.
     void signIn(const QString& email, const QString& password, QObject* context, const Done& done);
     std::optional<CloudUser> currentUser() const;
+    // True while someone is signed in whose ID token carries the custom claim "admin: true" (set by
+    // scripts/make-admin). Read from the token at hand, so a claim taken away ends with the next renewal.
+    bool isAdministrator() const;
     void signOut(QObject* context, const Done& done);
 
     // Renews the ID token when it is about to run out, then calls `ready`.

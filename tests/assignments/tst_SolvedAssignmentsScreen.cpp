@@ -168,6 +168,8 @@ private:
         field(form, QStringLiteral("yourNameField"))->setText(QStringLiteral("Asha Rao"));
         m_platform->fileDialogs().pdfAnswer = pdfFiles({QStringLiteral("unit1.pdf"), QStringLiteral("unit2.pdf")});
         child<QAbstractButton>(form, QStringLiteral("pickFilesButton"))->click();
+        // Each picked file is checked off the UI thread.
+        QTRY_COMPARE(form->selectedFiles().size(), 2);
     }
 
     // The Bot API stand-in: answers sendDocument with `status`, after the test releases it.
@@ -522,16 +524,18 @@ private Q_SLOTS:
         auto* pick = child<QAbstractButton>(form, QStringLiteral("pickFilesButton"));
         m_platform->fileDialogs().pdfAnswer = pdfFiles({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
         pick->click();
+        QTRY_COMPARE(form->selectedFiles().size(), 2);
         const QStringList second =
             pdfFiles({QStringLiteral("c.pdf"), QStringLiteral("d.pdf"), QStringLiteral("e.pdf")});
         m_platform->fileDialogs().pdfAnswer = second;
         pick->click();
-        QCOMPARE(form->selectedFiles().size(), 3);
+        QTRY_COMPARE(form->selectedFiles().size(), 3);
         QCOMPARE(form->selectedFiles().at(0).baseName, QStringLiteral("c.pdf"));
         QCOMPARE(form->selectedFiles().at(2).path, second.at(2));
 
         m_platform->fileDialogs().pdfAnswer.clear(); // cancelled: the choice stays
         pick->click();
+        QTest::qWait(50);
         QCOMPARE(form->selectedFiles().size(), 3);
         shoot(m_navigator.get(), QStringLiteral("6-form-files"));
 
@@ -568,10 +572,10 @@ private Q_SLOTS:
         const LoopbackServer::Part document = request->parts.value(QStringLiteral("document"));
         QCOMPARE(document.fileName, QStringLiteral("Data_Structures_3_2024_Asha_Rao.zip"));
         QCOMPARE(document.contentType, QByteArray("application/octet-stream"));
-        QFile archive(m_temp->filePath(document.fileName));
-        QVERIFY(archive.open(QIODevice::ReadOnly)); // left in the temporary directory
-        QCOMPARE(document.content, archive.readAll());
         QVERIFY(document.content.startsWith("PK"));
+        // The archive and its private folder are gone once the send is done.
+        QTRY_COMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
 
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(QStringLiteral("SECRET")), qPrintable(message));
@@ -624,17 +628,17 @@ private Q_SLOTS:
         fillForm(form);
         child<QAbstractButton>(form, QStringLiteral("uploadButton"))->click();
         QTRY_VERIFY(!log.startingWith(logged).isEmpty());
-        // The flow stops: the overlay stays, nothing is emptied, the sheet stays open.
-        QCOMPARE(form->overlayText(), QStringLiteral("Uploading Files..."));
+        // The flow stops: the overlay ends with a message, nothing is emptied, the sheet stays open.
+        QTRY_COMPARE(form->overlayText(), QString());
+        QVERIFY(child<QAbstractButton>(form, QStringLiteral("uploadButton"))->isEnabled());
+        QCOMPARE(messageBarText(), QStringLiteral("The upload failed. Your entries are kept; please try again."));
         QVERIFY(sheet && !sheet->isClosing());
         QCOMPARE(field(form, QStringLiteral("courseNameField"))->text(), QStringLiteral("Data Structures"));
-        QCOMPARE(messageBarText(), QString());
+        QCOMPARE(form->selectedFiles().size(), 2);
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(QStringLiteral("SECRET")), qPrintable(message));
-        // "Cancel" is the way back to the form, entries kept.
-        child<QAbstractButton>(form, QStringLiteral("cancelUploadButton"))->click();
-        QCOMPARE(form->overlayText(), QString());
-        QCOMPARE(form->selectedFiles().size(), 2);
+        QTRY_COMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
     }
 
     void missingTokenSendsNothing() {
@@ -647,7 +651,8 @@ private Q_SLOTS:
         child<QAbstractButton>(form, QStringLiteral("uploadButton"))->click();
         QTRY_VERIFY(log.contains(
             QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables.")));
-        QCOMPARE(form->overlayText(), QStringLiteral("Uploading Files..."));
+        QTRY_COMPARE(form->overlayText(), QString());
+        QCOMPARE(messageBarText(), QStringLiteral("The upload failed. Your entries are kept; please try again."));
         QTest::qWait(50);
         QCOMPARE(m_server->requestCount(), 0);
     }
@@ -663,7 +668,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         const QString name = QStringLiteral(".._.._escape_3_2024_a_b.zip");
         QCOMPARE(m_server->lastRequest()->parts.value(QStringLiteral("document")).fileName, name);
-        QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        // Nothing was written beside the upload's own folder, and that is gone.
+        QTRY_COMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
     }
 };
 

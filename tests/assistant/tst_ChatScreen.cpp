@@ -1,6 +1,7 @@
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
+#include "assistant/DeviceKey.h"
 #include "assistant/HistoryDrawer.h"
 #include "assistant/MessageList.h"
 #include "cloud/EnvVariables.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
 #include "support/Fakes.h"
+#include "support/KeyringStandIn.h"
 #include "support/LoopbackServer.h"
 
 #include <QAccessible>
@@ -127,6 +129,10 @@ private Q_SLOTS:
         EnvVariables::clearForTesting();
         EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("screen-key"));
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), QStringLiteral("pw"));
+        auto keyring = std::make_shared<KeyringStandIn::Store>();
+        keyring->entries.insert(DeviceKey::keyringName(), QStringLiteral("pw"));
+        DeviceKey::instance().resetForTesting(
+            std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::Working, std::move(keyring)));
         m_dir = std::make_unique<QTemporaryDir>();
         m_platform = std::make_unique<FakePlatform>();
         m_navigator = std::make_unique<Navigator>();

@@ -1,11 +1,15 @@
 #include "assistant/ChatCrypto.h"
 #include "assistant/ChatState.h"
 #include "assistant/ChatStore.h"
+#include "assistant/DeviceKey.h"
 #include "cloud/EnvVariables.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "support/KeyringStandIn.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -20,7 +24,10 @@
 namespace {
 
 const QString ApiKey = QStringLiteral("test-key-0xC0FFEE");
+// This installation's chat key, as the keyring keeps it.
 const QString Password = QStringLiteral("store-pass-42");
+// The password every installation once shared, from the key file.
+const QString FormerPassword = QStringLiteral("former-public-password");
 const char* ModelPath = R"(/v1beta/models/[^/:]+:generateContent)";
 
 std::string replyWith(const std::string& text) {
@@ -133,6 +140,10 @@ private Q_SLOTS:
         EnvVariables::clearForTesting();
         EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
+        auto keyring = std::make_shared<KeyringStandIn::Store>();
+        keyring->entries.insert(DeviceKey::keyringName(), Password);
+        DeviceKey::instance().resetForTesting(
+            std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::Working, std::move(keyring)));
         m_timings = ChatTimings{};
         m_timings.retryWaitsMs = {40, 80};
         m_timings.typingDelayMs = 0;
@@ -756,11 +767,62 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(storePath()));
     }
 
+    // A store written before the device key opens once with the key file's password and is saved again
+    // with the device key, every chat kept.
+    void aStoreOfTheFormerPasswordMovesToTheDeviceKey() {
+        const QList<ChatRecord> chats{ChatRecord{QStringLiteral("2024-01-01T10:00:00.000"),
+                                                 QStringLiteral("kept"),
+                                                 {ChatMessage::gemini(QStringLiteral("hello"), QStringLiteral("x"))},
+                                                 {},
+                                                 QStringLiteral("2024-01-01T10:00:00.000")}};
+        {
+            ChatStore writer(storePath());
+            writer.save(chats, FormerPassword, nullptr);
+        }
+        EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), FormerPassword);
+        LogCapture log;
+        auto state = makeState();
+        QSignalSpy loaded(state.get(), &ChatState::loadFinished);
+        state->loadPreviousChats();
+        QVERIFY(loaded.wait());
+        QCOMPARE(state->chats(), chats);
+        state->store().waitForIdle();
+        QCOMPARE(storedChats(), chats); // opens with the device key now
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!ChatCrypto::decryptData(file.readAll(), FormerPassword, nullptr));
+        QCOMPARE(log.startingWith(QStringLiteral("Chat store saved again with this device's key")).size(), 1);
+        QVERIFY(log.startingWith(QStringLiteral("Error loading previous chats: ")).isEmpty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("previous_chats.json")});
+
+        // From now on the key file's password is not needed.
+        EnvVariables::clearForTesting();
+        auto later = makeState();
+        QSignalSpy loadedLater(later.get(), &ChatState::loadFinished);
+        later->loadPreviousChats();
+        QVERIFY(loadedLater.wait());
+        QCOMPARE(later->chats(), chats);
+        QVERIFY(!log.contains(Password));
+        QVERIFY(!log.contains(FormerPassword));
+    }
+
+    // A store that opens with neither key is unreadable: logged, and kept aside before the next save.
+    void unreadableStoreLogsAndStartsEmpty_data() {
+        QTest::addColumn<std::optional<QString>>("former");
+        QTest::newRow("no former password") << std::optional<QString>();
+        QTest::newRow("former password wrong too") << std::optional<QString>(FormerPassword);
+    }
     void unreadableStoreLogsAndStartsEmpty() {
+        QFETCH(std::optional<QString>, former);
+        EnvVariables::clearForTesting();
+        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
+        if (former)
+            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), *former);
+        const QByteArray unreadable = ChatCrypto::encryptData("{\"chats\":[]}", QStringLiteral("another password"));
         {
             QFile file(storePath());
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ChatCrypto::encryptData("{\"chats\":[]}", QStringLiteral("another password")));
+            file.write(unreadable);
         }
         LogCapture log;
         auto state = makeState();
@@ -772,16 +834,27 @@ private Q_SLOTS:
         startChat(*state);
         QCOMPARE(storedChats().size(), 1);
         QCOMPARE(log.startingWith(QStringLiteral("Unreadable chat store kept as ")).size(), 1);
+        const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("previous_chats.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(m_dir->filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), unreadable);
         QVERIFY(!log.contains(Password));
     }
 
-    void saveWithoutPasswordFailsSend() {
+    // With no key to be had (no keyring, no folder for the key file) a reply cannot be saved: the send fails.
+    void saveWithoutAKeyFailsSend() {
         auto state = makeState();
         startChat(*state);
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
+        QTemporaryDir home;
+        QFile blocker(home.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Paths::setDataDirForTesting(blocker.fileName() + QStringLiteral("/Tavrin"));
+        DeviceKey::instance().resetForTesting(std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::Unavailable));
         QSignalSpy failed(state.get(), &ChatState::sendFailed);
         send(*state, QStringLiteral("question"));
+        Paths::setDataDirForTesting(QString());
         QCOMPARE(failed.size(), 1);
         // The exchange stays on screen.
         QCOMPARE(state->chatHistory()[1].text, QStringLiteral("question"));

@@ -601,9 +601,9 @@ void SampleBackend::addStorageRoutes() {
         const std::string name = req.get_param_value("name");
         if (req.matches[1] != Bucket)
             return googleError(res, 404, "NOT_FOUND", "Not Found.");
-        // As the project's rules: signed-in uploads of pictures under "updates/", 10 MiB at most.
-        if (callerUid(req).empty())
-            return googleError(res, 401, "UNAUTHENTICATED", "Sign in to upload pictures.");
+        // As the project's rules: administrators' uploads of pictures under "updates/", 10 MiB at most.
+        if (administratorUid(req).empty())
+            return googleError(res, 403, "PERMISSION_DENIED", "Only administrators upload pictures.");
         const std::string type = req.get_header_value("Content-Type");
         if (name.rfind("updates/", 0) != 0 || name.find('/', 8) != std::string::npos || name.size() <= 8 ||
             type.rfind("image/", 0) != 0 || req.body.size() > size_t{10} * 1024 * 1024)
@@ -622,7 +622,7 @@ void SampleBackend::addStorageRoutes() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Firestore: "updates" read by everyone, written by its signed-in authors; "reported" write-only
+// Firestore: "updates" read by everyone, written by administrators who wrote them; "reported" write-only
 
 SampleBackend::Json SampleBackend::postDocument(const std::string& id, const Json& fields) const {
     const std::string time = fields.contains("timestamp") && fields["timestamp"].contains("timestampValue")
@@ -665,7 +665,7 @@ void SampleBackend::seedPosts() {
                                            url("/product"), today.addDays(-14));
 }
 
-std::string SampleBackend::callerUid(const httplib::Request& request) const {
+std::string SampleBackend::administratorUid(const httplib::Request& request) const {
     // Without the emulator nobody can sign in, so no token is any good.
     if (m_options.authEmulator.empty())
         return {};
@@ -683,8 +683,9 @@ std::string SampleBackend::callerUid(const httplib::Request& request) const {
         QByteArray::fromBase64(QByteArray::fromStdString(token.substr(first + 1, second - first - 1)),
                                QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const Json claims = Json::parse(payload.toStdString(), nullptr, false);
+    // As the project's rules: only a token with the claim admin: true (scripts/make-admin) writes posts.
     if (!claims.is_object() || claims.value("aud", "") != ProjectId || !claims.contains("user_id") ||
-        !claims["user_id"].is_string())
+        !claims["user_id"].is_string() || claims.value("admin", false) != true)
         return {};
     return claims["user_id"].get<std::string>();
 }
@@ -750,7 +751,7 @@ void SampleBackend::addCommitRoute(const std::string& documents) {
             if (transform.value("setToServerValue", "") == "REQUEST_TIME")
                 fields[transform.value("fieldPath", "timestamp")] = {{"timestampValue", time}};
         const Json precondition = write.value("currentDocument", Json::object());
-        const std::string uid = callerUid(req);
+        const std::string uid = administratorUid(req);
 
         const std::lock_guard lock(m_mutex);
         if (collection == "reported") {
@@ -791,7 +792,7 @@ void SampleBackend::addCommitRoute(const std::string& documents) {
 void SampleBackend::addDeleteRoute(const std::string& documents) {
     m_server.Delete(documents + "/updates/([^/]+)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.matches[2];
-        const std::string uid = callerUid(req);
+        const std::string uid = administratorUid(req);
         const std::lock_guard lock(m_mutex);
         const auto existing = m_posts.find(id);
         if (existing != m_posts.end() &&

@@ -68,8 +68,9 @@ private:
     void addTelegramRoutes();
     void addIndexRoutes();
 
-    // The uid behind an "Authorization" header, empty for none or one this backend cannot vouch for.
-    std::string callerUid(const httplib::Request& request) const;
+    // The uid behind an "Authorization" header whose token carries the claim admin: true; empty for none,
+    // for an account that is no administrator, or for a token this backend cannot vouch for.
+    std::string administratorUid(const httplib::Request& request) const;
     // A PDF made on first request and kept.
     const std::string& cachedPdf(const std::string& key, const std::string& title,
                                  const std::vector<std::string>& paragraphs);
