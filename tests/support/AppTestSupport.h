@@ -31,7 +31,6 @@ inline void loadOfflineSettings() {
     Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
 }
 
-#ifdef TAVRIN_SAMPLE_BACKEND
 // The whole application on the sample backend (a loopback stand-in for every service), as a student starts
 // it: the real window with the home screen at the bottom of its stack and every home target wired.
 // Its documents, temporary and data folders are its own. Needs TAVRIN_SAMPLE_BACKEND (the backend's binary, set by
@@ -172,4 +171,3 @@ private:
     std::unique_ptr<TavrinApp> m_window;
     HomePage* m_home = nullptr;
 };
-#endif
