@@ -1,6 +1,7 @@
 #include "assistant/GeminiClient.h"
 
 #include "cloud/Relay.h"
+#include "platform/Settings.h"
 
 #include <stdexcept>
 #include <string>

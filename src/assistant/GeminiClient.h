@@ -12,7 +12,7 @@
 // the API key; the request carries the session's ID token instead (cloud/Relay.h).
 class GeminiClient final {
 public:
-    // Posts the conversation; `done` gets the answer as it came (the caller reads it with answerText), or an
+    // Posts the conversation; `done` gets the answer as it came (the caller reads it with readAnswer), or an
     // answer-less response when the request could not be sent.
     static void generateContent(const QList<ConversationTurn>& turns, QObject* context, const HttpClient::Done& done);
 
