@@ -3,29 +3,22 @@
 // downloaded documents lists it as not searchable, the viewer of a solved assignment says it could
 // not be loaded, and the program ends at once while the helper still reads it.
 
-#include "app/HomePage.h"
-#include "app/HomeWiring.h"
-#include "app/TavrinApp.h"
 #include "assignments/PDFList.h"
-#include "cloud/FirebaseAuth.h"
 #include "documents/DocumentSearch.h"
 #include "documents/DocumentSearchScreen.h"
 #include "documents/DownloadsPage.h"
 #include "documents/PDFViewerScreen.h"
 #include "documents/PdfTextReader.h"
 #include "platform/Paths.h"
-#include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PassageList.h"
+#include "support/AppTestSupport.h"
 #include "support/PdfFixture.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -54,83 +47,37 @@ private Q_SLOTS:
     void programEndsAtOnceWhileItIsRead();
 
 private:
-    Navigator* navigator() const { return m_window->navigator(); }
+    Navigator* navigator() const { return m_app->navigator(); }
+    QString document(const QString& name) const { return Paths::documentsDir() + QLatin1Char('/') + name; }
     void click(const QString& objectName);
     void openSolvedAssignment(int row);
 
-    QTemporaryDir m_state;
-    QTemporaryDir m_documents;
-    QProcess m_backend;
-    std::unique_ptr<TavrinApp> m_window;
-    HomePage* m_home = nullptr;
+    std::unique_ptr<SampleApp> m_app;
 };
 
 void TestHostileDocuments::initTestCase() {
-    QVERIFY(m_state.isValid() && m_documents.isValid());
-    PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
-    const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-    m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-    m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-    m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_backend.start();
-    QVERIFY(m_backend.waitForStarted(10000));
-    QString started;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            m_backend.waitForReadyRead(50);
-            started += QString::fromUtf8(m_backend.readAllStandardOutput());
-            return started.contains(QLatin1String("listening on"));
-        },
-        30000));
-
-    QStandardPaths::setTestModeEnabled(true);
-    // A folder and an index of its own: other tests may search theirs meanwhile.
-    Paths::setDocumentsDirForTesting(m_documents.path());
-    Paths::setDataDirForTesting(m_state.filePath(QStringLiteral("data")));
-    QVERIFY(writeNestedFormsPdf(m_documents.filePath(kDeep), 30));
-    QVERIFY(writeTextPdf(m_documents.filePath(kSound), {QStringLiteral("A sound unit on sorting.")}));
-    QFile catalogue(m_documents.filePath(QStringLiteral("SolvedAssignments.json")));
+    m_app = std::make_unique<SampleApp>();
+    QVERIFY(m_app->start());
+    // The app's documents folder is its own.
+    QVERIFY(writeNestedFormsPdf(document(kDeep), 30));
+    QVERIFY(writeTextPdf(document(kSound), {QStringLiteral("A sound unit on sorting.")}));
+    QFile catalogue(document(QStringLiteral("SolvedAssignments.json")));
     QVERIFY(catalogue.open(QIODevice::WriteOnly) && catalogue.write(kCatalogue) > 0);
-    catalogue.close();
-
-    qputenv("TAVRIN_SETTINGS", settings.toUtf8());
-    Settings::load();
-    TavrinApp::configure(*qApp);
-    FirebaseAuth::instance();
-    wireHomeTargets();
-    m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_home = qobject_cast<HomePage*>(navigator()->top());
-    QVERIFY(m_home);
 }
 
 void TestHostileDocuments::cleanupTestCase() {
-    m_window.reset();
-    m_backend.kill();
-    m_backend.waitForFinished(5000);
+    m_app.reset();
 }
 
 void TestHostileDocuments::cleanup() {
     PdfTextReader::setLimits({});
-    if (!m_window)
-        return;
-    while (navigator()->depth() > 1)
-        navigator()->pop();
-    m_home->setSelectedIndex(0);
+    if (m_app && navigator())
+        m_app->reset();
 }
 
 void TestHostileDocuments::click(const QString& objectName) {
-    QWidget* target = nullptr;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     target = m_window->findChild<QWidget*>(objectName);
-                     return target && target->isVisible();
-                 },
-                 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return m_app->click(objectName); }, 10000),
              qPrintable(objectName + QStringLiteral(" is missing")));
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
 }
 
 // Home, "Solved Assignments", the course, the year, the semester, then the row's view button.
@@ -146,8 +93,8 @@ void TestHostileDocuments::openSolvedAssignment(int row) {
 
 void TestHostileDocuments::searchListsItAsNotSearchable() {
     PdfTextReader::setLimits({1, qint64(16) << 30, 60000});
-    m_home->setSelectedIndex(2);
-    QTRY_VERIFY(qobject_cast<DownloadsPage*>(m_home->currentDestination()));
+    m_app->destination(2);
+    QTRY_VERIFY(qobject_cast<DownloadsPage*>(m_app->home().currentDestination()));
     click(QStringLiteral("searchDocumentsButton"));
     QTRY_VERIFY(qobject_cast<DocumentSearchScreen*>(navigator()->top()));
     auto* screen = qobject_cast<DocumentSearchScreen*>(navigator()->top());
@@ -168,7 +115,7 @@ void TestHostileDocuments::solvedAssignmentViewerSaysItCouldNotBeLoaded() {
     openSolvedAssignment(0);
     auto* viewer = qobject_cast<PDFViewerScreen*>(navigator()->top());
     QVERIFY(viewer);
-    QCOMPARE(viewer->path(), m_documents.filePath(kDeep));
+    QCOMPARE(viewer->path(), document(kDeep));
     QLabel* message = nullptr;
     QTRY_VERIFY(message = viewer->findChild<QLabel*>(QStringLiteral("pdfMessage")));
     QTRY_COMPARE_WITH_TIMEOUT(message->text(), QStringLiteral("The document could not be loaded."), 20000);
@@ -178,7 +125,7 @@ void TestHostileDocuments::solvedAssignmentViewerSaysItCouldNotBeLoaded() {
 
 void TestHostileDocuments::programEndsAtOnceWhileItIsRead() {
     // The limits as shipped: reading the new document would go on for seconds.
-    QVERIFY(writeNestedFormsPdf(m_documents.filePath(QStringLiteral("Deeper Unit.pdf-tavrin.pdf")), 30));
+    QVERIFY(writeNestedFormsPdf(document(QStringLiteral("Deeper Unit.pdf-tavrin.pdf")), 30));
     openSolvedAssignment(1);
     QVERIFY(qobject_cast<PDFViewerScreen*>(navigator()->top()));
     DocumentSearch::shared().refresh();
@@ -189,7 +136,7 @@ void TestHostileDocuments::programEndsAtOnceWhileItIsRead() {
     clock.start();
     // What the end of the program does: the window goes, then the application object with the
     // search it owns.
-    m_window.reset();
+    m_app.reset();
     delete &DocumentSearch::shared();
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(runningPdfHelpers().isEmpty());
