@@ -16,6 +16,7 @@
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
+#include <QFileInfo>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,9 +54,9 @@ ChatScreen::ChatScreen(QWidget* parent, const ChatTimings& timings, const QStrin
 }
 
 ChatScreen::~ChatScreen() {
-    for (Overlay* overlay :
-         {static_cast<Overlay*>(m_drawer.data()), static_cast<Overlay*>(m_optionsDialog.data()),
-          static_cast<Overlay*>(m_clearDialog.data()), static_cast<Overlay*>(m_errorDialog.data())}) {
+    for (Overlay* overlay : {static_cast<Overlay*>(m_drawer.data()), static_cast<Overlay*>(m_optionsDialog.data()),
+                             static_cast<Overlay*>(m_clearDialog.data()), static_cast<Overlay*>(m_errorDialog.data()),
+                             static_cast<Overlay*>(m_keptAsideDialog.data())}) {
         if (overlay)
             overlay->deleteLater();
     }
@@ -122,6 +123,8 @@ void ChatScreen::followState() {
             m_frameTimer->start();
     });
     connect(m_state, &ChatState::sendFailed, this, &ChatScreen::showError);
+    connect(m_state, &ChatState::serviceUnreachable, this, &ChatScreen::showUnreachable);
+    connect(m_state, &ChatState::earlierChatsKeptAside, this, &ChatScreen::showKeptAside);
     connect(m_state, &ChatState::inputClearRequested, m_inputBar, &ChatInputBar::clear);
     connect(m_state, &ChatState::loadFinished, this, [this] {
         if (m_state->chats().isEmpty())
@@ -232,4 +235,17 @@ void ChatScreen::showError() {
         Dialog::information(this, QStringLiteral("Aailaa \U0001FAE3"),
                             QStringLiteral("Sorry, i can't process this request try other keywords \U0001F910"));
     m_errorDialog->setObjectName(QStringLiteral("errorDialog"));
+}
+
+void ChatScreen::showUnreachable(const QString& question) {
+    m_inputBar->restoreText(question);
+    m_errorDialog = Dialog::information(this, QStringLiteral("No connection"), unreachableMessage());
+    m_errorDialog->setObjectName(QStringLiteral("unreachableDialog"));
+}
+
+void ChatScreen::showKeptAside(const QString& asidePath) {
+    // Said once: the file is moved aside once, and the store that replaces it can be read.
+    m_keptAsideDialog = Dialog::information(this, QStringLiteral("Earlier chats could not be opened"),
+                                            keptAsideMessage(QFileInfo(asidePath).fileName()));
+    m_keptAsideDialog->setObjectName(QStringLiteral("chatsKeptAsideDialog"));
 }

@@ -76,6 +76,11 @@ Q_SIGNALS:
     void loadFinished();
     // A student message got no answer (the error dialog).
     void sendFailed();
+    // A student message did not reach the model service at all (no connection, a time-out): the
+    // question is given back, and the send does not count towards the limit.
+    void serviceUnreachable(const QString& question);
+    // The store could not be read and was moved aside to `asidePath` (nothing lost), before the first write.
+    void earlierChatsKeptAside(const QString& asidePath);
     // The message input must be emptied (a chat from the history was opened).
     void inputClearRequested();
 
@@ -91,7 +96,8 @@ private:
     void postMessage(const QString& text, const QByteArray& jpeg);
     void failSend(const QString& why);
     void handleReply(const QString& text, const HttpResponse& response);
-    void finishSend();
+    // `keepPicture`: the picked picture stays for the next send (this one never left).
+    void finishSend(bool keepPicture = false);
     void simulateTypingResponse(const QString& answer, const std::function<void()>& done);
     void updateChatTitle(const QString& text, std::function<void(const QString& error)> done);
     void showChatLimitReachedMessage();

@@ -56,6 +56,7 @@ BooksScreen::BooksScreen(QWidget* parent)
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_pull);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { loadCoursesData(); });
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, [this] { loadCoursesData(); });
 
     loadCoursesData();
 }

@@ -107,11 +107,9 @@ void RepositoryListScreen::fillStack() {
     // The topics say it in words alone; the other levels show the picture alone.
     m_empty->setPictureShown(m_level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
     m_stack->addWidget(m_empty);
-    if (m_level.errorView) {
-        m_errorView = new NetworkErrorView(m_stack);
-        m_errorView->setObjectName(QStringLiteral("networkErrorView"));
-        m_stack->addWidget(m_errorView);
-    }
+    m_errorView = new NetworkErrorView(m_stack);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, [this] { fetch(); });
     m_list->setObjectName(m_level.key + QStringLiteral("List"));
     Accessibility::setRole(m_list->content(), QAccessible::List);
     m_list->contentLayout()->setSpacing(12);
@@ -145,9 +143,9 @@ void RepositoryListScreen::fetch() {
                 if (page.loaded) {
                     finish(entries);
                 } else if (page.status > 0 && page.status != 200 && m_level.badStatusLog) {
-                    fail(m_level.badStatusLog(page.status));
+                    fail(m_level.badStatusLog(page.status), page.unreachable);
                 } else {
-                    fail(m_level.errorPrefix + page.error);
+                    fail(m_level.errorPrefix + page.error, page.unreachable);
                 }
             });
     });
@@ -162,10 +160,11 @@ void RepositoryListScreen::finish(const QList<LinkEntry>& entries) {
         openOwnTopics();
 }
 
-void RepositoryListScreen::fail(const QString& logLine) {
+void RepositoryListScreen::fail(const QString& logLine, bool unreachable) {
     qCWarning(lcMaterials).noquote() << logLine;
     m_loading = false;
-    m_error = m_level.errorView;
+    // "No topics found" would blame the page for a connection that is down.
+    m_error = m_level.errorView || unreachable;
     redraw();
 }
 
@@ -181,7 +180,7 @@ void RepositoryListScreen::redraw() {
         m_stack->setCurrentWidget(m_spinner);
         return;
     }
-    if (m_error && m_errorView) {
+    if (m_error) {
         m_stack->setCurrentWidget(m_errorView);
         return;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class EmptyState;
+class NetworkErrorView;
 class Label;
 class PullToRefresh;
 class QStackedWidget;
@@ -24,7 +25,7 @@ struct RepositoryLevel {
     QString searchLabel; // "Search Semesters"
     Rule rule = Rule::Headings;
     bool refreshable = true;
-    bool errorView = true;
+    bool errorView = true; // every failure shows the network-error view; else only a page that did not come
     WhenEmpty whenEmpty = WhenEmpty::EmptyPicture;
     // The log line of a status other than 200, and the prefix of any other failure.
     QString (*badStatusLog)(int status) = nullptr;
@@ -72,7 +73,8 @@ protected:
 private:
     void fillStack();
     void finish(const QList<LinkEntry>& entries);
-    void fail(const QString& logLine);
+    // `unreachable`: no page came at all (no connection, a time-out, a body given up).
+    void fail(const QString& logLine, bool unreachable);
     void redraw();
 
     const RepositoryLevel& m_level;
@@ -87,7 +89,7 @@ private:
     SearchField* m_search;
     QStackedWidget* m_stack;
     QWidget* m_spinner;
-    QWidget* m_errorView = nullptr;
+    NetworkErrorView* m_errorView = nullptr;
     EmptyState* m_empty;
     ScrollPage* m_list;
     PullToRefresh* m_pull = nullptr;

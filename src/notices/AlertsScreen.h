@@ -10,6 +10,7 @@
 class Button;
 class DownloadService;
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class QWidget;
 class ScrollPage;
@@ -22,7 +23,7 @@ class AlertsScreen final : public Screen {
 public:
     explicit AlertsScreen(QWidget* parent = nullptr);
 
-    // Reads the home page and fills the list (once; there is no reload).
+    // Reads the home page and fills the list; again only by the Retry of a failed read.
     void fetchAlerts();
 
     const QList<LinkEntry>& entries() const { return m_entries; }
@@ -43,4 +44,6 @@ private:
     QStackedWidget* m_stack;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false;
 };

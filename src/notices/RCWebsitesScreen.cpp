@@ -2,6 +2,7 @@
 
 #include "NoticePage.h"
 #include "RegionalCentreCard.h"
+#include "notices/NoticesLog.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyRows.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
@@ -23,7 +25,8 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     : Screen(parent)
     , m_search(new SearchField(QString(), QStringLiteral("centreSearchField")))
     , m_stack(new QStackedWidget)
-    , m_list(new ScrollPage) {
+    , m_list(new ScrollPage)
+    , m_errorView(new NetworkErrorView) {
     setObjectName(QStringLiteral("rcWebsitesScreen"));
     auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Regional Centers"));
     scaffold->addBar(buildSearchRow());
@@ -33,6 +36,8 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     m_list->setObjectName(QStringLiteral("centreList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
     m_stack->addWidget(m_list);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &RCWebsitesScreen::fetchRCData);
 
     connect(m_search, &QLineEdit::textChanged, this, &RCWebsitesScreen::filterRCList);
 
@@ -61,15 +66,22 @@ QWidget* RCWebsitesScreen::buildFootnote() {
 }
 
 void RCWebsitesScreen::fetchRCData() {
+    m_loading = true;
+    m_failed = false;
+    redraw();
     const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/regional/website"));
     fetchNoticePage(url, BodyRule::ByCharset, this, parseRegionalCentres,
                     [this](const NoticePage& page, const RegionalCentreList& centres) {
                         if (!page.isLoaded()) {
-                            // Not caught by the screen: logged, and the spinner stays.
-                            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCData"),
-                                           page.outcome == NoticePage::Outcome::BadStatus
-                                               ? QStringLiteral("Exception: Failed to load RC data")
-                                               : page.error);
+                            // A spinner for ever would pass the failure off as work in progress.
+                            qCWarning(lcNotices).noquote()
+                                << QStringLiteral("Error fetching RC data: ") +
+                                       (page.outcome == NoticePage::Outcome::BadStatus
+                                            ? QStringLiteral("Exception: Failed to load RC data")
+                                            : page.error);
+                            m_loading = false;
+                            m_failed = true;
+                            redraw();
                             return;
                         }
                         m_allCentres = centres;
@@ -114,6 +126,10 @@ void RCWebsitesScreen::shareDetails(const RegionalCentre& centre) {
 void RCWebsitesScreen::redraw() {
     if (m_loading) {
         m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (m_failed) {
+        m_stack->setCurrentWidget(m_errorView);
         return;
     }
     m_cards.clear();

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Tokens.h"
 #include "updates/PostDetailScreen.h"
 #include "updates/UpdatesCollections.h"
+#include "updates/UpdatesLog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -104,6 +106,10 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
     page->contentLayout()->addWidget(listHolder);
+    m_errorView = new NetworkErrorView(page->content());
+    m_errorView->hide();
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &UpdatesScreen::loadCachedPosts);
+    page->contentLayout()->addWidget(m_errorView, 1);
     m_form = buildPostForm();
     page->contentLayout()->addWidget(m_form);
     // Room under the last card so the floating button never hides it.
@@ -127,10 +133,12 @@ void UpdatesScreen::addFloatingButtons() {
 }
 
 void UpdatesScreen::loadCachedPosts() {
+    m_errorView->hide();
     UpdatesCollections::fetchPosts(this, [this](const std::optional<QList<Post>>& posts, const CloudError& error) {
         if (!posts) {
-            // Not caught here: the lists stay as they were.
-            reportUncaught(QStringLiteral("UpdatesScreen.loadCachedPosts"), error.toString());
+            // Neither the server nor the offline copy answered: an empty feed would look like no news.
+            qCWarning(lcUpdates).noquote() << QStringLiteral("Error fetching posts: ") + error.toString();
+            m_errorView->setVisible(m_allPosts.isEmpty());
             return;
         }
         m_allPosts = *posts;

@@ -14,3 +14,11 @@ if(TEST app/tst_AccessibilityWalk)
     add_dependencies(app_tst_AccessibilityWalk tavrin-sample-backend)
     set_tests_properties(app/tst_AccessibilityWalk PROPERTIES TIMEOUT 600)
 endif()
+
+# The failure tests stop and start the sample backend under a running window.
+if(TEST app/tst_BackendFailures)
+    target_compile_definitions(app_tst_BackendFailures PRIVATE
+        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_BackendFailures tavrin-sample-backend)
+    set_tests_properties(app/tst_BackendFailures PROPERTIES TIMEOUT 600)
+endif()

@@ -403,7 +403,6 @@ private Q_SLOTS:
         QTest::newRow("200 text a number")
             << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
             << QStringLiteral(R"(Error sending message: "text" is number, not a string)");
-        QTest::newRow("no connection") << 0 << QByteArray() << QStringLiteral("Error sending message: ");
         QTest::newRow("no key") << -1 << QByteArray()
                                 << QStringLiteral("Error sending message: Gemini API key not found in .env file");
     }
@@ -417,9 +416,7 @@ private Q_SLOTS:
         const auto history = state->chatHistory();
         const auto turns = state->conversationHistory();
         const auto storedBefore = storedChats();
-        if (status == 0) {
-            Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
-        } else if (status < 0) {
+        if (status < 0) {
             EnvVariables::clearForTesting();
             EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
         } else {
@@ -437,6 +434,33 @@ private Q_SLOTS:
         QVERIFY2(log.messages()[0].startsWith(logged), qPrintable(log.messages()[0]));
         QVERIFY(log.messages()[0].size() > QStringLiteral("Error sending message: ").size());
         QVERIFY(!log.contains(ApiKey));
+    }
+
+    // A question that never reached the service is given back and does not count towards the limit;
+    // the picture picked for it stays for the next try.
+    void unreachableServiceGivesTheQuestionBack() {
+        auto state = makeState();
+        startChat(*state);
+        const auto history = state->chatHistory();
+        const auto storedBefore = storedChats();
+        const QString picture = m_dir->filePath(QStringLiteral("sketch.png"));
+        QImage sketch(8, 8, QImage::Format_RGB32);
+        sketch.fill(Qt::white);
+        QVERIFY(sketch.save(picture));
+        state->setPickedImage(picture);
+        Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
+        LogCapture log;
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        QSignalSpy unreachable(state.get(), &ChatState::serviceUnreachable);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(unreachable.size(), 1);
+        QCOMPARE(unreachable.at(0).at(0).toString(), QStringLiteral("question"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(state->chatHistory(), history);
+        QCOMPARE(state->sendCount(), 0);
+        QCOMPARE(state->pickedImage(), std::optional<QString>(picture));
+        QCOMPARE(storedChats(), storedBefore);
+        QCOMPARE(log.startingWith(QStringLiteral("Error sending message: ")).size(), 1);
     }
 
     void sendLimit() {

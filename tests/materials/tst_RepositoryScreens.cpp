@@ -225,8 +225,9 @@ private Q_SLOTS:
         QTest::newRow("semesters unreachable")
             << QStringLiteral("semesters") << 0 << QStringLiteral("Error fetching semesters: ")
             << QStringLiteral("networkErrorView");
-        QTest::newRow("topics unreachable")
-            << QStringLiteral("topics") << 0 << QStringLiteral("Error fetching data: ") << QStringLiteral("emptyView");
+        // "No topics found" would blame the page for a connection that is down.
+        QTest::newRow("topics unreachable") << QStringLiteral("topics") << 0 << QStringLiteral("Error fetching data: ")
+                                            << QStringLiteral("networkErrorView");
     }
 
     void failures() {
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(shownView(screen), view);
         QCOMPARE(log.startingWith(logged).size(), 1);
         QCOMPARE(m_navigator->depth(), 1);
-        if (member == QLatin1String("topics"))
+        if (view == QLatin1String("emptyView"))
             QCOMPARE(screen->findChild<EmptyState*>()->text(), QStringLiteral("No topics found"));
     }
 
