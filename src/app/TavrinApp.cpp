@@ -10,8 +10,16 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// About 1100 x 760 where the screen has room; down to the narrow layout's 360 x 560.
+constexpr QSize comfortableSize(1100, 760);
+constexpr QSize narrowMinimum(360, 560);
+} // namespace
 
 void TavrinApp::configure(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
@@ -31,11 +39,34 @@ TavrinApp::TavrinApp(ScreenFactory firstScreen, QWidget* parent)
     setWindowTitle(QStringLiteral("Tavrin"));
     setObjectName(QStringLiteral("tavrinWindow"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    resize(1100, 760);
-    setMinimumSize(360, 560);
+    resize(comfortableSize);
+    setMinimumSize(narrowMinimum);
 
     connect(&AppRestarter::instance(), &AppRestarter::generationRequested, this, &TavrinApp::startGeneration);
     startGeneration(AppRestarter::instance().generation());
+}
+
+QSize TavrinApp::firstSizeFor(QSize available) {
+    // A tenth is left for the window's frame and a little desktop around it.
+    return comfortableSize.boundedTo(available * 0.9);
+}
+
+QSize TavrinApp::minimumSizeFor(QSize available) {
+    return narrowMinimum.boundedTo(available * 0.9);
+}
+
+void TavrinApp::showEvent(QShowEvent* event) {
+    if (!m_fitted && !isMaximized() && !isFullScreen()) {
+        m_fitted = true;
+        if (const QScreen* on = screen()) {
+            const QSize available = on->availableGeometry().size();
+            setMinimumSize(minimumSizeFor(available));
+            // A size chosen before the window was shown (a test, a tour) stays.
+            if (size() == comfortableSize)
+                resize(firstSizeFor(available));
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void TavrinApp::startGeneration(int generation) {

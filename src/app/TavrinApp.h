@@ -27,6 +27,11 @@ public:
 
     Navigator* navigator() const { return m_navigator; }
 
+    // The first size and the smallest the window takes on a screen with that much room: the
+    // comfortable size and the narrow layout's minimum, each cut to what the screen leaves free.
+    static QSize firstSizeFor(QSize available);
+    static QSize minimumSizeFor(QSize available);
+
 Q_SIGNALS:
     // After a generation's first screen was pushed; tests wait on it.
     void generationStarted(int generation);
@@ -35,6 +40,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Fits the window to the screen it opens on (at 2x a 1080-line screen has 540 lines).
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startGeneration(int generation);
@@ -45,4 +52,5 @@ private:
     QVBoxLayout* m_layout;
     QPointer<Navigator> m_navigator;
     bool m_painted = false;
+    bool m_fitted = false;
 };

@@ -22,3 +22,11 @@ if(TEST app/tst_BackendFailures)
     add_dependencies(app_tst_BackendFailures tavrin-sample-backend)
     set_tests_properties(app/tst_BackendFailures PROPERTIES TIMEOUT 600)
 endif()
+
+# The window's manners are checked against the sample backend too.
+if(TEST app/tst_WindowManners)
+    target_compile_definitions(app_tst_WindowManners PRIVATE
+        TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
+    add_dependencies(app_tst_WindowManners tavrin-sample-backend)
+    set_tests_properties(app/tst_WindowManners PROPERTIES TIMEOUT 600)
+endif()

@@ -1,0 +1,113 @@
+// Keyboard and layout manners of the real window against the sample backend, reached from the home
+// screen as a student reaches them.
+
+#include "support/SampleBackendApp.h"
+
+#include "assistant/ChatScreen.h"
+#include "assistant/ChatState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Waits for a visible control of that name and clicks it.
+bool waitAndClick(SampleBackendApp& app, const QString& objectName) {
+    return QTest::qWaitFor([&] { return app.visibleChild(objectName) != nullptr; }, 15000) && app.click(objectName);
+}
+
+} // namespace
+
+class TestWindowManners : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_app.start()); }
+
+    // A focused button shows the kit's ring alone: the picture is the same whether the focus came
+    // from the keyboard or not (Qt's own focus frame, drawn only for the keyboard, cut the labels).
+    void focusedButtonsShowOnlyTheKitRing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Clear All (danger)") << QStringLiteral("clearAllButton");
+        QTest::newRow("Cancel (text)") << QStringLiteral("dialogButton0");
+    }
+
+    void focusedButtonsShowOnlyTheKitRing() {
+        QFETCH(QString, button);
+        m_app.goHome();
+        QVERIFY(openChatHistory());
+        if (button == QLatin1String("dialogButton0")) {
+            QVERIFY(m_app.click(QStringLiteral("clearAllButton")));
+            QTRY_VERIFY(m_app.visibleChild(QStringLiteral("clearAllDialog")));
+        }
+        QWidget* target = m_app.visibleChild(button, m_app.navigator()->topOverlay());
+        QVERIFY(target);
+        QTest::qWait(400); // overlays slide in
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        m_app.window().setAttribute(Qt::WA_KeyboardFocusChange, true);
+        const QImage byKeyboard = target->grab().toImage();
+        m_app.window().setAttribute(Qt::WA_KeyboardFocusChange, false);
+        const QImage otherwise = target->grab().toImage();
+        QVERIFY(!byKeyboard.isNull());
+        QCOMPARE(byKeyboard, otherwise);
+    }
+
+    // Return presses a focused icon button as Space does: the back arrow closes the screen.
+    void returnPressesAFocusedIconButton() {
+        m_app.goHome();
+        QVERIFY(m_app.click(QStringLiteral("alertsOption")));
+        QTRY_COMPARE(m_app.top()->objectName(), QStringLiteral("alertsScreen"));
+        QWidget* back = m_app.visibleChild(QStringLiteral("backButton"), m_app.top());
+        QVERIFY(back);
+        back->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        QTest::keyClick(back, Qt::Key_Return);
+        QTRY_COMPARE(m_app.navigator()->depth(), 1);
+    }
+
+    // The history drawer opens with the keyboard on the first chat, not on the red "Clear All".
+    void historyDrawerStartsOnTheList() {
+        m_app.goHome();
+        QVERIFY(openChatHistory());
+        QWidget* drawer = m_app.navigator()->topOverlay();
+        QVERIFY(drawer);
+        QCOMPARE(drawer->objectName(), QStringLiteral("historyDrawer"));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("historyRow"));
+    }
+
+private:
+    // Opens the assistant from the home screen, waits for its greeting (the chat is then saved) and
+    // opens the history drawer.
+    bool openChatHistory() {
+        if (!m_app.click(QStringLiteral("aiCard")))
+            return false;
+        if (!QTest::qWaitFor([&] { return m_app.top()->objectName() == QLatin1String("chatScreen"); }, 10000))
+            return false;
+        auto* chat = qobject_cast<ChatScreen*>(m_app.top());
+        const bool greeted = QTest::qWaitFor(
+            [&] {
+                if (QWidget* options = m_app.visibleChild(QStringLiteral("chatOptionsDialog")))
+                    if (auto* startNew = options->findChild<QAbstractButton*>(QStringLiteral("dialogButton1")))
+                        startNew->click();
+                return !chat->isInitialLoading() && !chat->state().isNewChatLoading() &&
+                       !chat->state().chats().isEmpty();
+            },
+            20000);
+        if (!greeted)
+            return false;
+        QTest::qWait(300);
+        return waitAndClick(m_app, QStringLiteral("menuButton")) &&
+               QTest::qWaitFor([&] { return m_app.visibleChild(QStringLiteral("historyDrawer")) != nullptr; }, 5000);
+    }
+
+    SampleBackendApp m_app;
+};
+
+QTEST_MAIN(TestWindowManners)
+#include "tst_WindowManners.moc"
