@@ -19,6 +19,7 @@
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -205,9 +206,20 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
 }
 
 void DownloadScreen::downloadPdf(const QString& url) {
-    m_downloads->downloadFile(url, m_title + QStringLiteral(".pdf"));
-    MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
-                     {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
+    QPointer<MessageBar> starting =
+        MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
+                         {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
+    m_downloads->downloadFile(
+        url, m_title + QStringLiteral(".pdf"), this, [this, starting](bool success, const QString&) {
+            // A quick download must not go on saying it is starting: its end takes the message's place.
+            if (!starting || MessageBar::current(this) != starting)
+                return;
+            if (success)
+                MessageBar::show(this, QStringLiteral("Download Completed"), {.icon = QStringLiteral("download_done")});
+            else
+                MessageBar::show(this, QStringLiteral("Download Failed"),
+                                 {.icon = QStringLiteral("error_outline"), .background = Tokens::error});
+        });
 }
 
 void DownloadScreen::sharePdf() {

@@ -5,9 +5,12 @@
 
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatState.h"
+#include "platform/ui/MessageBar.h"
+#include "support/RecordingNotifier.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 
@@ -79,6 +82,37 @@ private Q_SLOTS:
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
         QCOMPARE(focused->objectName(), QStringLiteral("historyRow"));
+    }
+
+    // A quick download ends the "Starting download" message with its completion at once, and its
+    // notifications are ordinary ones (urgency normal) on the download channel.
+    void quickDownloadReplacesTheStartingMessage() {
+        m_app.goHome();
+        FakeNotifications notifications;
+        for (const char* step : {"booksOption", "courseTypeCard", "courseCard", "semestersCard", "subjectsCard",
+                                 "chaptersCard", "topicsCard"})
+            QVERIFY2(waitAndClick(m_app, QString::fromLatin1(step)), step);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.top()->objectName(), QStringLiteral("downloadScreen"), 10000);
+        // The sample feed's interstitial covers the screen at once; a student closes it first.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.visibleChild(QStringLiteral("interstitialAd")), 10000);
+        QTest::qWait(400);
+        QTest::keyClick(m_app.visibleChild(QStringLiteral("interstitialAd")), Qt::Key_Escape);
+        QTRY_VERIFY(!m_app.visibleChild(QStringLiteral("interstitialAd")));
+
+        QVERIFY(waitAndClick(m_app, QStringLiteral("downloadButton")));
+        QCOMPARE(MessageBar::current(m_app.top())->text(), QStringLiteral("Starting download, Please wait!"));
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!notifications.notifier().shown.isEmpty() &&
+                                     notifications.notifier().shown.constLast().title ==
+                                         QLatin1String("Download Completed"),
+                                 15000);
+        QTRY_VERIFY(MessageBar::current(m_app.top()));
+        QCOMPARE(MessageBar::current(m_app.top())->text(), QStringLiteral("Download Completed"));
+        QVERIFY(sinceStart.elapsed() < 4000); // not after the start message's 5 seconds
+        const NotificationRequest& done = notifications.notifier().shown.constLast();
+        QCOMPARE(done.urgency, NotificationRequest::Urgency::Normal);
+        QCOMPARE(done.channelId, QStringLiteral("download_channel"));
     }
 
 private:
