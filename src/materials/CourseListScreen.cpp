@@ -109,6 +109,9 @@ void CourseListScreen::redraw() {
         return;
     }
     if (m_shown.isEmpty()) {
+        // The picture alone left a student guessing whether the list is empty or the search found nothing.
+        m_empty->setText(m_courses.isEmpty() ? QStringLiteral("No courses listed yet")
+                                             : QStringLiteral("No courses match your search"));
         m_stack->setCurrentWidget(m_empty);
         return;
     }

@@ -185,6 +185,10 @@ void RepositoryListScreen::redraw() {
         return;
     }
     if (m_shownEntries.isEmpty()) {
+        // Under the picture, a line that says whether the page is empty or the search found nothing.
+        if (m_level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText)
+            m_empty->setText(m_allEntries.isEmpty() ? QStringLiteral("No %1 found").arg(m_level.key)
+                                                    : QStringLiteral("No %1 match your search").arg(m_level.key));
         m_stack->setCurrentWidget(m_empty);
         return;
     }

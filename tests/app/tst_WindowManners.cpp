@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -113,6 +115,41 @@ private Q_SLOTS:
         const NotificationRequest& done = notifications.notifier().shown.constLast();
         QCOMPARE(done.urgency, NotificationRequest::Urgency::Normal);
         QCOMPARE(done.channelId, QStringLiteral("download_channel"));
+    }
+
+    // A search that finds nothing says so in words under the picture.
+    void noMatchSaysSoInWords_data() {
+        QTest::addColumn<QStringList>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("course list") << QStringList{QStringLiteral("booksOption"), QStringLiteral("courseTypeCard")}
+                                     << QStringLiteral("courseListScreen") << QStringLiteral("courseSearch")
+                                     << QStringLiteral("No courses match your search");
+        QTest::newRow("semesters") << QStringList{QStringLiteral("booksOption"), QStringLiteral("courseTypeCard"),
+                                                  QStringLiteral("courseCard")}
+                                   << QStringLiteral("semestersScreen") << QStringLiteral("semestersSearch")
+                                   << QStringLiteral("No semesters match your search");
+    }
+
+    void noMatchSaysSoInWords() {
+        QFETCH(QStringList, way);
+        QFETCH(QString, screen);
+        QFETCH(QString, search);
+        QFETCH(QString, text);
+        m_app.goHome();
+        for (const QString& step : way)
+            QVERIFY2(waitAndClick(m_app, step), qPrintable(step));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.top()->objectName(), screen, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.visibleChild(QStringLiteral("loadingView"), m_app.top()), 10000);
+        auto* field = qobject_cast<QLineEdit*>(m_app.visibleChild(search, m_app.top()));
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("no such thing"));
+        QTRY_VERIFY(m_app.visibleChild(QStringLiteral("emptyView"), m_app.top()));
+        QVERIFY(m_app.visibleChild(QStringLiteral("emptyStateImage"), m_app.top()));
+        auto* words = qobject_cast<QLabel*>(m_app.visibleChild(QStringLiteral("emptyStateText"), m_app.top()));
+        QVERIFY2(words, "the empty state has no words");
+        QCOMPARE(words->text(), text);
     }
 
 private:
