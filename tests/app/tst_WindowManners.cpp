@@ -5,15 +5,19 @@
 
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatState.h"
+#include "platform/Preferences.h"
+#include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"
 #include "support/RecordingNotifier.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <functional>
@@ -152,7 +156,64 @@ private Q_SLOTS:
         QCOMPARE(words->text(), text);
     }
 
+    // Selectable text has a context menu with Copy and Select All.
+    void selectableTextOffersCopyAndSelectAll_data() {
+        QTest::addColumn<QStringList>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("post") << QStringList{QStringLiteral("rail_updatesDestination"), QStringLiteral("postCard")}
+                              << QStringLiteral("postDetailScreen") << QStringLiteral("postDescription");
+        QTest::newRow("ID detail") << QStringList{QStringLiteral("rail_profileDestination")}
+                                   << QStringLiteral("profileScreen") << QStringLiteral("nameValue");
+    }
+
+    void selectableTextOffersCopyAndSelectAll() {
+        QFETCH(QStringList, way);
+        QFETCH(QString, screen);
+        QFETCH(QString, text);
+        m_app.goHome();
+        Preferences::setString(QStringLiteral("name"), QStringLiteral("Asha Verma"));
+        for (const QString& step : way)
+            QVERIFY2(waitAndClick(m_app, step), qPrintable(step));
+        QTRY_COMPARE_WITH_TIMEOUT(shownScreenName(), screen, 10000);
+        QLabel* label = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(label = qobject_cast<QLabel*>(m_app.visibleChild(text)), 10000);
+        QVERIFY(!label->text().isEmpty());
+
+        QAction* selectAll = menuAction(label, QStringLiteral("Select All"));
+        QVERIFY(selectAll);
+        selectAll->trigger();
+        QCOMPARE(label->selectedText(), label->text());
+        QApplication::activePopupWidget()->close();
+
+        Platform::clipboard().setText(QString());
+        QAction* copy = menuAction(label, QStringLiteral("Copy"));
+        QVERIFY(copy);
+        copy->trigger();
+        QCOMPARE(Platform::clipboard().text(), label->text());
+        QApplication::activePopupWidget()->close();
+    }
+
 private:
+    // Right-clicks `label` and finds the action of that text in the menu that opens.
+    static QAction* menuAction(QLabel* label, const QString& text) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, label->rect().center(),
+                                label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &click);
+        if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000))
+            return nullptr;
+        const QList<QAction*> actions = qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions();
+        for (QAction* action : actions)
+            if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == text)
+                return action;
+        return nullptr;
+    }
+
+    QString shownScreenName() {
+        QWidget* shown = m_app.navigator()->depth() > 1 ? m_app.top() : m_app.home()->currentDestination();
+        return shown ? shown->objectName() : QString();
+    }
+
     // Opens the assistant from the home screen, waits for its greeting (the chat is then saved) and
     // opens the history drawer.
     bool openChatHistory() {
