@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -57,6 +58,7 @@ void CourseListScreen::fillStack() {
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_list->setObjectName(QStringLiteral("courseList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_list->contentLayout()->setSpacing(12);
     // Room under the last card for the floating button.
     m_list->contentLayout()->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, 88);

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -113,6 +114,7 @@ void RepositoryListScreen::fillStack() {
     m_list->setObjectName(m_level.key + QStringLiteral("List"));
     Accessibility::setRole(m_list->content(), QAccessible::List);
     m_list->contentLayout()->setSpacing(12);
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     if (m_level.refreshable) {
         m_pull = new PullToRefresh(m_list, m_stack);
         m_stack->addWidget(m_pull);

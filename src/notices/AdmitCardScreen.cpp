@@ -14,9 +14,11 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
+#include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -46,6 +48,7 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
     listColumn->addWidget(m_list, 1);
     m_list->setObjectName(QStringLiteral("examList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_stack->addWidget(listView);
     m_stack->addWidget(m_errorView);
     connect(m_errorView, &NetworkErrorView::retryRequested, this, &AdmitCardScreen::fetchExamData);

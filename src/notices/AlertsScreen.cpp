@@ -17,8 +17,10 @@
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +49,7 @@ AlertsScreen::AlertsScreen(QWidget* parent)
     connect(m_errorView, &NetworkErrorView::retryRequested, this, &AlertsScreen::fetchAlerts);
     m_list->setObjectName(QStringLiteral("alertsList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
 
     m_downloads->initialize();
     redraw();

@@ -9,8 +9,10 @@
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NetworkErrorView.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/Tokens.h"
 
 #include <QStackedWidget>
 
@@ -32,6 +34,7 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
     m_stack->addWidget(m_message);
     m_list->setObjectName(QStringLiteral("dateSheetList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_errorView);
     connect(m_errorView, &NetworkErrorView::retryRequested, this, &DateSheetScreen::fetchDatesheets);

@@ -12,6 +12,7 @@
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -35,6 +36,7 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_list->setObjectName(QStringLiteral("centreList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_errorView);
     connect(m_errorView, &NetworkErrorView::retryRequested, this, &RCWebsitesScreen::fetchRCData);

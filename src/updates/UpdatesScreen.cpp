@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NetworkErrorView.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -97,6 +98,7 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("updatesPage"));
     page->setContentMargins(Tokens::spacing);
+    keepReadableWidth(page, Tokens::readableWidth, Tokens::spacing);
     page->setContentSpacing(12);
     scaffold->setBody(page);
     auto* listHolder = new QWidget(page->content());

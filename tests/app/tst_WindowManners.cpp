@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/Tokens.h"
 #include "support/RecordingNotifier.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -194,6 +196,54 @@ private Q_SLOTS:
         QApplication::activePopupWidget()->close();
     }
 
+    // On a wide window the rows of a list keep a readable width, centred.
+    void wideWindowKeepsRowsReadable_data() {
+        QTest::addColumn<QStringList>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("alerts") << QStringList{QStringLiteral("alertsOption")} << QStringLiteral("alertsScreen")
+                                << QStringLiteral("alertCard");
+        QTest::newRow("admit cards") << QStringList{QStringLiteral("admitCardOption")}
+                                     << QStringLiteral("admitCardScreen") << QStringLiteral("examCard");
+        QTest::newRow("semesters") << QStringList{QStringLiteral("booksOption"), QStringLiteral("courseTypeCard"),
+                                                  QStringLiteral("courseCard")}
+                                   << QStringLiteral("semestersScreen") << QStringLiteral("semestersCard");
+        QTest::newRow("updates") << QStringList{QStringLiteral("rail_updatesDestination")}
+                                 << QStringLiteral("updatesScreen") << QStringLiteral("postCard");
+        QTest::newRow("chat") << QStringList{QStringLiteral("aiCard")} << QStringLiteral("chatScreen")
+                              << QStringLiteral("messageBubble");
+    }
+
+    void wideWindowKeepsRowsReadable() {
+        QFETCH(QStringList, way);
+        QFETCH(QString, screen);
+        QFETCH(QString, row);
+        m_app.goHome();
+        m_app.window().resize(1920, 1000);
+        const auto restore = qScopeGuard([this] { m_app.window().resize(1280, 800); });
+        for (const QString& step : way)
+            QVERIFY2(waitAndClick(m_app, step), qPrintable(step));
+        QTRY_COMPARE_WITH_TIMEOUT(shownScreenName(), screen, 10000);
+        QWidget* shown = m_app.navigator()->depth() > 1 ? m_app.top() : m_app.home()->currentDestination();
+        QWidget* first = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                startNewChatWhenOffered();
+                first = m_app.visibleChild(row, shown);
+                return first != nullptr;
+            },
+            20000));
+        QTest::qWait(100);
+        const QRect inWindow(first->mapTo(&m_app.window(), QPoint(0, 0)), first->size());
+        const QRect area(shown->mapTo(&m_app.window(), QPoint(0, 0)), shown->size());
+        QVERIFY2(inWindow.width() <= Tokens::readableWidth,
+                 qPrintable(QStringLiteral("%1 px wide").arg(inWindow.width())));
+        // Centred in the screen's area (a scroll bar may take a few pixels on the right).
+        const int leftGap = inWindow.left() - area.left();
+        const int rightGap = area.right() - inWindow.right();
+        QVERIFY2(qAbs(leftGap - rightGap) <= 24, qPrintable(QStringLiteral("%1 | %2").arg(leftGap).arg(rightGap)));
+    }
+
 private:
     // Right-clicks `label` and finds the action of that text in the menu that opens.
     static QAction* menuAction(QLabel* label, const QString& text) {
@@ -207,6 +257,13 @@ private:
             if (action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == text)
                 return action;
         return nullptr;
+    }
+
+    // The chat offers to continue an earlier chat when there is one: a new one is started.
+    void startNewChatWhenOffered() {
+        if (QWidget* options = m_app.visibleChild(QStringLiteral("chatOptionsDialog")))
+            if (auto* startNew = options->findChild<QAbstractButton*>(QStringLiteral("dialogButton1")))
+                startNew->click();
     }
 
     QString shownScreenName() {
@@ -224,9 +281,7 @@ private:
         auto* chat = qobject_cast<ChatScreen*>(m_app.top());
         const bool greeted = QTest::qWaitFor(
             [&] {
-                if (QWidget* options = m_app.visibleChild(QStringLiteral("chatOptionsDialog")))
-                    if (auto* startNew = options->findChild<QAbstractButton*>(QStringLiteral("dialogButton1")))
-                        startNew->click();
+                startNewChatWhenOffered();
                 return !chat->isInitialLoading() && !chat->state().isNewChatLoading() &&
                        !chat->state().chats().isEmpty();
             },
