@@ -244,6 +244,57 @@ private Q_SLOTS:
         QVERIFY2(qAbs(leftGap - rightGap) <= 24, qPrintable(QStringLiteral("%1 | %2").arg(leftGap).arg(rightGap)));
     }
 
+    // A long name wraps on the ID card: the card, the Account row and the Edit button stay inside the
+    // window at narrow and middle widths.
+    void longNameStaysOnTheIdCard_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("420 px") << 420;
+        QTest::newRow("900 px") << 900;
+    }
+
+    void longNameStaysOnTheIdCard() {
+        QFETCH(int, width);
+        m_app.goHome();
+        const auto restore = qScopeGuard([this] {
+            m_app.window().resize(1280, 800);
+            Preferences::setString(QStringLiteral("name"), QStringLiteral("Asha Verma"));
+        });
+        Preferences::setString(QStringLiteral("name"),
+                               QStringLiteral("Venkata Lakshmi Narasimha Subrahmanya Bhagyashree Chandrasekharan "
+                                              "Ramaswamy Iyengar Thiruvananthapuram Kumaraswamy Venkataraghavan"));
+        m_app.window().resize(width, 800);
+        QTRY_COMPARE(m_app.window().width(), width);
+        const QString profile =
+            width < 600 ? QStringLiteral("bar_profileDestination") : QStringLiteral("rail_profileDestination");
+        QVERIFY(waitAndClick(m_app, profile));
+        QTRY_COMPARE(shownScreenName(), QStringLiteral("profileScreen"));
+        QTest::qWait(200);
+        const QRect window = m_app.window().rect();
+        for (const QString& name :
+             {QStringLiteral("idCard"), QStringLiteral("adminLoginRow"), QStringLiteral("editIdButton")}) {
+            QWidget* part = m_app.visibleChild(name);
+            QVERIFY2(part, qPrintable(name));
+            const QRect inWindow(part->mapTo(&m_app.window(), QPoint(0, 0)), part->size());
+            QVERIFY2(inWindow.left() >= 0 && inWindow.right() <= window.right(),
+                     qPrintable(QStringLiteral("%1 runs from %2 to %3 in a window %4 wide")
+                                    .arg(name)
+                                    .arg(inWindow.left())
+                                    .arg(inWindow.right())
+                                    .arg(window.width())));
+        }
+        // The whole name shows: wrapped inside the label, nothing cut off.
+        auto* name = qobject_cast<QLabel*>(m_app.visibleChild(QStringLiteral("nameValue")));
+        QVERIFY(name);
+        const QRect needed = name->fontMetrics().boundingRect(QRect(0, 0, name->contentsRect().width(), 100000),
+                                                              Qt::TextWordWrap, name->text());
+        QVERIFY2(needed.width() <= name->contentsRect().width() && needed.height() <= name->contentsRect().height(),
+                 qPrintable(QStringLiteral("the name needs %1 x %2, has %3 x %4")
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(name->contentsRect().width())
+                                .arg(name->contentsRect().height())));
+    }
+
 private:
     // Right-clicks `label` and finds the action of that text in the menu that opens.
     static QAction* menuAction(QLabel* label, const QString& text) {
