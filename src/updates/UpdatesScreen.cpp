@@ -116,7 +116,9 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     page->contentLayout()->addWidget(m_form);
     // Room under the last card so the floating button never hides it.
     page->contentLayout()->addSpacing(72);
-    page->contentLayout()->addStretch();
+    // The free space goes below the posts: without a stretch factor a lone card (a search with one
+    // result) took a share of it and stretched.
+    page->contentLayout()->addStretch(1);
     addFloatingButtons();
     redraw();
     loadCachedPosts();

@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/NetworkImage.h"
 #include "platform/ui/Tokens.h"
 #include "support/RecordingNotifier.h"
 
@@ -295,7 +296,85 @@ private Q_SLOTS:
                                 .arg(name->contentsRect().height())));
     }
 
+    // A search that leaves one post shows it as the same card as in the full list, not stretched.
+    void singleSearchResultKeepsItsCardSize() {
+        m_app.goHome();
+        QVERIFY(waitAndClick(m_app, QStringLiteral("rail_updatesDestination")));
+        QTRY_COMPARE(shownScreenName(), QStringLiteral("updatesScreen"));
+        QWidget* feed = m_app.home()->currentDestination();
+        QTRY_VERIFY_WITH_TIMEOUT(feed->findChildren<QWidget*>(QStringLiteral("postCard")).size() > 1, 15000);
+        QTest::qWait(100);
+        QWidget* first = m_app.visibleChild(QStringLiteral("postCard"), feed);
+        const int fullListHeight = first->height();
+        const QString title =
+            qobject_cast<QLabel*>(first->findChild<QWidget*>(QStringLiteral("postCardTitle")))->text();
+
+        auto* search = qobject_cast<QLineEdit*>(m_app.visibleChild(QStringLiteral("searchPostsField"), feed));
+        QVERIFY(search);
+        search->setText(title);
+        QTRY_COMPARE(visibleCount(feed, QStringLiteral("postCard")), 1);
+        QTest::qWait(100);
+        QWidget* only = m_app.visibleChild(QStringLiteral("postCard"), feed);
+        QVERIFY2(
+            qAbs(only->height() - fullListHeight) <= 2,
+            qPrintable(QStringLiteral("%1 px high alone, %2 in the list").arg(only->height()).arg(fullListHeight)));
+        search->clear();
+    }
+
+    // A post's picture shows whole in the detail screen: nothing of it (its own caption) is cut off.
+    void postPictureShowsWhole() {
+        m_app.goHome();
+        QVERIFY(waitAndClick(m_app, QStringLiteral("rail_updatesDestination")));
+        QTRY_COMPARE(shownScreenName(), QStringLiteral("updatesScreen"));
+        QWidget* feed = m_app.home()->currentDestination();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleCount(feed, QStringLiteral("postCard")) > 1, 15000);
+        NetworkImage* picture = nullptr;
+        // The sample feed has one post with a picture: open each until it shows.
+        for (int i = 0; !picture && i < visibleCount(feed, QStringLiteral("postCard")); ++i) {
+            QList<QWidget*> cards;
+            for (QWidget* card : feed->findChildren<QWidget*>(QStringLiteral("postCard")))
+                if (card->isVisible())
+                    cards.append(card);
+            QTest::mouseClick(cards.at(i), Qt::LeftButton, {}, cards.at(i)->rect().center());
+            QTRY_COMPARE(shownScreenName(), QStringLiteral("postDetailScreen"));
+            picture = m_app.top()->findChild<NetworkImage*>(QStringLiteral("postPicture"));
+            if (!picture) {
+                m_app.navigator()->pop();
+                QTRY_COMPARE(m_app.navigator()->depth(), 1);
+            }
+        }
+        QVERIFY2(picture, "no post with a picture");
+        QTRY_COMPARE_WITH_TIMEOUT(picture->state(), NetworkImage::State::Ready, 15000);
+        QTest::qWait(100);
+
+        const QImage source = picture->image().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QSize fit = source.size().scaled(shown.size(), Qt::KeepAspectRatio);
+        const QImage expected = source.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage drawn =
+            shown.copy(QRect(QPoint((shown.width() - fit.width()) / 2, (shown.height() - fit.height()) / 2), fit));
+        QCOMPARE(drawn.size(), expected.size());
+        qint64 difference = 0;
+        for (int y = 0; y < fit.height(); ++y)
+            for (int x = 0; x < fit.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        const double perChannel = double(difference) / (3.0 * fit.width() * fit.height());
+        QVERIFY2(perChannel < 12.0, qPrintable(QStringLiteral("the shown picture differs from the whole picture by "
+                                                              "%1 a channel")
+                                                   .arg(perChannel)));
+    }
+
 private:
+    static int visibleCount(QWidget* root, const QString& objectName) {
+        int count = 0;
+        for (QWidget* widget : root->findChildren<QWidget*>(objectName))
+            count += widget->isVisible() ? 1 : 0;
+        return count;
+    }
+
     // Right-clicks `label` and finds the action of that text in the menu that opens.
     static QAction* menuAction(QLabel* label, const QString& text) {
         QContextMenuEvent click(QContextMenuEvent::Mouse, label->rect().center(),
