@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LottieView.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/Tokens.h"
 
@@ -40,6 +41,14 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_body);
+    auto* errorView = new NetworkErrorView(m_stack);
+    m_stack->addWidget(errorView);
+    connect(errorView, &NetworkErrorView::retryRequested, this, [this] {
+        m_loading = true;
+        m_unreachable = false;
+        redraw();
+        fetchFileData();
+    });
     m_bodyLayout->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
     m_bodyLayout->setSpacing(Tokens::spacing);
 
@@ -76,6 +85,8 @@ void DownloadScreen::fetchFileData() {
 void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& data) {
     if (!page.loaded) {
         qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
+        // "PDF not found" would blame the repository for a connection that is down.
+        m_unreachable = page.unreachable;
         stopLoading();
         return;
     }
@@ -129,6 +140,10 @@ QString DownloadScreen::formatFileSize(qint64 bytes) {
 void DownloadScreen::redraw() {
     if (m_loading) {
         m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (m_unreachable) {
+        m_stack->setCurrentIndex(2);
         return;
     }
     clearLayout(m_bodyLayout);
