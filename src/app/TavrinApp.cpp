@@ -19,6 +19,12 @@ namespace {
 // About 1100 x 760 where the screen has room; down to the narrow layout's 360 x 560.
 constexpr QSize comfortableSize(1100, 760);
 constexpr QSize narrowMinimum(360, 560);
+
+// What a screen with that much room leaves for the window: a tenth goes to its frame and a little
+// desktop around it.
+QSize fitted(QSize wanted, QSize available) {
+    return wanted.boundedTo(available * 0.9);
+}
 } // namespace
 
 void TavrinApp::configure(QApplication& app) {
@@ -46,24 +52,15 @@ TavrinApp::TavrinApp(ScreenFactory firstScreen, QWidget* parent)
     startGeneration(AppRestarter::instance().generation());
 }
 
-QSize TavrinApp::firstSizeFor(QSize available) {
-    // A tenth is left for the window's frame and a little desktop around it.
-    return comfortableSize.boundedTo(available * 0.9);
-}
-
-QSize TavrinApp::minimumSizeFor(QSize available) {
-    return narrowMinimum.boundedTo(available * 0.9);
-}
-
 void TavrinApp::showEvent(QShowEvent* event) {
     if (!m_fitted && !isMaximized() && !isFullScreen()) {
         m_fitted = true;
         if (const QScreen* on = screen()) {
             const QSize available = on->availableGeometry().size();
-            setMinimumSize(minimumSizeFor(available));
+            setMinimumSize(fitted(narrowMinimum, available));
             // A size chosen before the window was shown (a test, a tour) stays.
             if (size() == comfortableSize)
-                resize(firstSizeFor(available));
+                resize(fitted(comfortableSize, available));
         }
     }
     QWidget::showEvent(event);

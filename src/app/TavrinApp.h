@@ -27,11 +27,6 @@ public:
 
     Navigator* navigator() const { return m_navigator; }
 
-    // The first size and the smallest the window takes on a screen with that much room: the
-    // comfortable size and the narrow layout's minimum, each cut to what the screen leaves free.
-    static QSize firstSizeFor(QSize available);
-    static QSize minimumSizeFor(QSize available);
-
 Q_SIGNALS:
     // After a generation's first screen was pushed; tests wait on it.
     void generationStarted(int generation);
