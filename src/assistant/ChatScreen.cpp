@@ -17,6 +17,7 @@
 #include "platform/ui/Tokens.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,26 @@ QWidget* waitingLayer(QWidget* layer) {
     column->addWidget(new DotsAnimation(DotsAnimation::Kind::Triangle, Tokens::textOnPrimary, layer), 0,
                       Qt::AlignCenter);
     return layer;
+}
+
+// The waiting dots over the input bar, in the messages' readable column on a wide window.
+QLayout* readableFoot(QWidget* conversation, QWidget* dots, QWidget* inputBar) {
+    auto* foot = new QWidget(conversation);
+    foot->setObjectName(QStringLiteral("chatFoot"));
+    foot->setMaximumWidth(Tokens::readableWidth);
+    auto* footColumn = new QVBoxLayout(foot);
+    footColumn->setContentsMargins(0, 0, 0, 0);
+    footColumn->setSpacing(0);
+    dots->setParent(foot);
+    inputBar->setParent(foot);
+    footColumn->addWidget(dots, 0, Qt::AlignLeft);
+    footColumn->addWidget(inputBar);
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(1);
+    centred->addWidget(foot, 100);
+    centred->addStretch(1);
+    return centred;
 }
 
 } // namespace
@@ -99,14 +120,14 @@ QWidget* ChatScreen::buildConversation(QWidget* body) {
     connect(m_inputBar, &ChatInputBar::attachRequested, this, &ChatScreen::showImageSourceOptions);
     connect(m_inputBar, &ChatInputBar::pictureRemoved, this, [this] { m_state->setPickedImage(std::nullopt); });
     connect(m_inputBar, &ChatInputBar::sendRequested, this, &ChatScreen::send);
-    m_messages->addJumpButtons();
 
     auto* column = new QVBoxLayout(m_conversation);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_messages, 1);
-    column->addWidget(m_waitingDots, 0, Qt::AlignLeft);
-    column->addWidget(m_inputBar);
+    column->addLayout(readableFoot(m_conversation, m_waitingDots, m_inputBar));
+    // After the input bar is in its place, so Tab reaches the jump buttons after it.
+    m_messages->addJumpButtons();
     return m_conversation;
 }
 

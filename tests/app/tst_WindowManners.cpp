@@ -213,6 +213,8 @@ private Q_SLOTS:
                                  << QStringLiteral("updatesScreen") << QStringLiteral("postCard");
         QTest::newRow("chat") << QStringList{QStringLiteral("aiCard")} << QStringLiteral("chatScreen")
                               << QStringLiteral("messageBubble");
+        QTest::newRow("chat input") << QStringList{QStringLiteral("aiCard")} << QStringLiteral("chatScreen")
+                                    << QStringLiteral("messageInput");
     }
 
     void wideWindowKeepsRowsReadable() {
