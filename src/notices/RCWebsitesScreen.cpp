@@ -102,6 +102,14 @@ void RCWebsitesScreen::fetchRCDetails(int position) {
     HttpClient::shared().get(QUrl(centre->url), this, [this, centre](const HttpResponse& response) {
         readNoticePageOffThread(response, BodyRule::ByCharset, this, parseCentreDetails,
                                 [this, centre](const NoticePage& page, std::optional<QString> details) {
+                                    if (page.isUnreachable()) {
+                                        // A spinner for ever would pass it off as work in progress.
+                                        qCWarning(lcNotices).noquote()
+                                            << QStringLiteral("Error fetching RC details: ") + page.error;
+                                        if (RegionalCentreCard* card = m_cards.value(centre.get()))
+                                            card->showUnreachable();
+                                        return;
+                                    }
                                     if (page.outcome == NoticePage::Outcome::Failed) {
                                         reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCDetails"), page.error);
                                         return;
@@ -154,6 +162,8 @@ QWidget* RCWebsitesScreen::makeCentreCard(int position) {
         const qsizetype shownAt = m_shownCentres.indexOf(card->centre());
         fetchRCDetails(int(shownAt));
     });
+    connect(card, &RegionalCentreCard::retryRequested, this,
+            [this, card] { fetchRCDetails(int(m_shownCentres.indexOf(card->centre()))); });
     connect(card, &RegionalCentreCard::openWebsiteClicked, this,
             [this, centre] { openAddressOrReport(this, centre->url); });
     connect(card, &RegionalCentreCard::shareClicked, this, [this, centre] { shareDetails(*centre); });

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include <QAbstractButton>
@@ -131,6 +132,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_app.visibleChild(QString::fromLatin1(screen.content), shownScreen()), 15000);
         QCOMPARE(shownScreenName(), QString::fromLatin1(screen.screen));
         QVERIFY(!m_app.visibleChild(QString::fromLatin1(screen.errorView), shownScreen()));
+    }
+
+    // An expanded regional centre whose page cannot be reached says so with Retry, instead of a
+    // spinner for ever.
+    void centreDetailsOfferRetryWhileTheServicesAreDown() {
+        m_app.goHome();
+        QVERIFY(m_app.restartBackend());
+        QVERIFY(m_app.click(QStringLiteral("rcInformationOption")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownScreenName(), QStringLiteral("rcWebsitesScreen"), 10000);
+        QWidget* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(card = m_app.visibleChild(QStringLiteral("centreCard"), shownScreen()), 15000);
+
+        m_app.stopBackend();
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.visibleChild(QStringLiteral("centreDetailsUnreachable"), card), 15000);
+        QVERIFY(!m_app.visibleChild(QStringLiteral("centreDetailsSpinner"), card));
+        auto* retry = qobject_cast<QAbstractButton*>(m_app.visibleChild(QStringLiteral("retryButton"), card));
+        QVERIFY(retry);
+
+        QVERIFY(m_app.restartBackend());
+        QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+        QLabel* details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            details = qobject_cast<QLabel*>(m_app.visibleChild(QStringLiteral("centreDetails"), card)), 15000);
+        QVERIFY(!details->text().isEmpty());
+        QVERIFY(!m_app.visibleChild(QStringLiteral("centreDetailsUnreachable"), card));
     }
 
     // A question sent while the model service is unreachable stays in the box, and the chat says why

@@ -613,10 +613,14 @@ private Q_SLOTS:
         QVERIFY(card(QStringLiteral("RC No Details"))->detailsSpinner()->isVisible());
         QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
 
-        // No address at all: the failed request is not caught.
+        // No address at all: the request fails, and the card says the page could not be reached.
         Q_EMIT card(QStringLiteral("RC Without Site"))->clicked();
-        QTRY_COMPARE(log.startingWith(QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCDetails: ")).size(), 1);
-        QVERIFY(card(QStringLiteral("RC Without Site"))->detailsSpinner()->isVisible());
+        QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching RC details: ")).size(), 1);
+        QVERIFY(!card(QStringLiteral("RC Without Site"))->detailsSpinner()->isVisible());
+        QVERIFY(card(QStringLiteral("RC Without Site"))
+                    ->findChild<QWidget*>(QStringLiteral("centreDetailsUnreachable"))
+                    ->isVisible());
+        QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
 
         // Open Website follows the address-opening rule.
         Q_EMIT card(QStringLiteral("RC Agra"))->openWebsiteClicked();
