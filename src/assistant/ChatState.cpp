@@ -2,6 +2,7 @@
 
 #include "assistant/AssistantLog.h"
 #include "assistant/ChatStore.h"
+#include "assistant/DeviceKey.h"
 #include "assistant/GeminiClient.h"
 #include "assistant/ModelPicture.h"
 #include "cloud/CloudStorage.h"
@@ -72,30 +73,32 @@ void ChatState::setPickedImage(const std::optional<QString>& path) {
     Q_EMIT changed();
 }
 
-std::optional<QString> ChatState::encryptionPassword(QString* error) const {
-    auto password = EnvVariables::value(QStringLiteral("ENCRYPTION_PASSWORD"));
-    if (!password && error)
-        *error = QStringLiteral("Encryption password not found in .env file");
-    return password;
-}
-
-std::optional<QString> ChatState::apiKey(QString* error) const {
-    auto key = EnvVariables::value(QStringLiteral("GEMINI_API_KEY"));
-    if (!key && error)
-        *error = QStringLiteral("Gemini API key not found in .env file");
-    return key;
+void ChatState::withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done) {
+    DeviceKey::instance().obtain(
+        this, [done = std::move(done)](const std::optional<QString>& key, const QString& error) {
+            done(key, key ? QString() : QStringLiteral("The chat key is not available: ") + error);
+        });
 }
 
 // ---- Store operations -------------------------------------------------------------------------
 
 void ChatState::loadPreviousChats() {
-    m_store->load(encryptionPassword(nullptr), this, [this](const QList<ChatRecord>& chats, const QString& error) {
-        if (error.isEmpty())
-            m_chats = chats;
-        else
-            qCWarning(lcAssistant).noquote() << QStringLiteral("Error loading previous chats: ") + error;
-        Q_EMIT changed();
-        Q_EMIT loadFinished();
+    withStoreKey([this](const std::optional<QString>& key, const QString& keyError) {
+        // A store written before the device key opens with the key file's password once, and is saved
+        // again with the device key.
+        const auto former = EnvVariables::value(QStringLiteral("ENCRYPTION_PASSWORD"));
+        m_store->load(
+            key, this,
+            [this, keyError](const QList<ChatRecord>& chats, const QString& error) {
+                if (error.isEmpty())
+                    m_chats = chats;
+                else
+                    qCWarning(lcAssistant).noquote()
+                        << QStringLiteral("Error loading previous chats: ") + (keyError.isEmpty() ? error : keyError);
+                Q_EMIT changed();
+                Q_EMIT loadFinished();
+            },
+            former);
     });
 }
 
@@ -129,14 +132,14 @@ void ChatState::saveChatHistory(std::function<void(const QString& error)> done) 
         else if (!error.isEmpty())
             reportUncaught(QStringLiteral("saveChatHistory"), error);
     };
-    QString error;
-    const auto password = encryptionPassword(&error);
-    if (!password) {
-        // Reported after returning, like the write's own completion.
-        QTimer::singleShot(0, this, [report, error] { report(error); });
-        return;
-    }
-    m_store->save(m_chats, *password, this, report);
+    withStoreKey([this, report, chats = m_chats](const std::optional<QString>& key, const QString& error) {
+        if (!key) {
+            // Reported after returning, like the write's own completion.
+            QTimer::singleShot(0, this, [report, error] { report(error); });
+            return;
+        }
+        m_store->save(chats, *key, this, report);
+    });
 }
 
 void ChatState::loadMostRecentChat() {
@@ -165,15 +168,16 @@ void ChatState::deleteChat(const QString& id) {
     Q_EMIT changed();
     if (m_currentChatId && *m_currentChatId == id)
         startNewChat();
-    QString error;
-    if (const auto password = encryptionPassword(&error)) {
-        m_store->saveIfExists(m_chats, *password, this, [](const QString& failure) {
-            if (!failure.isEmpty())
-                reportUncaught(QStringLiteral("deleteChat"), failure);
-        });
-    } else if (QFile::exists(m_store->filePath())) {
-        reportUncaught(QStringLiteral("deleteChat"), error);
-    }
+    withStoreKey([this, chats = m_chats](const std::optional<QString>& key, const QString& error) {
+        if (key) {
+            m_store->saveIfExists(chats, *key, this, [](const QString& failure) {
+                if (!failure.isEmpty())
+                    reportUncaught(QStringLiteral("deleteChat"), failure);
+            });
+        } else if (QFile::exists(m_store->filePath())) {
+            reportUncaught(QStringLiteral("deleteChat"), error);
+        }
+    });
     Q_EMIT changed();
 }
 
@@ -219,14 +223,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
         done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
     };
-    QString error;
-    const auto key = apiKey(&error);
-    if (!key) {
-        failed(error);
-        return;
-    }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
-    GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
+    GeminiClient::generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             failed(response.errorText);
             return;
@@ -334,16 +332,10 @@ void ChatState::postMessage(const QString& text, const QByteArray& jpeg) {
     if (!jpeg.isEmpty())
         turn.parts.push_back(
             OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
-    QString keyError;
-    const auto key = apiKey(&keyError);
-    if (!key) {
-        failSend(QStringLiteral("Error sending message: ") + keyError);
-        return;
-    }
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    GeminiClient(*key).generateContent(contents, this,
-                                       [this, text](const HttpResponse& response) { handleReply(text, response); });
+    GeminiClient::generateContent(contents, this,
+                                  [this, text](const HttpResponse& response) { handleReply(text, response); });
 }
 
 void ChatState::failSend(const QString& why) {

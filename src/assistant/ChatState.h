@@ -85,8 +85,8 @@ Q_SIGNALS:
     void inputClearRequested();
 
 private:
-    std::optional<QString> encryptionPassword(QString* error) const;
-    std::optional<QString> apiKey(QString* error) const;
+    // The chat store's key (DeviceKey); `error` says why there is none.
+    void withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done);
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);
     void prepareInitialMessage(std::function<void(const QString& text)> done);

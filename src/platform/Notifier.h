@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -15,6 +16,17 @@ struct NotificationRequest {
     int progress = -1;      // 0..100 shows a progress bar; -1 none
     bool alertOnce = false; // only the first showing alerts
     QString payload;
+    // Buttons shown beside the notification's own default action (a click on it), as key and label.
+    struct Action {
+        QString key;
+        QString label;
+    };
+    QList<Action> actions;
+    // Runs with the key of the action the user chose ("default" for a click on the notification). Without it,
+    // a click goes to the notifier's click handler with the payload.
+    std::function<void(const QString& key)> onAction;
+    // Runs once the notification left the screen, whether the user dismissed it, chose an action or it expired.
+    std::function<void()> onClosed;
 };
 
 // Desktop notifications. Every failure is logged and swallowed.
