@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
+#include "assistant/GeminiClient.h"
 
 #include <QObject>
 #include <QString>
@@ -96,6 +97,9 @@ private:
     void postMessage(const QString& text, const QByteArray& jpeg);
     void failSend(const QString& why);
     void handleReply(const QString& text, const HttpResponse& response);
+    void showWithheldAnswer(const QString& text);
+    // The answer as the chat shows it: with a note when the model cut it off.
+    static QString shownAnswer(const GeminiClient::Answer& answer);
     // `keepPicture`: the picked picture stays for the next send (this one never left).
     void finishSend(bool keepPicture = false);
     void simulateTypingResponse(const QString& answer, const std::function<void()>& done);

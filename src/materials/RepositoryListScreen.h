@@ -8,9 +8,10 @@
 #include <QString>
 
 class EmptyState;
-class NetworkErrorView;
 class Label;
+class NetworkErrorView;
 class PullToRefresh;
+struct RepositoryPage;
 class QStackedWidget;
 class ScrollPage;
 class SearchField;
@@ -72,9 +73,13 @@ protected:
 
 private:
     void fillStack();
+    // Every page of a topics list, following its next-page links.
+    void fetchTopicPages();
+    // The log line of a page that failed, in the level's words.
+    QString failureLine(const RepositoryPage& page) const;
     void finish(const QList<LinkEntry>& entries);
-    // `unreachable`: no page came at all (no connection, a time-out, a body given up).
-    void fail(const QString& logLine, bool unreachable);
+    // Logs the failure; a page that did not come at all shows the network-error view on every level.
+    void fail(const RepositoryPage& page);
     void redraw();
 
     const RepositoryLevel& m_level;
