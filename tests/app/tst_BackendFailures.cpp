@@ -2,7 +2,7 @@
 // again, and trying again once they are back shows the content. Driven from the home screen of the
 // real window against the sample backend, which is stopped and started again on the same port.
 
-#include "support/SampleBackendApp.h"
+#include "support/AppTestSupport.h"
 
 #include "assistant/ChatRecord.h"
 #include "assistant/ChatScreen.h"
@@ -24,28 +24,28 @@
 
 namespace {
 
-using Step = std::function<bool(SampleBackendApp&)>;
+using Step = std::function<bool(SampleApp&)>;
 
 Step clicks(const char* objectName) {
-    return [objectName](SampleBackendApp& app) { return app.click(QString::fromLatin1(objectName)); };
+    return [objectName](SampleApp& app) { return app.click(QString::fromLatin1(objectName)); };
 }
 
 // Waits for a visible control and clicks it (it may come with a page that is still loading).
 Step waitsAndClicks(const char* objectName) {
-    return [objectName](SampleBackendApp& app) {
+    return [objectName](SampleApp& app) {
         const QString name = QString::fromLatin1(objectName);
         return QTest::qWaitFor([&] { return app.visibleChild(name) != nullptr; }, 15000) && app.click(name);
     };
 }
 
 Step waitsFor(const char* objectName) {
-    return [objectName](SampleBackendApp& app) {
+    return [objectName](SampleApp& app) {
         return QTest::qWaitFor([&] { return app.visibleChild(QString::fromLatin1(objectName)) != nullptr; }, 15000);
     };
 }
 
 Step steps(QList<Step> all) {
-    return [all = std::move(all)](SampleBackendApp& app) {
+    return [all = std::move(all)](SampleApp& app) {
         for (const Step& step : all)
             if (!step(app))
                 return false;
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void fetchingScreenOffersRetryWhileTheServicesAreDown() {
         QFETCH(int, row);
         const FetchingScreen& screen = fetchingScreens().at(row);
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(m_app.restartBackend());
         // The feed's offline copy (in the test's own data folder) would answer for the server: this visit
         // is one without it.
@@ -137,7 +137,7 @@ private Q_SLOTS:
     // An expanded regional centre whose page cannot be reached says so with Retry, instead of a
     // spinner for ever.
     void centreDetailsOfferRetryWhileTheServicesAreDown() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(m_app.restartBackend());
         QVERIFY(m_app.click(QStringLiteral("rcInformationOption")));
         QTRY_COMPARE_WITH_TIMEOUT(shownScreenName(), QStringLiteral("rcWebsitesScreen"), 10000);
@@ -163,7 +163,7 @@ private Q_SLOTS:
     // A question sent while the model service is unreachable stays in the box, and the chat says why
     // it got no answer instead of blaming the question.
     void assistantKeepsTheQuestionWhileTheServiceIsDown() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(m_app.restartBackend());
         QFile::remove(ChatStore::defaultPath());
         ChatScreen* chat = openChat();
@@ -188,7 +188,7 @@ private Q_SLOTS:
     // A chat store that cannot be read (the key changed) is moved aside, and the chat screen says once
     // under which name it was kept.
     void unreadableChatStoreIsNamedOnce() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(m_app.restartBackend());
         const QDir documents = QFileInfo(ChatStore::defaultPath()).dir();
         const QString pattern = QStringLiteral("previous_chats.json.unreadable-*");
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(shows(m_app.visibleChild(QStringLiteral("chatsKeptAsideDialog")), kept.first()));
 
         // Once: the chat opened again reads the new store and says nothing.
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(openChat());
         QTest::qWait(1000);
         QVERIFY(!m_app.visibleChild(QStringLiteral("chatsKeptAsideDialog")));
@@ -222,7 +222,7 @@ private:
             return nullptr;
         if (!QTest::qWaitFor([&] { return shownScreenName() == QLatin1String("chatScreen"); }, 10000))
             return nullptr;
-        auto* chat = qobject_cast<ChatScreen*>(m_app.top());
+        auto* chat = qobject_cast<ChatScreen*>(m_app.navigator()->top());
         const bool greeted = QTest::qWaitFor(
             [&] {
                 if (QWidget* options = m_app.visibleChild(QStringLiteral("chatOptionsDialog")))
@@ -247,15 +247,15 @@ private:
     // The pushed screen on top, else the home destination shown.
     QWidget* shownScreen() {
         if (m_app.navigator()->depth() > 1)
-            return m_app.top();
-        return m_app.home()->currentDestination();
+            return m_app.navigator()->top();
+        return m_app.home().currentDestination();
     }
     QString shownScreenName() {
         QWidget* shown = shownScreen();
         return shown ? shown->objectName() : QString();
     }
 
-    SampleBackendApp m_app;
+    SampleApp m_app;
 };
 
 QTEST_MAIN(TestBackendFailures)

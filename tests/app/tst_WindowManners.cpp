@@ -1,7 +1,7 @@
 // Keyboard and layout manners of the real window against the sample backend, reached from the home
 // screen as a student reaches them.
 
-#include "support/SampleBackendApp.h"
+#include "support/AppTestSupport.h"
 
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatState.h"
@@ -28,7 +28,7 @@
 namespace {
 
 // Waits for a visible control of that name and clicks it.
-bool waitAndClick(SampleBackendApp& app, const QString& objectName) {
+bool waitAndClick(SampleApp& app, const QString& objectName) {
     return QTest::qWaitFor([&] { return app.visibleChild(objectName) != nullptr; }, 15000) && app.click(objectName);
 }
 
@@ -49,7 +49,7 @@ private Q_SLOTS:
 
     void focusedButtonsShowOnlyTheKitRing() {
         QFETCH(QString, button);
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(openChatHistory());
         if (button == QLatin1String("dialogButton0")) {
             QVERIFY(m_app.click(QStringLiteral("clearAllButton")));
@@ -70,10 +70,10 @@ private Q_SLOTS:
 
     // Return presses a focused icon button as Space does: the back arrow closes the screen.
     void returnPressesAFocusedIconButton() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(m_app.click(QStringLiteral("alertsOption")));
-        QTRY_COMPARE(m_app.top()->objectName(), QStringLiteral("alertsScreen"));
-        QWidget* back = m_app.visibleChild(QStringLiteral("backButton"), m_app.top());
+        QTRY_COMPARE(m_app.navigator()->top()->objectName(), QStringLiteral("alertsScreen"));
+        QWidget* back = m_app.visibleChild(QStringLiteral("backButton"), m_app.navigator()->top());
         QVERIFY(back);
         back->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), back);
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     // The history drawer opens with the keyboard on the first chat, not on the red "Clear All".
     void historyDrawerStartsOnTheList() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(openChatHistory());
         QWidget* drawer = m_app.navigator()->topOverlay();
         QVERIFY(drawer);
@@ -96,12 +96,12 @@ private Q_SLOTS:
     // A quick download ends the "Starting download" message with its completion at once, and its
     // notifications are ordinary ones (urgency normal) on the download channel.
     void quickDownloadReplacesTheStartingMessage() {
-        m_app.goHome();
+        m_app.reset();
         FakeNotifications notifications;
         for (const char* step : {"booksOption", "courseTypeCard", "courseCard", "semestersCard", "subjectsCard",
                                  "chaptersCard", "topicsCard"})
             QVERIFY2(waitAndClick(m_app, QString::fromLatin1(step)), step);
-        QTRY_COMPARE_WITH_TIMEOUT(m_app.top()->objectName(), QStringLiteral("downloadScreen"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.navigator()->top()->objectName(), QStringLiteral("downloadScreen"), 10000);
         // The sample feed's interstitial covers the screen at once; a student closes it first.
         QTRY_VERIFY_WITH_TIMEOUT(m_app.visibleChild(QStringLiteral("interstitialAd")), 10000);
         QTest::qWait(400);
@@ -109,15 +109,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_app.visibleChild(QStringLiteral("interstitialAd")));
 
         QVERIFY(waitAndClick(m_app, QStringLiteral("downloadButton")));
-        QCOMPARE(MessageBar::current(m_app.top())->text(), QStringLiteral("Starting download, Please wait!"));
+        QCOMPARE(MessageBar::current(m_app.navigator()->top())->text(),
+                 QStringLiteral("Starting download, Please wait!"));
         QElapsedTimer sinceStart;
         sinceStart.start();
         QTRY_VERIFY_WITH_TIMEOUT(!notifications.notifier().shown.isEmpty() &&
                                      notifications.notifier().shown.constLast().title ==
                                          QLatin1String("Download Completed"),
                                  15000);
-        QTRY_VERIFY(MessageBar::current(m_app.top()));
-        QCOMPARE(MessageBar::current(m_app.top())->text(), QStringLiteral("Download Completed"));
+        QTRY_VERIFY(MessageBar::current(m_app.navigator()->top()));
+        QCOMPARE(MessageBar::current(m_app.navigator()->top())->text(), QStringLiteral("Download Completed"));
         QVERIFY(sinceStart.elapsed() < 4000); // not after the start message's 5 seconds
         const NotificationRequest& done = notifications.notifier().shown.constLast();
         QCOMPARE(done.urgency, NotificationRequest::Urgency::Normal);
@@ -144,17 +145,18 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         QFETCH(QString, search);
         QFETCH(QString, text);
-        m_app.goHome();
+        m_app.reset();
         for (const QString& step : way)
             QVERIFY2(waitAndClick(m_app, step), qPrintable(step));
-        QTRY_COMPARE_WITH_TIMEOUT(m_app.top()->objectName(), screen, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app.visibleChild(QStringLiteral("loadingView"), m_app.top()), 10000);
-        auto* field = qobject_cast<QLineEdit*>(m_app.visibleChild(search, m_app.top()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.navigator()->top()->objectName(), screen, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.visibleChild(QStringLiteral("loadingView"), m_app.navigator()->top()), 10000);
+        auto* field = qobject_cast<QLineEdit*>(m_app.visibleChild(search, m_app.navigator()->top()));
         QVERIFY(field);
         QTest::keyClicks(field, QStringLiteral("no such thing"));
-        QTRY_VERIFY(m_app.visibleChild(QStringLiteral("emptyView"), m_app.top()));
-        QVERIFY(m_app.visibleChild(QStringLiteral("emptyStateImage"), m_app.top()));
-        auto* words = qobject_cast<QLabel*>(m_app.visibleChild(QStringLiteral("emptyStateText"), m_app.top()));
+        QTRY_VERIFY(m_app.visibleChild(QStringLiteral("emptyView"), m_app.navigator()->top()));
+        QVERIFY(m_app.visibleChild(QStringLiteral("emptyStateImage"), m_app.navigator()->top()));
+        auto* words =
+            qobject_cast<QLabel*>(m_app.visibleChild(QStringLiteral("emptyStateText"), m_app.navigator()->top()));
         QVERIFY2(words, "the empty state has no words");
         QCOMPARE(words->text(), text);
     }
@@ -174,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QStringList, way);
         QFETCH(QString, screen);
         QFETCH(QString, text);
-        m_app.goHome();
+        m_app.reset();
         Preferences::setString(QStringLiteral("name"), QStringLiteral("Asha Verma"));
         for (const QString& step : way)
             QVERIFY2(waitAndClick(m_app, step), qPrintable(step));
@@ -221,13 +223,13 @@ private Q_SLOTS:
         QFETCH(QStringList, way);
         QFETCH(QString, screen);
         QFETCH(QString, row);
-        m_app.goHome();
+        m_app.reset();
         m_app.window().resize(1920, 1000);
         const auto restore = qScopeGuard([this] { m_app.window().resize(1280, 800); });
         for (const QString& step : way)
             QVERIFY2(waitAndClick(m_app, step), qPrintable(step));
         QTRY_COMPARE_WITH_TIMEOUT(shownScreenName(), screen, 10000);
-        QWidget* shown = m_app.navigator()->depth() > 1 ? m_app.top() : m_app.home()->currentDestination();
+        QWidget* shown = m_app.navigator()->depth() > 1 ? m_app.navigator()->top() : m_app.home().currentDestination();
         QWidget* first = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -257,7 +259,7 @@ private Q_SLOTS:
 
     void longNameStaysOnTheIdCard() {
         QFETCH(int, width);
-        m_app.goHome();
+        m_app.reset();
         const auto restore = qScopeGuard([this] {
             m_app.window().resize(1280, 800);
             Preferences::setString(QStringLiteral("name"), QStringLiteral("Asha Verma"));
@@ -300,10 +302,10 @@ private Q_SLOTS:
 
     // A search that leaves one post shows it as the same card as in the full list, not stretched.
     void singleSearchResultKeepsItsCardSize() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(waitAndClick(m_app, QStringLiteral("rail_updatesDestination")));
         QTRY_COMPARE(shownScreenName(), QStringLiteral("updatesScreen"));
-        QWidget* feed = m_app.home()->currentDestination();
+        QWidget* feed = m_app.home().currentDestination();
         QTRY_VERIFY_WITH_TIMEOUT(feed->findChildren<QWidget*>(QStringLiteral("postCard")).size() > 1, 15000);
         QTest::qWait(100);
         QWidget* first = m_app.visibleChild(QStringLiteral("postCard"), feed);
@@ -325,10 +327,10 @@ private Q_SLOTS:
 
     // A post's picture shows whole in the detail screen: nothing of it (its own caption) is cut off.
     void postPictureShowsWhole() {
-        m_app.goHome();
+        m_app.reset();
         QVERIFY(waitAndClick(m_app, QStringLiteral("rail_updatesDestination")));
         QTRY_COMPARE(shownScreenName(), QStringLiteral("updatesScreen"));
-        QWidget* feed = m_app.home()->currentDestination();
+        QWidget* feed = m_app.home().currentDestination();
         QTRY_VERIFY_WITH_TIMEOUT(visibleCount(feed, QStringLiteral("postCard")) > 1, 15000);
         NetworkImage* picture = nullptr;
         // The sample feed has one post with a picture: open each until it shows.
@@ -339,7 +341,7 @@ private Q_SLOTS:
                     cards.append(card);
             QTest::mouseClick(cards.at(i), Qt::LeftButton, {}, cards.at(i)->rect().center());
             QTRY_COMPARE(shownScreenName(), QStringLiteral("postDetailScreen"));
-            picture = m_app.top()->findChild<NetworkImage*>(QStringLiteral("postPicture"));
+            picture = m_app.navigator()->top()->findChild<NetworkImage*>(QStringLiteral("postPicture"));
             if (!picture) {
                 m_app.navigator()->pop();
                 QTRY_COMPARE(m_app.navigator()->depth(), 1);
@@ -399,7 +401,7 @@ private:
     }
 
     QString shownScreenName() {
-        QWidget* shown = m_app.navigator()->depth() > 1 ? m_app.top() : m_app.home()->currentDestination();
+        QWidget* shown = m_app.navigator()->depth() > 1 ? m_app.navigator()->top() : m_app.home().currentDestination();
         return shown ? shown->objectName() : QString();
     }
 
@@ -408,9 +410,10 @@ private:
     bool openChatHistory() {
         if (!m_app.click(QStringLiteral("aiCard")))
             return false;
-        if (!QTest::qWaitFor([&] { return m_app.top()->objectName() == QLatin1String("chatScreen"); }, 10000))
+        if (!QTest::qWaitFor([&] { return m_app.navigator()->top()->objectName() == QLatin1String("chatScreen"); },
+                             10000))
             return false;
-        auto* chat = qobject_cast<ChatScreen*>(m_app.top());
+        auto* chat = qobject_cast<ChatScreen*>(m_app.navigator()->top());
         const bool greeted = QTest::qWaitFor(
             [&] {
                 startNewChatWhenOffered();
@@ -425,7 +428,7 @@ private:
                QTest::qWaitFor([&] { return m_app.visibleChild(QStringLiteral("historyDrawer")) != nullptr; }, 5000);
     }
 
-    SampleBackendApp m_app;
+    SampleApp m_app;
 };
 
 QTEST_MAIN(TestWindowManners)

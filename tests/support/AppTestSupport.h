@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -51,21 +52,7 @@ public:
         if (!m_state.isValid())
             return false;
         const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        if (!m_backend.waitForStarted(10000))
-            return false;
-        QString started;
-        const bool listening = QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return started.contains(QLatin1String("listening on"));
-            },
-            30000);
-        if (!listening)
+        if (!launch({QStringLiteral("--write-settings"), settings}))
             return false;
 
         // Folders of its own: what other tests leave in the user's documents must not show here.
@@ -82,11 +69,7 @@ public:
         TavrinApp::configure(*qApp);
         FirebaseAuth::instance();
         wireHomeTargets();
-        // What the splash screen does first: the key file into EnvVariables.
-        bool keysRead = false;
-        QObject context;
-        downloadAndLoadEnvFile(&context, [&keysRead] { keysRead = true; });
-        if (!QTest::qWaitFor([&] { return keysRead; }, 15000))
+        if (!loadKeyFile())
             return false;
 
         m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
@@ -101,6 +84,32 @@ public:
     TavrinApp& window() { return *m_window; }
     HomePage& home() { return *m_home; }
     Navigator* navigator() const { return m_window->navigator(); }
+    // The folder that holds the app's own documents, temporary and data folders.
+    QString stateDir() const { return m_state.path(); }
+
+    // Every service goes away at once, as when the connection drops.
+    void stopBackend() {
+        if (m_backend.state() == QProcess::NotRunning)
+            return;
+        m_backend.kill();
+        m_backend.waitForFinished(5000);
+    }
+
+    // The services come back on the address the app already knows. The backend makes its keys anew at
+    // every start, so the key file is read again, as the next start of the app would.
+    bool restartBackend() {
+        stopBackend();
+        return launch({QStringLiteral("--port"), QString::number(m_port)}) && loadKeyFile();
+    }
+
+    // The first visible widget of that object name under `root` (the window by default), or null.
+    QWidget* visibleChild(const QString& objectName, QWidget* root = nullptr) const {
+        const QList<QWidget*> all = (root ? root : m_window.get())->findChildren<QWidget*>(objectName);
+        for (QWidget* widget : all)
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
 
     // The sample backend's address, from the university site it serves under "/university".
     static QString base() {
@@ -166,8 +175,40 @@ public:
     }
 
 private:
+    // What the splash screen does first: the key file into EnvVariables.
+    static bool loadKeyFile() {
+        bool keysRead = false;
+        QObject context;
+        downloadAndLoadEnvFile(&context, [&keysRead] { keysRead = true; });
+        return QTest::qWaitFor([&] { return keysRead; }, 15000);
+    }
+
+    // Starts the backend and waits for its "listening on http://127.0.0.1:PORT", keeping the port.
+    bool launch(const QStringList& arguments) {
+        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
+        m_backend.setArguments(arguments);
+        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_backend.start();
+        if (!m_backend.waitForStarted(10000))
+            return false;
+        QString started;
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                m_backend.waitForReadyRead(50);
+                started += QString::fromUtf8(m_backend.readAllStandardOutput());
+                return started.contains(QLatin1String("listening on")) && started.contains(QLatin1Char('\n'));
+            },
+            30000);
+        const qsizetype at = started.indexOf(QLatin1String("listening on "));
+        if (!listening || at < 0)
+            return false;
+        m_port = QUrl(started.mid(at + 13).section(QLatin1Char('\n'), 0, 0).trimmed()).port();
+        return m_port > 0;
+    }
+
     QTemporaryDir m_state;
     QProcess m_backend;
+    int m_port = 0;
     std::unique_ptr<TavrinApp> m_window;
     HomePage* m_home = nullptr;
 };
