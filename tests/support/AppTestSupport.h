@@ -32,18 +32,67 @@ inline void loadOfflineSettings() {
     Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
 }
 
+// The sample backend (a loopback stand-in for every service) as a process of the test's own. Needs
+// TAVRIN_SAMPLE_BACKEND (the backend's binary, set by tests/app/extra.cmake).
+class SampleBackendProcess final {
+    Q_DISABLE_COPY_MOVE(SampleBackendProcess)
+public:
+    SampleBackendProcess() = default;
+    ~SampleBackendProcess() { stop(); }
+
+    // Starts it, with `arguments` beside the settings file it writes into `folder`; that file's path once the
+    // backend listens, or empty when it did not come up.
+    QString start(const QString& folder, const QStringList& arguments = {}) {
+        const QString settings = folder + QStringLiteral("/settings.ini");
+        m_process.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
+        m_process.setArguments(QStringList{QStringLiteral("--write-settings"), settings} + arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return {};
+        QString started;
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                m_process.waitForReadyRead(50);
+                started += QString::fromUtf8(m_process.readAllStandardOutput());
+                return started.contains(QLatin1String("listening on")) && started.contains(QLatin1Char('\n'));
+            },
+            30000);
+        if (!listening)
+            return {};
+        const qsizetype at = started.indexOf(QLatin1String("listening on "));
+        m_port = QUrl(started.mid(at + 13).section(QLatin1Char('\n'), 0, 0).trimmed()).port();
+        return settings;
+    }
+
+    // Stops it and starts it again on the port it had, so the app finds it where it was.
+    bool restart(const QString& folder) {
+        stop();
+        return m_port > 0 && !start(folder, {QStringLiteral("--port"), QString::number(m_port)}).isEmpty();
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
 // The whole application on the sample backend (a loopback stand-in for every service), as a student starts
 // it: the real window with the home screen at the bottom of its stack and every home target wired.
-// Its documents, temporary and data folders are its own. Needs TAVRIN_SAMPLE_BACKEND (the backend's binary, set by
-// tests/app/extra.cmake).
+// Its documents, temporary and data folders are its own.
 class SampleApp final {
     Q_DISABLE_COPY_MOVE(SampleApp)
 public:
     SampleApp() = default;
     ~SampleApp() {
         m_window.reset();
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
+        m_backend.stop();
     }
 
     // Starts the backend, reads the settings file it writes and opens the window; false (with a test failure
@@ -51,8 +100,8 @@ public:
     bool start(QSize size = QSize(1280, 800)) {
         if (!m_state.isValid())
             return false;
-        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        if (!launch({QStringLiteral("--write-settings"), settings}))
+        const QString settings = m_backend.start(m_state.path());
+        if (settings.isEmpty())
             return false;
 
         // Folders of its own: what other tests leave in the user's documents must not show here.
@@ -88,19 +137,10 @@ public:
     QString stateDir() const { return m_state.path(); }
 
     // Every service goes away at once, as when the connection drops.
-    void stopBackend() {
-        if (m_backend.state() == QProcess::NotRunning)
-            return;
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
-    }
-
+    void stopBackend() { m_backend.stop(); }
     // The services come back on the address the app already knows. The backend makes its keys anew at
     // every start, so the key file is read again, as the next start of the app would.
-    bool restartBackend() {
-        stopBackend();
-        return launch({QStringLiteral("--port"), QString::number(m_port)}) && loadKeyFile();
-    }
+    bool restartBackend() { return m_backend.restart(m_state.path()) && loadKeyFile(); }
 
     // The first visible widget of that object name under `root` (the window by default), or null.
     QWidget* visibleChild(const QString& objectName, QWidget* root = nullptr) const {
@@ -183,32 +223,8 @@ private:
         return QTest::qWaitFor([&] { return keysRead; }, 15000);
     }
 
-    // Starts the backend and waits for its "listening on http://127.0.0.1:PORT", keeping the port.
-    bool launch(const QStringList& arguments) {
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments(arguments);
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        if (!m_backend.waitForStarted(10000))
-            return false;
-        QString started;
-        const bool listening = QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return started.contains(QLatin1String("listening on")) && started.contains(QLatin1Char('\n'));
-            },
-            30000);
-        const qsizetype at = started.indexOf(QLatin1String("listening on "));
-        if (!listening || at < 0)
-            return false;
-        m_port = QUrl(started.mid(at + 13).section(QLatin1Char('\n'), 0, 0).trimmed()).port();
-        return m_port > 0;
-    }
-
     QTemporaryDir m_state;
-    QProcess m_backend;
-    int m_port = 0;
+    SampleBackendProcess m_backend;
     std::unique_ptr<TavrinApp> m_window;
     HomePage* m_home = nullptr;
 };
