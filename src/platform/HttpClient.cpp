@@ -72,6 +72,13 @@ QString withoutAddresses(QString text, const QList<QUrl>& urls) {
     return text;
 }
 
+// Whether the Content-Length of this answer is the length of a body that follows it: a HEAD
+// request and the statuses without a body announce the length of a body never sent.
+bool announcesBody(const QNetworkReply* reply, int status) {
+    return reply->operation() != QNetworkAccessManager::HeadOperation && status >= 200 && status != 204 &&
+           status != 304;
+}
+
 QByteArray quotedFormValue(const QByteArray& value) {
     // What browsers do for names and file names in form-data headers.
     QByteArray escaped = value;
@@ -91,8 +98,8 @@ struct HttpClient::Transfer {
     qint64 maxBytes = 0; // Limited sink
     QByteArray body;     // Memory and Limited sinks
     std::unique_ptr<QFile> file;
-    qint64 received = 0;
-    qint64 total = -1;
+    qint64 received = 0; // body bytes taken in, whatever the sink
+    qint64 total = -1;   // the announced length
     bool totalKnown = false;
     QUrl requestUrl;
     QString failure;        // why we stopped the transfer ourselves
@@ -206,16 +213,16 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
 }
 
 void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer) {
+    connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
+        // A compressed body is decompressed on the way in, so its length
+        // on the wire says nothing about what we will receive.
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
+        transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
+    });
     if (transfer->sink == Transfer::Sink::File) {
         reply->setReadBufferSize(DownloadBufferSize);
-        connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
-            // A compressed body is decompressed on the way in, so its length
-            // on the wire says nothing about what we will write.
-            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
-            transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
-        });
         connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
             if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
                 return;
@@ -273,6 +280,7 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
             if (transfer->overLimit())
                 transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
         }
+        transfer->received = transfer->body.size();
         response.body = std::move(transfer->body);
         break;
     case Transfer::Sink::File:
@@ -287,17 +295,17 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
                     transfer->progress(transfer->received, transfer->total);
             }
         }
-        // A connection dropped midway now and then reaches us as a clean end: the length the
-        // server announced is what tells a whole file from a cut one.
-        if (transfer->failure.isEmpty() && reply->error() == QNetworkReply::NoError && transfer->totalKnown &&
-            transfer->received != transfer->total)
-            transfer->failure =
-                QStringLiteral("Transfer cut short: %1 of %2 bytes").arg(transfer->received).arg(transfer->total);
         transfer->file->close();
         break;
     }
 
     const QNetworkReply::NetworkError error = reply->error();
+    // A connection dropped midway now and then reaches us as a clean end: the length the
+    // server announced is what tells a whole body from a cut one, whatever it was read into.
+    if (transfer->failure.isEmpty() && (error == QNetworkReply::NoError || error == errorForStatus(response.status)) &&
+        announcesBody(reply, response.status) && transfer->totalKnown && transfer->received != transfer->total)
+        transfer->failure =
+            QStringLiteral("Transfer cut short: %1 of %2 bytes").arg(transfer->received).arg(transfer->total);
     const bool answered = response.status > 0 && transfer->failure.isEmpty() &&
                           (error == QNetworkReply::NoError || error == errorForStatus(response.status));
     if (!answered) {
