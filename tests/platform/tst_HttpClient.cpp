@@ -91,6 +91,8 @@ private Q_SLOTS:
     void redirectLoopIsAFailure();
     void redirectRules_data();
     void redirectRules();
+    void onlyWebAddressesAreAsked_data();
+    void onlyWebAddressesAreAsked();
     void errorStatusesAreAnswers_data();
     void errorStatusesAreAnswers();
     void headReadsHeadersOnly();
@@ -261,6 +263,47 @@ void TestHttpClient::redirectRules() {
         if (kind == "download")
             QCOMPARE(QFile(saved).size(), qint64(0));
     }
+}
+
+void TestHttpClient::onlyWebAddressesAreAsked_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("address"); // "LOCAL" stands for a local file that holds a secret
+    for (const QByteArray kind : {"get", "limited", "download", "post"}) {
+        QTest::addRow("%s, a local file", kind.constData()) << kind << QStringLiteral("LOCAL");
+        for (const HostileAddress& hostile : hostileAddresses())
+            QTest::addRow("%s, %s", kind.constData(), hostile.name) << kind << hostile.address;
+    }
+}
+
+void TestHttpClient::onlyWebAddressesAreAsked() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, address);
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret"));
+    const QString saved = dir.filePath(QStringLiteral("saved"));
+    for (const QString& path : {secret, saved}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path == secret ? "secret" : "kept");
+    }
+    const QUrl url = address == QLatin1String("LOCAL") ? QUrl::fromLocalFile(secret) : QUrl(address);
+
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
+        if (kind == "download")
+            client().download(url, saved, context, {}, done);
+        else if (kind == "limited")
+            client().getLimited(url, 1000, context, done);
+        else if (kind == "post")
+            client().postJson(url, "{}", context, done);
+        else
+            client().get(url, context, done);
+    });
+    QCOMPARE(response.errorText, QStringLiteral("Not a web address"));
+    QCOMPARE(response.status, 0);
+    QVERIFY(response.body.isEmpty());
+    QFile kept(saved);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
 }
 
 void TestHttpClient::errorStatusesAreAnswers_data() {
