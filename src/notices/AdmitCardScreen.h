@@ -7,6 +7,7 @@
 #include <QString>
 
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class ScrollPage;
 class SearchField;
@@ -18,6 +19,8 @@ class AdmitCardScreen final : public Screen {
     Q_DISABLE_COPY_MOVE(AdmitCardScreen)
 public:
     explicit AdmitCardScreen(QWidget* parent = nullptr);
+    // Also opens an entry a notice notification names.
+    void navigateToWebView(const QString& title, const QString& url);
 
     void fetchExamData();
     // Shows the entries whose title contains the query, ignoring case.
@@ -30,7 +33,6 @@ public:
     LazyRows* rows() const { return m_rows; }
 
 private:
-    void navigateToWebView(const QString& title, const QString& url);
     void redraw();
     QWidget* makeExamCard(int index);
 
@@ -42,4 +44,6 @@ private:
     SearchField* m_search;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false; // no page came: the network-error view with Retry
 };

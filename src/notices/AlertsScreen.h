@@ -10,6 +10,7 @@
 class Button;
 class DownloadService;
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class QWidget;
 class ScrollPage;
@@ -21,15 +22,16 @@ class AlertsScreen final : public Screen {
     Q_DISABLE_COPY_MOVE(AlertsScreen)
 public:
     explicit AlertsScreen(QWidget* parent = nullptr);
+    // Also opens an entry a notice notification names.
+    void handleAlertTap(const QString& url);
 
-    // Reads the home page and fills the list (once; there is no reload).
+    // Reads the home page and fills the list; again only by the Retry of a failed read.
     void fetchAlerts();
 
     const QList<LinkEntry>& entries() const { return m_entries; }
     DownloadService* downloadService() const { return m_downloads; }
 
 private:
-    void handleAlertTap(const QString& url);
     void handleDownload(const QString& url);
     void navigateToWebView(const QString& url);
     void showOptionsDialog(const QString& title, const QString& url);
@@ -43,4 +45,6 @@ private:
     QStackedWidget* m_stack;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false;
 };

@@ -33,6 +33,8 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent)
                        SLOT(onActionInvoked(uint, QString))))
         qCWarning(lcPlatform).noquote() << QStringLiteral("Notification clicks will not arrive: ") +
                                                m_bus.lastError().message();
+    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
 }
 
 DesktopNotifier::~DesktopNotifier() = default;
@@ -60,10 +62,10 @@ void DesktopNotifier::send(const NotificationRequest& request) {
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(urgencyByte(request.urgency)));
     if (request.progress >= 0)
         hints.insert(QStringLiteral("value"), qBound(0, request.progress, 100));
-    if (!request.channelId.isEmpty()) {
-        hints.insert(QStringLiteral("category"), request.channelId);
+    if (!request.category.isEmpty() || !request.channelId.isEmpty())
+        hints.insert(QStringLiteral("category"), request.category.isEmpty() ? request.channelId : request.category);
+    if (!request.channelId.isEmpty())
         hints.insert(QStringLiteral("x-tavrin-channel"), request.channelId);
-    }
     if (!request.channelName.isEmpty())
         hints.insert(QStringLiteral("x-tavrin-channel-name"), request.channelName);
     if (request.alertOnce && m_shownBefore.value(request.id))
@@ -71,32 +73,36 @@ void DesktopNotifier::send(const NotificationRequest& request) {
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tavrin"));
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QString() << request.title << request.body
-         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    for (const NotificationRequest::Action& action : request.actions)
+        actions << action.key << action.label;
+    // The app's icon by its installed name, as the desktop entry names it.
+    call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QStringLiteral("tavrin") << request.title
+         << request.body << actions << hints << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const int requestId = request.id;
-    const QString payload = request.payload;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, payload](QDBusPendingCallWatcher* w) {
+    const Shown shown{request.payload, request.onAction, request.onClosed};
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, shown](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
             qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
                                                    QStringLiteral(": ") + reply.error().message();
-            finished(requestId, payload, 0);
+            finished(requestId, shown, 0);
             return;
         }
-        finished(requestId, payload, reply.value());
+        finished(requestId, shown, reply.value());
     });
 }
 
-void DesktopNotifier::finished(int requestId, const QString& payload, uint serverId) {
+void DesktopNotifier::finished(int requestId, const Shown& shown, uint serverId) {
     if (serverId != 0) {
         const uint previous = m_serverIds.value(requestId, 0u);
         if (previous != 0 && previous != serverId)
-            m_payloads.remove(previous);
+            m_shown.remove(previous);
         m_serverIds.insert(requestId, serverId);
-        m_payloads.insert(serverId, payload);
+        m_shown.insert(serverId, shown);
         m_shownBefore.insert(requestId, true);
     }
     if (!m_waiting.contains(requestId)) {
@@ -107,10 +113,19 @@ void DesktopNotifier::finished(int requestId, const QString& payload, uint serve
 }
 
 void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {
-    Q_UNUSED(actionKey);
-    const auto found = m_payloads.constFind(serverId);
-    if (found == m_payloads.constEnd())
+    const auto found = m_shown.constFind(serverId);
+    if (found == m_shown.constEnd())
         return; // another program's notification
-    if (m_clickHandler)
-        m_clickHandler(*found);
+    // The callbacks may show or close notifications: run copies.
+    if (const auto onAction = found->onAction)
+        onAction(actionKey);
+    else if (const auto clickHandler = m_clickHandler)
+        clickHandler(found->payload);
+}
+
+void DesktopNotifier::onNotificationClosed(uint serverId, uint reason) {
+    Q_UNUSED(reason);
+    const Shown closed = m_shown.take(serverId);
+    if (closed.onClosed)
+        closed.onClosed();
 }

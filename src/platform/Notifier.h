@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -8,12 +9,24 @@ struct NotificationRequest {
     int id = 0;        // replaces the notification shown earlier with the same id
     QString channelId; // e.g. "download_channel"
     QString channelName;
+    QString category; // the freedesktop category ("transfer.complete"); empty: the channel's identifier
     QString title;
     QString body;
     enum class Urgency { Low, Normal, Critical } urgency = Urgency::Normal;
     int progress = -1;      // 0..100 shows a progress bar; -1 none
     bool alertOnce = false; // only the first showing alerts
     QString payload;
+    // Buttons shown beside the notification's own default action (a click on it), as key and label.
+    struct Action {
+        QString key;
+        QString label;
+    };
+    QList<Action> actions;
+    // Runs with the key of the action the user chose ("default" for a click on the notification). Without it,
+    // a click goes to the notifier's click handler with the payload.
+    std::function<void(const QString& key)> onAction;
+    // Runs once the notification left the screen, whether the user dismissed it, chose an action or it expired.
+    std::function<void()> onClosed;
 };
 
 // Desktop notifications. Every failure is logged and swallowed.

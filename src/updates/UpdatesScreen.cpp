@@ -15,6 +15,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/Tokens.h"
 #include "updates/PostDetailScreen.h"
 #include "updates/UpdatesCollections.h"
+#include "updates/UpdatesLog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -73,9 +76,22 @@ Card* optionRow(const QString& icon, const QString& text, const QString& objectN
     return row;
 }
 
-bool isAuthor(const QVariantMap& fields) {
+// Edit and Delete: an administrator's own posts, as the Firestore rules allow.
+bool managesPost(const QVariantMap& fields) {
     const auto user = FirebaseAuth::instance().currentUser();
-    return user && fields.value(QStringLiteral("authorId")).toString() == user->uid;
+    return user && FirebaseAuth::instance().isAdministrator() &&
+           fields.value(QStringLiteral("authorId")).toString() == user->uid;
+}
+
+// What the service refused and why, in words: "Post not created: permission denied."
+QString refusal(const QString& what, const CloudError& error) {
+    // Firestore and Storage name a refusal by the rules differently.
+    static const QStringList refusedByRules = {QStringLiteral("permission-denied"), QStringLiteral("unauthorized"),
+                                               QStringLiteral("unauthenticated")};
+    QString reason = refusedByRules.contains(error.code) ? QStringLiteral("permission-denied") : error.code;
+    reason.replace(QLatin1Char('-'), QLatin1Char(' '));
+    return what + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("the service refused it") : reason) +
+           QLatin1Char('.');
 }
 
 } // namespace
@@ -95,6 +111,7 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("updatesPage"));
     page->setContentMargins(Tokens::spacing);
+    keepReadableWidth(page, Tokens::readableWidth, Tokens::spacing);
     page->setContentSpacing(12);
     scaffold->setBody(page);
     auto* listHolder = new QWidget(page->content());
@@ -104,11 +121,17 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
     page->contentLayout()->addWidget(listHolder);
+    m_errorView = new NetworkErrorView(page->content());
+    m_errorView->hide();
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &UpdatesScreen::loadCachedPosts);
+    page->contentLayout()->addWidget(m_errorView, 1);
     m_form = buildPostForm();
     page->contentLayout()->addWidget(m_form);
     // Room under the last card so the floating button never hides it.
     page->contentLayout()->addSpacing(72);
-    page->contentLayout()->addStretch();
+    // The free space goes below the posts: without a stretch factor a lone card (a search with one
+    // result) took a share of it and stretched.
+    page->contentLayout()->addStretch(1);
     addFloatingButtons();
     redraw();
     loadCachedPosts();
@@ -127,10 +150,12 @@ void UpdatesScreen::addFloatingButtons() {
 }
 
 void UpdatesScreen::loadCachedPosts() {
+    m_errorView->hide();
     UpdatesCollections::fetchPosts(this, [this](const std::optional<QList<Post>>& posts, const CloudError& error) {
         if (!posts) {
-            // Not caught here: the lists stay as they were.
-            reportUncaught(QStringLiteral("UpdatesScreen.loadCachedPosts"), error.toString());
+            // Neither the server nor the offline copy answered: an empty feed would look like no news.
+            qCWarning(lcUpdates).noquote() << QStringLiteral("Error fetching posts: ") + error.toString();
+            m_errorView->setVisible(m_allPosts.isEmpty());
             return;
         }
         m_allPosts = *posts;
@@ -151,10 +176,11 @@ void UpdatesScreen::filterPosts(const QString& query) {
 }
 
 void UpdatesScreen::redraw() {
-    // The signed-in user is asked on every redraw; nothing listens for changes.
-    const bool signedIn = FirebaseAuth::instance().currentUser().has_value();
-    m_createFab->setVisible(signedIn && !m_formVisible);
-    m_cancelFab->setVisible(signedIn && m_formVisible);
+    // The signed-in user is asked on every redraw; nothing listens for changes. Only an administrator's
+    // token lets the rules take a post, so only an administrator gets the form.
+    const bool administrator = FirebaseAuth::instance().isAdministrator();
+    m_createFab->setVisible(administrator && !m_formVisible);
+    m_cancelFab->setVisible(administrator && m_formVisible);
     redrawList();
     redrawForm();
 }
@@ -209,8 +235,8 @@ void UpdatesScreen::showOptions(const QString& id, const QString& copyText, cons
     column->setContentsMargins(8, 0, 8, 16);
     column->setSpacing(0);
 
-    // Asked again at every long press: the author sees Edit and Delete.
-    if (isAuthor(fields)) {
+    // Asked again at every long press: an administrator sees Edit and Delete on their own posts.
+    if (managesPost(fields)) {
         auto* edit = optionRow(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editOption"));
         connect(edit, &Card::clicked, this, [this, id, fields] {
             if (m_sheet)
@@ -382,15 +408,15 @@ void UpdatesScreen::resetForm() {
 void UpdatesScreen::createOrUpdatePost() {
     const QString title = m_title->text().trimmed();
     const QString description = m_description->toPlainText().trimmed();
-    if (title.isEmpty() || description.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Title and description cannot be empty."), {.background = Tokens::error});
+    const QString link = m_link->text().trimmed();
+    if (const auto problem = postFormProblem(title, description, link)) {
+        MessageBar::show(this, *problem, {.background = Tokens::error});
         return;
     }
     m_saving = true;
     m_uploadFraction = 0.0;
     redrawForm();
 
-    const QString link = m_link->text().trimmed();
     const QString editingId = m_editingPostId;
     auto write = [this, title, description, link, editingId](const std::optional<QString>& imageUrl) {
         const auto user = FirebaseAuth::instance().currentUser();
@@ -401,11 +427,10 @@ void UpdatesScreen::createOrUpdatePost() {
         if (imageUrl)
             fields.insert(QStringLiteral("imageUrl"), *imageUrl);
         auto finished = [this, editingId](const std::optional<CloudError>& error) {
-            if (error) {
-                // Not caught: the form stays as it is, still saving.
-                reportUncaught(QStringLiteral("UpdatesScreen.createOrUpdatePost"), error->toString());
-                return;
-            }
+            if (error)
+                return saveRefused(editingId.isEmpty() ? QStringLiteral("Post not created")
+                                                       : QStringLiteral("Post not updated"),
+                                   *error);
             resetForm();
             m_saving = false;
             m_formVisible = false;
@@ -433,11 +458,19 @@ void UpdatesScreen::createOrUpdatePost() {
             m_uploadFraction = double(sent) / double(total);
             redrawForm();
         },
-        [write](const std::optional<QString>& url, const CloudError& error) {
+        [this, write](const std::optional<QString>& url, const CloudError& error) {
             if (!url)
-                return reportUncaught(QStringLiteral("UpdatesScreen.createOrUpdatePost"), error.toString());
+                return saveRefused(QStringLiteral("Picture not uploaded"), error);
             write(url);
         });
+}
+
+void UpdatesScreen::saveRefused(const QString& what, const CloudError& error) {
+    // The save has ended: the progress goes, and the form keeps what was typed so it can be sent again.
+    qCWarning(lcUpdates).noquote() << QStringLiteral("Error saving post: ") + error.toString();
+    m_saving = false;
+    redrawForm();
+    MessageBar::show(this, refusal(what, error), {.background = Tokens::error});
 }
 
 #include "UpdatesScreen.moc"

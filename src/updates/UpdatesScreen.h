@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudError.h"
 #include "platform/ui/Screen.h"
 #include "updates/Post.h"
 
@@ -11,6 +12,7 @@ class Button;
 class FloatingActionButton;
 class IconButton;
 class Label;
+class NetworkErrorView;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -19,7 +21,8 @@ class SearchField;
 
 // The community notice board: posts from the "updates" collection, newest
 // first, with search, copy and report for everyone, and a create/edit form for
-// a signed-in administrator (edit and delete on their own posts only).
+// an administrator (an account whose ID token carries the claim admin: true;
+// edit and delete on their own posts only).
 class UpdatesScreen final : public Screen {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UpdatesScreen)
@@ -46,6 +49,8 @@ private:
     void pickImage();
     QWidget* buildPostForm();
     void createOrUpdatePost();
+    // A refused upload or write: ends the save and says what was refused.
+    void saveRefused(const QString& what, const CloudError& error);
 
     void toggleForm();
     void resetForm();
@@ -64,6 +69,7 @@ private:
 
     SearchField* m_search;
     QVBoxLayout* m_list;
+    NetworkErrorView* m_errorView; // the feed could not be read and nothing was shown yet
     QWidget* m_form;
     QLineEdit* m_title;
     QPlainTextEdit* m_description;

@@ -1,56 +1,12 @@
 #include "platform/DesktopNotifier.h"
 #include "support/LogCapture.h"
+#include "support/NotificationServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
-
-namespace {
-const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-} // namespace
-
-// A stand-in notification server that records each Notify call. Real servers
-// answer a replacement with the id they were given and a new notification
-// with a fresh id; so does this one, starting at 41 so that server ids never
-// look like our own request ids.
-class RecordingNotificationServer final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout;
-        uint answeredId;
-    };
-    QList<Call> calls;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout) {
-        Q_UNUSED(appIcon);
-        const uint id = replacesId != 0 ? replacesId : m_nextId++;
-        calls.append({appName, replacesId, summary, body, actions, hints, expireTimeout, id});
-        Q_EMIT notified();
-        return id;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
-
-Q_SIGNALS:
-    void notified();
-
-private:
-    uint m_nextId = 41;
-};
 
 class TestNotifier final : public QObject {
     Q_OBJECT
@@ -58,35 +14,24 @@ private Q_SLOTS:
     // A bus of our own, so that tests running in parallel on the shared session
     // bus can neither see this server nor talk to it.
     void initTestCase() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            QSKIP("needs dbus-daemon");
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        QVERIFY(m_daemon.waitForStarted());
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        QVERIFY2(m_bus.start(), "needs dbus-daemon");
+        m_address = m_bus.address();
     }
 
-    void cleanupTestCase() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("notifier-client"));
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
+    void cleanupTestCase() { QDBusConnection::disconnectFromBus(QStringLiteral("notifier-client")); }
 
     void init() {
         m_serverBus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(m_address, QStringLiteral("notification-server")));
         QVERIFY(m_serverBus->isConnected());
         m_server = std::make_unique<RecordingNotificationServer>();
-        QVERIFY(m_serverBus->registerObject(objectPath, m_server.get(), QDBusConnection::ExportAllSlots));
-        QVERIFY(m_serverBus->registerService(serviceName));
+        QVERIFY(m_serverBus->registerObject(kNotificationPath, m_server.get(), QDBusConnection::ExportAllSlots));
+        QVERIFY(m_serverBus->registerService(kNotificationService));
     }
 
     void cleanup() {
-        m_serverBus->unregisterService(serviceName);
-        m_serverBus->unregisterObject(objectPath);
+        m_serverBus->unregisterService(kNotificationService);
+        m_serverBus->unregisterObject(kNotificationPath);
         m_serverBus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
         m_server.reset();
@@ -113,12 +58,13 @@ private Q_SLOTS:
         done.channelId = QStringLiteral("download_channel");
         done.title = QStringLiteral("Download Completed");
         done.body = QStringLiteral("/docs/Unit 1.pdf-tavrin.pdf has been downloaded");
-        done.urgency = NotificationRequest::Urgency::Critical;
+        done.category = QStringLiteral("transfer.complete");
         notifier.show(done);
         QTRY_COMPARE(m_server->calls.size(), 2);
 
         const auto& first = m_server->calls.at(0);
         QCOMPARE(first.appName, QStringLiteral("Tavrin"));
+        QCOMPARE(first.appIcon, QStringLiteral("tavrin")); // the installed icon the desktop entry names
         QCOMPARE(first.replacesId, 0u);
         QCOMPARE(first.summary, QStringLiteral("Downloading Unit 1.pdf"));
         QCOMPARE(first.body, QStringLiteral("Progress: 40%"));
@@ -129,11 +75,14 @@ private Q_SLOTS:
         QCOMPARE(first.hints.value(QStringLiteral("urgency")).toInt(), 0);
         QCOMPARE(first.hints.value(QStringLiteral("value")).toInt(), 40);
         QCOMPARE(first.hints.value(QStringLiteral("x-tavrin-channel")).toString(), QStringLiteral("download_channel"));
+        QCOMPARE(first.hints.value(QStringLiteral("category")).toString(), QStringLiteral("download_channel"));
 
         const auto& second = m_server->calls.at(1);
         QCOMPARE(second.replacesId, first.answeredId);
         QCOMPARE(second.summary, QStringLiteral("Download Completed"));
-        QCOMPARE(second.hints.value(QStringLiteral("urgency")).toInt(), 2);
+        QCOMPARE(second.hints.value(QStringLiteral("urgency")).toInt(), 1);
+        QCOMPARE(second.hints.value(QStringLiteral("category")).toString(), QStringLiteral("transfer.complete"));
+        QCOMPARE(second.hints.value(QStringLiteral("x-tavrin-channel")).toString(), QStringLiteral("download_channel"));
         QVERIFY(!second.hints.contains(QStringLiteral("value")));
 
         // Another id is a notification of its own.
@@ -182,17 +131,44 @@ private Q_SLOTS:
         // The bus keeps one sender's messages in order: the Notify answer reaches
         // the notifier before these signals do.
         const auto invoke = [this](uint id) {
-            QDBusMessage signal = QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("ActionInvoked"));
-            signal << id << QStringLiteral("default");
-            QVERIFY(m_serverBus->send(signal));
+            QVERIFY(RecordingNotificationServer::invokeAction(*m_serverBus, id, QStringLiteral("default")));
         };
         invoke(999); // someone else's notification, handled before the next one
         invoke(serverId);
         QTRY_COMPARE(clicked, QStringList{QStringLiteral("second")});
     }
 
+    // A notification's own buttons come after the default action; what the user chooses, and the
+    // notification leaving the screen, reach that notification's callbacks and no handler of another.
+    void actionsOfItsOwn() {
+        DesktopNotifier notifier(clientBus());
+        QStringList clicked;
+        notifier.setClickHandler([&clicked](const QString& payload) { clicked.append(payload); });
+        QStringList chosen;
+        int closed = 0;
+        NotificationRequest request;
+        request.id = 5;
+        request.title = QStringLiteral("New date sheet");
+        request.actions = {{QStringLiteral("open-entry"), QStringLiteral("Open")}};
+        request.onAction = [&chosen](const QString& key) { chosen.append(key); };
+        request.onClosed = [&closed] { ++closed; };
+        notifier.show(request);
+        QTRY_COMPARE(m_server->calls.size(), 1);
+        QCOMPARE(m_server->calls.first().actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"),
+                                                               QStringLiteral("open-entry"), QStringLiteral("Open")}));
+
+        const uint id = m_server->calls.first().answeredId;
+        QVERIFY(RecordingNotificationServer::invokeAction(*m_serverBus, id, QStringLiteral("open-entry")));
+        QVERIFY(RecordingNotificationServer::invokeAction(*m_serverBus, id, QStringLiteral("default")));
+        QVERIFY(RecordingNotificationServer::close(*m_serverBus, id));
+        QVERIFY(RecordingNotificationServer::close(*m_serverBus, 999)); // someone else's
+        QTRY_COMPARE(closed, 1);
+        QCOMPARE(chosen, (QStringList{QStringLiteral("open-entry"), QStringLiteral("default")}));
+        QVERIFY(clicked.isEmpty());
+    }
+
     void noServiceIsLoggedAndSwallowed() {
-        m_serverBus->unregisterService(serviceName);
+        m_serverBus->unregisterService(kNotificationService);
         LogCapture log;
         DesktopNotifier notifier(clientBus());
         NotificationRequest request;
@@ -200,7 +176,7 @@ private Q_SLOTS:
         notifier.show(request);
         QTRY_VERIFY(log.contains(QStringLiteral("Notification failed: ")));
         // The notifier still works once a server turns up.
-        QVERIFY(m_serverBus->registerService(serviceName));
+        QVERIFY(m_serverBus->registerService(kNotificationService));
         notifier.show(request);
         QTRY_COMPARE(m_server->calls.size(), 1);
         QCOMPARE(m_server->calls.first().replacesId, 0u);
@@ -225,7 +201,7 @@ private:
         return QDBusConnection::connectToBus(m_address, QStringLiteral("notifier-client"));
     }
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     std::unique_ptr<QDBusConnection> m_serverBus;
     std::unique_ptr<RecordingNotificationServer> m_server;
