@@ -7,6 +7,7 @@
 #include "app/TavrinApp.h"
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatWidgets.h"
+#include "assistant/DeviceKey.h"
 #include "cloud/EnvVariables.h"
 #include "documents/PDFScreen.h"
 #include "notices/AdmitCardScreen.h"
@@ -19,7 +20,9 @@
 #include "platform/ui/Navigator.h"
 #include "support/CloudStandIn.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/HostileAddresses.h"
+#include "support/KeyringStandIn.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/PdfFixture.h"
@@ -136,9 +139,8 @@ private Q_SLOTS:
         m_site->start();
         Settings::setForTesting(QStringLiteral("university.website"), site());
         Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
-        Settings::setForTesting(QStringLiteral("services.gemini_api"), site());
+        Settings::setForTesting(QStringLiteral("services.gemini_relay"), site());
         EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("test-key"));
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), QStringLiteral("pw"));
 
         m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
@@ -155,6 +157,7 @@ private Q_SLOTS:
         m_cloud.reset();
         m_platform.reset();
         m_documents.reset();
+        FirebaseAuthTestAccess::reset();
         m_pages.clear();
         m_home = nullptr;
     }
@@ -278,6 +281,12 @@ private Q_SLOTS:
                            .toStdString();
         }
 
+        // A student's silent session for the model's relay, and a keyring for the chat store.
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), QStringLiteral("token"), 3600);
+        auto keyring = std::make_shared<KeyringStandIn::Store>();
+        keyring->entries.insert(DeviceKey::keyringName(), QStringLiteral("pw"));
+        DeviceKey::instance().resetForTesting(
+            std::make_unique<KeyringStandIn>(KeyringStandIn::Mode::Working, std::move(keyring)));
         click(QStringLiteral("aiCard"));
         QTRY_VERIFY(top<ChatScreen>());
         MarkdownView* view = nullptr;

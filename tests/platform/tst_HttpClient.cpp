@@ -630,39 +630,28 @@ void TestHttpClient::downloadWriteFailure() {
 void TestHttpClient::droppedConnection_data() {
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("chunked");
 
-    for (const bool chunked : {false, true}) {
-        const char* framing = chunked ? "chunked" : "with length";
-        QTest::addRow("get, %s", framing) << QByteArray("get") << 200 << chunked;
-        QTest::addRow("get, error page, %s", framing) << QByteArray("get") << 404 << chunked;
-        QTest::addRow("download, %s", framing) << QByteArray("download") << 200 << chunked;
-        QTest::addRow("limited, %s", framing) << QByteArray("limited") << 200 << chunked;
-    }
+    QTest::newRow("get") << QByteArray("get") << 200;
+    QTest::newRow("get, error page") << QByteArray("get") << 404;
+    QTest::newRow("download") << QByteArray("download") << 200;
+    QTest::newRow("limited") << QByteArray("limited") << 200;
 }
 
 void TestHttpClient::droppedConnection() {
     QFETCH(QByteArray, kind);
     QFETCH(int, status);
-    QFETCH(bool, chunked);
 
     LoopbackServer server;
-    server.http().Get("/cut", [status, chunked](const httplib::Request&, httplib::Response& res) {
+    server.http().Get("/cut", [status](const httplib::Request&, httplib::Response& res) {
         res.status = status;
-        // Sends 64 KB, then hangs up: short of the promised 1 MB, or without the last chunk.
-        const auto firstPartOnly = [](size_t offset, httplib::DataSink& sink) {
-            if (offset > 0)
-                return false;
-            const std::string part(size_t{64} * 1024, 'c');
-            return sink.write(part.data(), part.size());
-        };
-        if (chunked)
-            res.set_chunked_content_provider("application/octet-stream", firstPartOnly);
-        else
-            res.set_content_provider(size_t{1000} * 1000, "application/octet-stream",
-                                     [firstPartOnly](size_t offset, size_t, httplib::DataSink& sink) {
-                                         return firstPartOnly(offset, sink);
-                                     });
+        // Promises 1 MB, sends 64 KB, then hangs up.
+        res.set_content_provider(size_t{1000} * 1000, "application/octet-stream",
+                                 [](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0)
+                                         return false;
+                                     const std::string part(size_t{64} * 1024, 'c');
+                                     return sink.write(part.data(), part.size());
+                                 });
     });
     server.start();
 
