@@ -10,6 +10,7 @@
 #include "assistant/DeviceKey.h"
 #include "cloud/EnvVariables.h"
 #include "documents/PDFScreen.h"
+#include "documents/PdfTextReader.h"
 #include "notices/AdmitCardScreen.h"
 #include "notices/DateSheetScreen.h"
 #include "platform/Paths.h"
@@ -114,6 +115,8 @@ private Q_SLOTS:
         Settings::load();
         TavrinApp::configure(*qApp);
         wireHomeTargets();
+        // The PDF helper lives beside the program, not beside the tests.
+        PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
     }
 
     void init() {
