@@ -13,6 +13,7 @@ QNetworkReply* GeminiClient::generateContent(const QList<ConversationTurn>& turn
     HttpOptions options;
     options.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
                        {QByteArrayLiteral("x-goog-api-key"), m_apiKey.toUtf8()}};
+    options.maxBodyBytes = BodyLimit::ModelAnswer;
     return HttpClient::shared().postJson(modelUrl(), requestBody(turns), context, std::move(done), options);
 }
 

@@ -82,14 +82,14 @@ QByteArray quotedFormValue(const QByteArray& value) {
 } // namespace
 
 struct HttpClient::Transfer {
-    enum class Sink { Memory, Limited, File };
+    enum class Sink { Memory, File };
 
     Sink sink = Sink::Memory;
     QPointer<QObject> context;
     Done done;
     Progress progress;   // download progress (File sink)
-    qint64 maxBytes = 0; // Limited sink
-    QByteArray body;     // Memory and Limited sinks
+    qint64 maxBytes = BodyLimit::Page;
+    QByteArray body; // Memory sink
     std::unique_ptr<QFile> file;
     qint64 received = 0;
     qint64 total = -1;
@@ -100,7 +100,14 @@ struct HttpClient::Transfer {
     bool finished = false;
 
     bool mayCallBack() const { return !abandoned && context; }
-    bool overLimit() const { return sink == Sink::Limited && body.size() > maxBytes; }
+    // Stops the transfer once the body is bigger than its limit; true when it did.
+    bool stopOverLimit(QNetworkReply* reply, qint64 bytes) {
+        if (bytes <= maxBytes)
+            return false;
+        failure = QStringLiteral("Response larger than %1 bytes").arg(maxBytes);
+        reply->abort();
+        return true;
+    }
 };
 
 std::optional<QByteArray> HttpResponse::header(QByteArrayView name) const {
@@ -175,6 +182,8 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
     if (!context)
         context = this;
     transfer->context = context;
+    Q_ASSERT_X(options.maxBodyBytes > 0, "HttpClient", "every body has a limit");
+    transfer->maxBytes = options.maxBodyBytes;
     if (transfer->requestUrl.isEmpty())
         transfer->requestUrl = reply->request().url();
 
@@ -206,16 +215,20 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
 }
 
 void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer) {
+    connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
+        // A compressed body is decompressed on the way in, so its length
+        // on the wire says nothing about what we will take in.
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
+        transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
+        // A HEAD answer announces the length of a body it does not send.
+        if (transfer->mayCallBack() && transfer->failure.isEmpty() &&
+            reply->operation() != QNetworkAccessManager::HeadOperation)
+            transfer->stopOverLimit(reply, transfer->total);
+    });
     if (transfer->sink == Transfer::Sink::File) {
         reply->setReadBufferSize(DownloadBufferSize);
-        connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
-            // A compressed body is decompressed on the way in, so its length
-            // on the wire says nothing about what we will write.
-            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
-            transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
-        });
         connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
             if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
                 return;
@@ -223,6 +236,8 @@ void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::s
                 const QByteArray chunk = reply->read(DownloadBufferSize);
                 if (chunk.isEmpty())
                     break;
+                if (transfer->stopOverLimit(reply, transfer->received + chunk.size()))
+                    return;
                 if (transfer->file->write(chunk) != chunk.size()) {
                     transfer->failure = QStringLiteral("Could not write %1: %2")
                                             .arg(transfer->file->fileName(), transfer->file->errorString());
@@ -235,21 +250,15 @@ void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::s
                 transfer->progress(transfer->received, transfer->total);
         });
     } else {
-        // A body kept in memory is taken a bounded piece at a time as well: with an unbounded
-        // buffer, one turn of the event loop takes in as much of a large page as has arrived.
-        // A limited body is bounded by its limit too, so Qt stops reading from the socket while
-        // we decide; an unbounded buffer lets a fast server push far past the limit.
-        reply->setReadBufferSize(transfer->sink == Transfer::Sink::Limited
-                                     ? qBound<qint64>(64 * 1024, transfer->maxBytes + 1, DownloadBufferSize)
-                                     : BodyBufferSize);
+        // A body kept in memory is taken a bounded piece at a time: with an unbounded buffer, one
+        // turn of the event loop takes in as much of a large page as has arrived, and Qt reads from
+        // the socket while we decide, so a fast server pushes far past the limit.
+        reply->setReadBufferSize(qBound<qint64>(64 * 1024, transfer->maxBytes + 1, BodyBufferSize));
         connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
             if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
                 return;
-            transfer->body += reply->readAll();
-            if (transfer->overLimit()) {
-                transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
-                reply->abort();
-            }
+            transfer->body += reply->read(transfer->maxBytes + 1 - transfer->body.size());
+            transfer->stopOverLimit(reply, transfer->body.size());
         });
     }
 }
@@ -267,18 +276,20 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
 
     switch (transfer->sink) {
     case Transfer::Sink::Memory:
-    case Transfer::Sink::Limited:
         if (transfer->failure.isEmpty() && reply->isOpen()) {
-            transfer->body += reply->readAll();
-            if (transfer->overLimit())
+            transfer->body += reply->read(transfer->maxBytes + 1 - transfer->body.size());
+            if (transfer->body.size() > transfer->maxBytes)
                 transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
         }
         response.body = std::move(transfer->body);
         break;
     case Transfer::Sink::File:
         if (transfer->failure.isEmpty()) {
-            const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-            if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
+            const QByteArray rest =
+                reply->isOpen() ? reply->read(transfer->maxBytes + 1 - transfer->received) : QByteArray();
+            if (transfer->received + rest.size() > transfer->maxBytes)
+                transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
+            else if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
                 transfer->failure = QStringLiteral("Could not write %1: %2")
                                         .arg(transfer->file->fileName(), transfer->file->errorString());
             else if (!rest.isEmpty()) {
@@ -458,11 +469,9 @@ QNetworkReply* HttpClient::download(const QUrl& url, const QString& filePath, QO
 
 QNetworkReply* HttpClient::getLimited(const QUrl& url, qint64 maxBytes, QObject* context, Done done,
                                       const HttpOptions& options) {
-    auto transfer = std::make_shared<Transfer>();
-    transfer->sink = Transfer::Sink::Limited;
-    transfer->maxBytes = maxBytes;
-    transfer->done = std::move(done);
-    return track(m_manager.get(prepare(url, options)), context, transfer, options);
+    HttpOptions limited = options;
+    limited.maxBodyBytes = maxBytes;
+    return get(url, context, std::move(done), limited);
 }
 
 QString decodeBodyLenient(const QByteArray& body) {

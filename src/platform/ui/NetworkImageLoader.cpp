@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/ui/OutsidePicture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,9 +55,10 @@ void NetworkImageLoader::load(const QUrl& url) {
 void NetworkImageLoader::loadFromCacheOrNetwork() {
     QFile file(cachePath(m_url));
     if (file.open(QIODevice::ReadOnly)) {
-        const QImage cached = QImage::fromData(file.readAll());
-        if (!cached.isNull()) {
-            finish(QString(), cached);
+        // The cache is outside data as well: a file there may have been put in its place.
+        const OutsidePicture::Decoded cached = OutsidePicture::decode(file.read(BodyLimit::Picture + 1));
+        if (!cached.image.isNull()) {
+            finish(QString(), cached.image);
             return;
         }
         // A damaged cache entry is fetched again.
@@ -69,29 +71,34 @@ void NetworkImageLoader::loadFromCacheOrNetwork() {
 void NetworkImageLoader::fetch() {
     const QUrl url = m_url;
     QObject* request = m_request;
-    HttpClient::shared().get(url, request, [this, url, request](const HttpResponse& response) {
-        if (m_request != request)
-            return;
-        if (!response.errorText.isEmpty()) {
-            finish(response.errorText);
-            return;
-        }
-        if (!response.isSuccess()) {
-            finish(QStringLiteral("HTTP status %1").arg(response.status));
-            return;
-        }
-        const QImage image = QImage::fromData(response.body);
-        if (image.isNull()) {
-            finish(QStringLiteral("not an image"));
-            return;
-        }
-        QDir().mkpath(imagesDir());
-        QSaveFile save(cachePath(url));
-        if (!save.open(QIODevice::WriteOnly) || save.write(response.body) != response.body.size() || !save.commit())
-            qCWarning(lcPlatform).noquote() << QStringLiteral("Could not cache image ") + url.toDisplayString() +
-                                                   QStringLiteral(": ") + save.errorString();
-        finish(QString(), image);
-    });
+    HttpOptions options;
+    options.maxBodyBytes = BodyLimit::Picture;
+    HttpClient::shared().get(
+        url, request,
+        [this, url, request](const HttpResponse& response) {
+            if (m_request != request)
+                return;
+            if (!response.errorText.isEmpty()) {
+                finish(response.errorText);
+                return;
+            }
+            if (!response.isSuccess()) {
+                finish(QStringLiteral("HTTP status %1").arg(response.status));
+                return;
+            }
+            const OutsidePicture::Decoded decoded = OutsidePicture::decode(response.body);
+            if (decoded.image.isNull()) {
+                finish(decoded.error);
+                return;
+            }
+            QDir().mkpath(imagesDir());
+            QSaveFile save(cachePath(url));
+            if (!save.open(QIODevice::WriteOnly) || save.write(response.body) != response.body.size() || !save.commit())
+                qCWarning(lcPlatform).noquote() << QStringLiteral("Could not cache image ") + url.toDisplayString() +
+                                                       QStringLiteral(": ") + save.errorString();
+            finish(QString(), decoded.image);
+        },
+        options);
 }
 
 void NetworkImageLoader::finish(const QString& error, const QImage& image) {
