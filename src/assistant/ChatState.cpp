@@ -224,7 +224,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
     }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
     GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
-        if (!response.hasAnswer()) {
+        // Also a body refused midway (too large, cut short), which comes with its status.
+        if (!response.errorText.isEmpty()) {
             failed(response.errorText);
             return;
         }
@@ -359,7 +360,7 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
         Q_EMIT sendFailed();
         finishSend();
     };
-    if (!response.hasAnswer()) {
+    if (!response.errorText.isEmpty()) {
         failed(QStringLiteral("Error sending message: ") + response.errorText);
         return;
     }
