@@ -70,33 +70,42 @@ void DesktopNotifier::send(const NotificationRequest& request) {
         hints.insert(QStringLiteral("suppress-sound"), true);
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tavrin"));
 
+    // The freedesktop list: key, label, key, label...
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    for (const NotificationAction& action : request.actions)
+        actions << action.key << action.label;
+
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QString() << request.title << request.body
-         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+         << actions << hints << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    const int requestId = request.id;
-    const QString payload = request.payload;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, payload](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
-            qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
-                                                   QStringLiteral(": ") + reply.error().message();
-            finished(requestId, payload, 0);
-            return;
-        }
-        finished(requestId, payload, reply.value());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, requestId = request.id, payload = request.payload,
+             buttons = request.actions](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
+                                                           QStringLiteral(": ") + reply.error().message();
+                    finished(requestId, payload, buttons, 0);
+                    return;
+                }
+                finished(requestId, payload, buttons, reply.value());
+            });
 }
 
-void DesktopNotifier::finished(int requestId, const QString& payload, uint serverId) {
+void DesktopNotifier::finished(int requestId, const QString& payload, const QList<NotificationAction>& actions,
+                               uint serverId) {
     if (serverId != 0) {
         const uint previous = m_serverIds.value(requestId, 0u);
-        if (previous != 0 && previous != serverId)
+        if (previous != 0 && previous != serverId) {
             m_payloads.remove(previous);
+            m_actions.remove(previous);
+        }
         m_serverIds.insert(requestId, serverId);
         m_payloads.insert(serverId, payload);
+        m_actions.insert(serverId, actions);
         m_shownBefore.insert(requestId, true);
     }
     if (!m_waiting.contains(requestId)) {
@@ -107,10 +116,17 @@ void DesktopNotifier::finished(int requestId, const QString& payload, uint serve
 }
 
 void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {
-    Q_UNUSED(actionKey);
     const auto found = m_payloads.constFind(serverId);
     if (found == m_payloads.constEnd())
         return; // another program's notification
-    if (m_clickHandler)
-        m_clickHandler(*found);
+    if (actionKey == QLatin1String("default")) {
+        if (m_clickHandler)
+            m_clickHandler(*found);
+        return;
+    }
+    // Copied: the button's code may well show a notification that replaces this one.
+    const QList<NotificationAction> actions = m_actions.value(serverId);
+    for (const NotificationAction& action : actions)
+        if (action.key == actionKey && action.invoked)
+            return action.invoked();
 }

@@ -27,7 +27,7 @@ private Q_SLOTS:
 
 private:
     void send(const NotificationRequest& request);
-    void finished(int requestId, const QString& payload, uint serverId);
+    void finished(int requestId, const QString& payload, const QList<NotificationAction>& actions, uint serverId);
 
     QDBusConnection m_bus;
     std::function<void(const QString&)> m_clickHandler;
@@ -35,6 +35,8 @@ private:
     QHash<int, uint> m_serverIds;
     // Server id -> payload, for click lookups.
     QHash<uint, QString> m_payloads;
+    // Server id -> the buttons of the notification now on screen.
+    QHash<uint, QList<NotificationAction>> m_actions;
     // While a call for a request id is on its way, the newest follow-up waits
     // here: sending it before the answer would lose the id to replace.
     QSet<int> m_inFlight;

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+
+// A button on a notification; `invoked` runs on the UI thread when the user presses it.
+struct NotificationAction {
+    QString key; // unique within the notification; "default" is the click on the notification itself
+    QString label;
+    std::function<void()> invoked;
+};
 
 struct NotificationRequest {
     int id = 0;        // replaces the notification shown earlier with the same id
@@ -14,6 +22,7 @@ struct NotificationRequest {
     int progress = -1;      // 0..100 shows a progress bar; -1 none
     bool alertOnce = false; // only the first showing alerts
     QString payload;
+    QList<NotificationAction> actions;
 };
 
 // Desktop notifications. Every failure is logged and swallowed.

@@ -191,6 +191,50 @@ private Q_SLOTS:
         QTRY_COMPARE(clicked, QStringList{QStringLiteral("second")});
     }
 
+    // A button of a notification runs its own code, not the click handler; a button of the
+    // notification it replaced is gone.
+    void buttonRunsItsAction() {
+        DesktopNotifier notifier(clientBus());
+        QStringList clicked;
+        notifier.setClickHandler([&clicked](const QString& payload) { clicked.append(payload); });
+        QStringList pressed;
+
+        NotificationRequest request;
+        request.id = 0;
+        request.title = QStringLiteral("Downloading a.pdf");
+        request.actions = {
+            {QStringLiteral("cancel"), QStringLiteral("Cancel"), [&] { pressed << QStringLiteral("a"); }}};
+        notifier.show(request);
+        QTRY_COMPARE(m_server->calls.size(), 1);
+        QCOMPARE(m_server->calls.at(0).actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"),
+                                                             QStringLiteral("cancel"), QStringLiteral("Cancel")}));
+        request.title = QStringLiteral("Download Completed");
+        request.actions = {};
+        notifier.show(request);
+        QTRY_COMPARE(m_server->calls.size(), 2);
+        QCOMPARE(m_server->calls.at(1).actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+
+        const auto invoke = [this](uint id, const QString& key) {
+            QDBusMessage signal = QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("ActionInvoked"));
+            signal << id << key;
+            QVERIFY(m_serverBus->send(signal));
+        };
+        const uint serverId = m_server->calls.at(1).answeredId;
+        invoke(serverId, QStringLiteral("cancel"));
+        invoke(serverId, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 1);
+        QVERIFY(pressed.isEmpty());
+
+        request.title = QStringLiteral("Downloading b.pdf");
+        request.actions = {
+            {QStringLiteral("cancel"), QStringLiteral("Cancel"), [&] { pressed << QStringLiteral("b"); }}};
+        notifier.show(request);
+        QTRY_COMPARE(m_server->calls.size(), 3);
+        invoke(serverId, QStringLiteral("cancel"));
+        QTRY_COMPARE(pressed, QStringList{QStringLiteral("b")});
+        QCOMPARE(clicked.size(), 1);
+    }
+
     void noServiceIsLoggedAndSwallowed() {
         m_serverBus->unregisterService(serviceName);
         LogCapture log;
