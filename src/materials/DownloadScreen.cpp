@@ -54,6 +54,8 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     scaffold->addLayout(bannerRow);
 
     m_downloads->initialize();
+    // Cancel is offered while a download started here runs.
+    connect(m_downloads, &DownloadService::downloadFinished, this, &DownloadScreen::showCancel);
     redraw();
     fetchFileData();
     loadInterstitialAd();
@@ -187,6 +189,11 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
             downloadPdf(*m_pdfUrl);
     });
     first->addWidget(download, 0, Qt::AlignTop);
+    m_cancel = new IconButton(QStringLiteral("close"), QStringLiteral("Cancel download"),
+                              QStringLiteral("cancelDownloadButton"), card, Tokens::primary);
+    m_cancel->setVisible(m_downloads->isDownloading());
+    connect(m_cancel, &QAbstractButton::clicked, m_downloads, &DownloadService::cancelDownloads);
+    first->addWidget(m_cancel, 0, Qt::AlignTop);
     rows->addLayout(first);
 
     auto* second = new QHBoxLayout;
@@ -206,8 +213,14 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
 
 void DownloadScreen::downloadPdf(const QString& url) {
     m_downloads->downloadFile(url, m_title + QStringLiteral(".pdf"));
+    showCancel();
     MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
                      {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
+}
+
+void DownloadScreen::showCancel() {
+    if (m_cancel)
+        m_cancel->setVisible(m_downloads->isDownloading());
 }
 
 void DownloadScreen::sharePdf() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class BannerAd;
+class QAbstractButton;
 struct FileData;
 struct RepositoryPage;
 class Button;
@@ -46,6 +47,7 @@ private:
 
     static QString formatFileSize(qint64 bytes);
     void downloadPdf(const QString& url);
+    void showCancel();
     void sharePdf();
     void rateApp();
     void loadBannerAd();
@@ -63,6 +65,7 @@ private:
     std::optional<QString> m_fileSize;
     bool m_loading = true;
     DownloadService* m_downloads;
+    QPointer<QAbstractButton> m_cancel; // in the card, rebuilt with it
     std::unique_ptr<InterstitialAd> m_interstitial;
     bool m_interstitialReady = false;
     QPointer<BannerAd> m_banner;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Checksums.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -8,20 +10,11 @@
 // would take at their word and allocate the whole canvas for (one byte a pixel stays under Qt's
 // own allocation limit up to 128 megapixels).
 inline QByteArray pngClaiming(quint32 width, quint32 height) {
-    const auto crc32 = [](const QByteArray& bytes) {
-        quint32 crc = 0xFFFFFFFFu;
-        for (const char byte : bytes) {
-            crc ^= quint8(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return crc ^ 0xFFFFFFFFu;
-    };
-    const auto chunk = [&crc32](const QByteArray& type, const QByteArray& data) {
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
         QByteArray length(4, '\0');
         qToBigEndian(quint32(data.size()), length.data());
         QByteArray crc(4, '\0');
-        qToBigEndian(crc32(type + data), crc.data());
+        qToBigEndian(crc32Of(type + data), crc.data());
         return length + type + data + crc;
     };
     QByteArray header(13, '\0');
