@@ -87,7 +87,7 @@ struct HttpClient::Transfer {
     Sink sink = Sink::Memory;
     QPointer<QObject> context;
     Done done;
-    Progress progress;   // download progress (File sink)
+    Progress progress; // download progress (File sink)
     qint64 maxBytes = BodyLimit::Page;
     QByteArray body; // Memory sink
     std::unique_ptr<QFile> file;
