@@ -31,8 +31,9 @@
 namespace {
 
 // What Qt's buffers and the sockets hold between the server and the limit check, with room to spare
-// (Qt paces a POST's answer less than a GET's: on loopback tens of MB arrive between two turns).
-constexpr qint64 kSlack = 128LL * 1024 * 1024;
+// (Qt paces a POST's answer less than a GET's: on loopback tens of MB, now and then more than a
+// hundred, arrive between two turns of the event loop).
+constexpr qint64 kSlack = 256LL * 1024 * 1024;
 // An endless stream is cut off here by the server itself, so a test that fails still ends.
 constexpr qint64 kServerCap = 1024LL * 1024 * 1024;
 

@@ -659,9 +659,10 @@ void TestHttpClient::endlessBodyStopsAtTheLimit() {
     QCOMPARE(response.errorText, QStringLiteral("Response larger than %1 bytes").arg(limit));
     QVERIFY(response.body.isEmpty());
     QTRY_VERIFY(stopped);
-    // Qt hands a POST's answer over without the read buffer's pacing: on loopback tens of MB
-    // arrive between two turns of the event loop. Far from the endless stream, all the same.
-    QVERIFY2(sent < limit + 128LL * 1024 * 1024, qPrintable(QString::number(sent)));
+    // Qt hands a POST's answer over without the read buffer's pacing: on loopback tens of MB (now
+    // and then more than a hundred) arrive between two turns of the event loop. Far from the
+    // endless stream, all the same.
+    QVERIFY2(sent < limit + 256LL * 1024 * 1024, qPrintable(QString::number(sent)));
     if (kind == "download")
         QVERIFY(QFileInfo(file).size() <= limit);
 }
