@@ -15,9 +15,11 @@
 #include "assistant/ChatStore.h"
 #include "assistant/ChatWidgets.h"
 #include "cloud/EnvVariables.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
+#include "support/FirebaseTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -181,12 +183,14 @@ void benchmarkTyping(QApplication& app) {
     gemini.answerJson = QByteArray::fromStdString(
         OrderedJson{{"candidates", {{{"content", {{"parts", {{{"text", toStdString(answer)}}}}}}}}}}.dump());
     gemini.listen(QHostAddress::LocalHost);
-    Settings::setForTesting(QStringLiteral("services.gemini_api"),
+    Settings::setForTesting(QStringLiteral("services.gemini_relay"),
                             QStringLiteral("http://127.0.0.1:%1").arg(gemini.serverPort()));
-    EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("bench-key"));
+    FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("bench"), QStringLiteral("bench-token"), 3600);
     EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
 
     QTemporaryDir dir;
+    // The chat key's file (no keyring answers here) goes with the run, not into the user's data folder.
+    Paths::setDataDirForTesting(dir.filePath(QStringLiteral("data")));
     ChatTimings timings;
     timings.startAnimationMs = 0;
     Navigator navigator;

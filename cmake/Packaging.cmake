@@ -24,6 +24,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/tavrin.desktop DESTINATION ${CMAKE_IN
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TAVRIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tavrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The notices timer of the user's service manager; installed switched off (the profile switches it on).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tavrin-notices.service ${PROJECT_SOURCE_DIR}/packaging/tavrin-notices.timer
+        DESTINATION lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 
@@ -45,9 +48,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tavrin.example)
 # The libraries come from dpkg-shlibdeps; the fonts the UI draws with are loaded by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-roboto, fonts-material-design-icons-iconfont, fonts-noto-color-emoji")
-# Opening addresses goes through xdg-open; Wayland sessions otherwise run the program through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-roboto, fonts-material-design-icons-iconfont, fonts-noto-color-emoji, fonts-noto-core")
+# Opening addresses goes through xdg-open; Wayland sessions otherwise run the program through XWayland;
+# QtKeychain loads libsecret to keep the chat key in the Secret Service keyring.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, libsecret-1-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

@@ -40,6 +40,7 @@ constexpr int ProbeTimeoutMs = 3000;
 
 const QString PrivacyMessage = QStringLiteral("Please accept the Terms, Conditions & the privacy policy to continue.");
 const QString NoInternetMessage = QStringLiteral("No internet connection. Please check your network and try again.");
+const QString NotAdministratorMessage = QStringLiteral("This account is not an administrator.");
 
 // White text on the gradient that acts on click, Enter or Space: the "Forgot Password?"
 // button and the underlined acceptance text.
@@ -282,7 +283,9 @@ void AuthScreen::handleAdminSignIn() {
     redraw();
     FirebaseAuth::instance().signIn(
         m_email->text(), m_password->text(), this, [this](const std::optional<CloudError>& error) {
-            if (!error) {
+            if (!error && !FirebaseAuth::instance().isAdministrator()) {
+                refuseNonAdministrator();
+            } else if (!error) {
                 saveuserData();
                 Preferences::setBool(QStringLiteral("isEmailLogin"), true);
                 Q_EMIT AccountEvents::instance().signedIn();
@@ -301,6 +304,17 @@ void AuthScreen::handleAdminSignIn() {
             m_loading = false;
             redraw();
         });
+}
+
+void AuthScreen::refuseNonAdministrator() {
+    // Any account can be made with the project's public key; only the claim makes an administrator. The
+    // session ends here, so nothing else in the app sees this account signed in.
+    qCDebug(lcAccounts).noquote() << QStringLiteral("Sign-in refused: the account is not an administrator");
+    FirebaseAuth::instance().signOut(this, [](const std::optional<CloudError>& error) {
+        if (error)
+            reportUncaught(QStringLiteral("AuthScreen.refuseNonAdministrator"), error->toString());
+    });
+    m_emailError = NotAdministratorMessage;
 }
 
 void AuthScreen::openPrivacyPolicy() {

@@ -10,8 +10,10 @@ class Spinner;
 class TextField;
 
 // Where an administrator of the updates feed signs in with e-mail and password.
-// A successful sign-in is announced (AccountEvents::signedIn); the application
-// then starts over so that every screen sees the user.
+// An account whose ID token lacks the claim admin: true is signed out again and
+// told that it is not an administrator. A successful sign-in is announced
+// (AccountEvents::signedIn); the application then starts over so that every
+// screen sees the user.
 class AuthScreen final : public Screen {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AuthScreen)
@@ -42,6 +44,8 @@ private:
     void checkInternetConnection(std::function<void(bool connected)> done);
     void onLoginPressed();
     void handleAdminSignIn();
+    // A sign-in whose token carries no administrator claim: signed out again, and told under the e-mail field.
+    void refuseNonAdministrator();
     void openPrivacyPolicy();
     void showNotice(const QString& text);
     void redraw();

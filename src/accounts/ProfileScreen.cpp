@@ -3,6 +3,7 @@
 #include "accounts/AccountEvents.h"
 #include "accounts/AuthScreen.h"
 #include "accounts/IdInputValidator.h"
+#include "accounts/NoticeTimerRow.h"
 #include "cloud/FirebaseAuth.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -229,6 +230,9 @@ void ProfileScreen::redraw() {
 
     m_column->addWidget(heading(QStringLiteral("Account"), QStringLiteral("accountHeading")));
     m_column->addWidget(buildAccountRow());
+
+    m_column->addWidget(heading(QStringLiteral("Notices"), QStringLiteral("noticesHeading")));
+    m_column->addWidget(new NoticeTimerRow);
 }
 
 QWidget* ProfileScreen::buildIdCard() {

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "notices/SeenNotices.h"
 #include "platform/Settings.h"
 
 #include <QCommandLineParser>
@@ -33,8 +34,11 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOption(help);
-    parser.addOption(version);
+    const QCommandLineOption checkNotices(QStringLiteral("check-notices"));
+    const QCommandLineOption ifDue(QStringLiteral("if-due"));
+    const QCommandLineOption showNotices(QStringLiteral("show-notices"), QString(), QStringLiteral("list"));
+    const QCommandLineOption openNotice(QStringLiteral("open-notice"), QString(), QStringLiteral("address"));
+    parser.addOptions({help, version, checkNotices, ifDue, showNotices, openNotice});
     for (const QtOption& qt : kQtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
         if (qt.takesValue)
@@ -50,7 +54,24 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         return {Action::ShowVersion, versionText()};
     if (!parser.positionalArguments().isEmpty())
         return rejected(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
-    return {Action::Start, QString()};
+    if (parser.isSet(checkNotices)) {
+        CommandLine check(Action::CheckNotices, QString());
+        check.m_onlyWhenDue = parser.isSet(ifDue);
+        return check;
+    }
+    if (parser.isSet(ifDue))
+        return rejected(QStringLiteral("--if-due goes with --check-notices."));
+    CommandLine start(Action::Start, QString());
+    if (parser.isSet(showNotices)) {
+        start.m_noticeList = parser.value(showNotices);
+        if (!noticeListNamed(start.m_noticeList))
+            return rejected(QStringLiteral("Unknown notice list '%1' (alerts, admit-cards or date-sheets).")
+                                .arg(start.m_noticeList));
+        start.m_noticeEntry = parser.value(openNotice);
+    } else if (parser.isSet(openNotice)) {
+        return rejected(QStringLiteral("--open-notice goes with --show-notices."));
+    }
+    return start;
 }
 
 CommandLine CommandLine::parse(int argc, char* argv[]) {
@@ -83,6 +104,13 @@ QString CommandLine::helpText() {
                "Options:\n"
                "  -h, --help     Show this help and exit.\n"
                "  -v, --version  Show the version and exit.\n"
+               "  --check-notices [--if-due]\n"
+               "                 Check the university's alerts, admit cards and date sheets for entries not\n"
+               "                 seen before, announce each on the desktop and exit; with --if-due only when no\n"
+               "                 check ran in the last hour (the notices timer uses it). Needs no window.\n"
+               "  --show-notices LIST [--open-notice ADDRESS]\n"
+               "                 Show a notice list (alerts, admit-cards or date-sheets), in the running window\n"
+               "                 if there is one, and open one of its entries.\n"
                "Qt's standard options (-platform, -style, -reverse, ...) are accepted as well.\n"
                "\n"
                "Settings (web addresses, the Firebase project, ad identifiers):\n"

@@ -8,7 +8,7 @@
 // Qt's own options (-platform, -style, ...) pass through to QApplication.
 class CommandLine final {
 public:
-    enum class Action { Start, ShowHelp, ShowVersion, Reject };
+    enum class Action { Start, ShowHelp, ShowVersion, CheckNotices, Reject };
 
     // `arguments` as the process received them, the program name first.
     static CommandLine parse(const QStringList& arguments);
@@ -17,6 +17,13 @@ public:
     Action action() const { return m_action; }
     // The help, the version line or the error, as printed.
     const QString& message() const { return m_message; }
+
+    // CheckNotices: only when no check ran in the last hour (the timer's way), not at once.
+    bool onlyWhenDue() const { return m_onlyWhenDue; }
+    // Start: the notice list to show once the window is up ("alerts", "admit-cards", "date-sheets"), empty for
+    // none, and the address of the entry of that list to open as its screen would.
+    const QString& noticeList() const { return m_noticeList; }
+    const QString& noticeEntry() const { return m_noticeEntry; }
 
     // Prints the message (help and version to stdout, an error to stderr) and
     // returns the process's exit code. Only for actions other than Start.
@@ -33,4 +40,7 @@ private:
 
     Action m_action;
     QString m_message;
+    bool m_onlyWhenDue = false;
+    QString m_noticeList;
+    QString m_noticeEntry;
 };

@@ -14,8 +14,14 @@ namespace {
 bool sameFile(int handle, const QByteArray& path) {
     struct stat opened {};
     struct stat named {};
-    return ::fstat(handle, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+    return ::fstat(handle, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
+}
+
+// Only a plain file of the user's serves as the lock (not a pipe or a device someone left at its name).
+bool isOwnPlainFile(int handle) {
+    struct stat opened {};
+    return ::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid();
 }
 
 } // namespace
@@ -33,11 +39,18 @@ InstanceLock::~InstanceLock() {
 InstanceLock::Outcome InstanceLock::tryLock() {
     if (m_handle >= 0)
         return Outcome::Held;
+    if (m_path.isEmpty())
+        return Outcome::Failed;
     const QByteArray path = QFile::encodeName(m_path);
     for (;;) {
-        const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A symbolic link planted at the lock's name is never followed: the lock would truncate its target.
+        const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (handle < 0)
             return Outcome::Failed;
+        if (!isOwnPlainFile(handle)) {
+            ::close(handle);
+            return Outcome::Failed;
+        }
         if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(handle);

@@ -15,7 +15,8 @@ public:
     // Removes the file while still holding it, then lets go.
     ~InstanceLock();
 
-    // Does not wait: Taken when another holder has it, Failed when the file cannot be opened or locked.
+    // Does not wait: Taken when another holder has it, Failed when the file cannot be opened or locked, or
+    // what is at the path is a symbolic link or not a plain file of the user's.
     Outcome tryLock();
     bool isHeld() const { return m_handle >= 0; }
     // The process id the holder wrote, 0 when there is none to read.

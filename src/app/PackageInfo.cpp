@@ -24,3 +24,9 @@ void PackageInfo::fetchVersion(QObject* context, Done done) {
 void PackageInfo::setSourceForTesting(Source source) {
     overrideSource() = std::move(source);
 }
+
+void PackageInfo::nameTheApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavrin"));
+}

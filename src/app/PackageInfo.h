@@ -12,6 +12,9 @@ public:
     using Source = std::function<void(QObject* context, Done done)>;
 
     static void fetchVersion(QObject* context, Done done);
+    // Names the program to Qt, which derives its data and configuration folders from the names; every way
+    // the program runs (the window, the notice check) calls it first.
+    static void nameTheApplication();
 
     // Tests replace the source (e.g. with one that never answers); an empty one restores the default.
     static void setSourceForTesting(Source source);

@@ -6,33 +6,32 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
 
 namespace {
 
-constexpr char kActivate[] = "activate\n";
+// "activate", optionally followed by a notice list and an entry's address, percent-encoded.
+constexpr char kActivate[] = "activate";
 constexpr char kActivated[] = "activated\n";
 // Longer than any line of ours: whatever sends more without a line end is not a Tavrin start.
-constexpr qint64 kLongestRequest = 64;
+constexpr qint64 kLongestRequest = 8192;
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& folder, const QString& key, QObject* parent)
     : QObject(parent)
-    , m_socketPath(folder + QStringLiteral("/tavrin-") + key)
-    , m_lock(m_socketPath + QStringLiteral(".lock")) {}
+    , m_socketPath(folder.isEmpty() ? QString() : folder + QStringLiteral("/tavrin-") + key)
+    , m_lock(folder.isEmpty() ? QString() : m_socketPath + QStringLiteral(".lock")) {}
 
 SingleInstance::~SingleInstance() = default;
 
 std::unique_ptr<SingleInstance> SingleInstance::forThisUser() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = Paths::runtimeDir();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        qCWarning(lcApp) << "No private runtime folder for the instance lock, a second start will not be caught";
     const QByteArray data = (Paths::documentsDir() + QLatin1Char('\n') + Preferences::filePath()).toUtf8();
     const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16);
     return std::make_unique<SingleInstance>(folder, QString::fromLatin1(key));
@@ -71,9 +70,11 @@ void SingleInstance::serve() {
                     socket->abort();
                 return;
             }
-            if (socket->readLine() == kActivate) {
+            const QList<QByteArray> words = socket->readLine().trimmed().split(' ');
+            if (words.value(0) == kActivate && words.size() <= 3) {
                 qCInfo(lcApp) << "A second start asked for the window";
-                Q_EMIT activationRequested();
+                Q_EMIT activationRequested(QString::fromUtf8(QByteArray::fromPercentEncoding(words.value(1))),
+                                           QString::fromUtf8(QByteArray::fromPercentEncoding(words.value(2))));
                 socket->write(kActivated);
             }
             socket->disconnectFromServer();
@@ -81,7 +82,8 @@ void SingleInstance::serve() {
     }
 }
 
-bool SingleInstance::askRunningToActivate(std::chrono::milliseconds wait) {
+bool SingleInstance::askRunningToActivate(std::chrono::milliseconds wait, const QString& noticeList,
+                                          const QString& noticeEntry) {
     const QDeadlineTimer deadline(wait);
     QLocalSocket socket;
     // The running instance takes the lock a moment before it listens.
@@ -93,7 +95,10 @@ bool SingleInstance::askRunningToActivate(std::chrono::milliseconds wait) {
             return false;
         QThread::msleep(50);
     }
-    socket.write(kActivate);
+    QByteArray request = kActivate;
+    if (!noticeList.isEmpty())
+        request += ' ' + noticeList.toUtf8().toPercentEncoding() + ' ' + noticeEntry.toUtf8().toPercentEncoding();
+    socket.write(request + '\n');
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return false;
     while (!socket.canReadLine()) {
@@ -103,8 +108,8 @@ bool SingleInstance::askRunningToActivate(std::chrono::milliseconds wait) {
     return socket.readLine() == kActivated;
 }
 
-int SingleInstance::handOverToRunning() {
-    if (askRunningToActivate(std::chrono::seconds(10)))
+int SingleInstance::handOverToRunning(const QString& noticeList, const QString& noticeEntry) {
+    if (askRunningToActivate(std::chrono::seconds(10), noticeList, noticeEntry))
         return 0;
     const qint64 pid = m_lock.holder();
     const QString who = pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();

@@ -1,6 +1,7 @@
 #include "app/TavrinApp.h"
 
 #include "app/AppRestarter.h"
+#include "app/PackageInfo.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
@@ -14,10 +15,8 @@
 #include <QVBoxLayout>
 
 void TavrinApp::configure(QApplication& app) {
-    QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    PackageInfo::nameTheApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
-    QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Tavrin"));
     QApplication::setDesktopFileName(QStringLiteral("tavrin"));
     // English (United States) only: month names and AM/PM marks in every date.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/HomeWiring.h"
+#include "app/NoticeCheckCommand.h"
+#include "app/NoticeWatch.h"
 #include "app/RestartTriggers.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
@@ -18,6 +20,8 @@ int main(int argc, char* argv[]) {
     sinceStart.start();
 
     const CommandLine commandLine = CommandLine::parse(argc, argv);
+    if (commandLine.action() == CommandLine::Action::CheckNotices)
+        return runNoticeCheckCommand(argc, argv, commandLine.onlyWhenDue());
     if (commandLine.action() != CommandLine::Action::Start)
         return commandLine.answer();
 
@@ -26,7 +30,7 @@ int main(int argc, char* argv[]) {
     TavrinApp::configure(app);
     const auto instance = SingleInstance::forThisUser();
     if (!instance->claim())
-        return instance->handOverToRunning();
+        return instance->handOverToRunning(commandLine.noticeList(), commandLine.noticeEntry());
     // The backend needs no start-up round trip: it reads its project from the settings.
     FirebaseAuth::instance();
     // What a download cut off by the end of the last run left; no other Tavrin writes there now.
@@ -45,8 +49,16 @@ int main(int argc, char* argv[]) {
             QTimer::singleShot(0, &app, &QApplication::quit);
         });
     }
+    NoticeWatch notices(window);
+    notices.start();
+    if (const std::optional<NoticeList> list = noticeListNamed(commandLine.noticeList()))
+        notices.show(*list, commandLine.noticeEntry());
     QObject::connect(instance.get(), &SingleInstance::activationRequested, &window,
-                     [&window] { bringToFront(window); });
+                     [&window, &notices](const QString& listName, const QString& entry) {
+                         bringToFront(window);
+                         if (const std::optional<NoticeList> list = noticeListNamed(listName))
+                             notices.show(*list, entry);
+                     });
     // Later starts wait for the socket, so opening it need not hold up the first frame. A window
     // that starts minimised may paint late, hence the limit.
     QObject::connect(&window, &TavrinApp::firstFramePainted, instance.get(), &SingleInstance::listen,

@@ -1,10 +1,10 @@
 #include "AddAssignmentForm.h"
 
 #include "assignments/AssignmentsLog.h"
-#include "cloud/EnvVariables.h"
 #include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "platform/OffThread.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/desktop/Facilities.h"
@@ -27,12 +27,20 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString kWhere = QStringLiteral("AddAssignmentForm.uploadFiles");
+
+// A folder of this upload's own in the temporary directory, 0700, removed with its archive once the
+// last holder lets go (the send is done, or the form was closed).
+std::shared_ptr<QTemporaryDir> privateUploadFolder() {
+    auto folder = std::make_shared<QTemporaryDir>(Paths::tempDir() + QStringLiteral("/tavrin-upload-XXXXXX"));
+    return folder->isValid() ? folder : nullptr;
+}
 
 } // namespace
 
@@ -119,11 +127,22 @@ void AddAssignmentForm::pickFiles() {
     Platform::fileDialogs().pickPdfs(window(), [form = QPointer<AddAssignmentForm>(this)](const QStringList& paths) {
         if (!form || paths.isEmpty())
             return;
-        form->m_selectedFiles.clear();
+        QList<PickedFile> picked;
         for (const QString& path : paths)
-            form->m_selectedFiles.append(PickedFile{QFileInfo(path).fileName(), path});
-        form->redraw();
+            picked.append(PickedFile{QFileInfo(path).fileName(), path});
+        // Each file's first bytes are read to tell a PDF: off the UI thread.
+        runOffThread(
+            form, [picked] { return checkUploadFiles(picked); },
+            [form](const UploadCheck& check) { form->takePickedFiles(check); });
     });
+}
+
+void AddAssignmentForm::takePickedFiles(const UploadCheck& check) {
+    m_selectedFiles = check.accepted;
+    redraw();
+    if (!check.refusals.isEmpty())
+        MessageBar::show(this, check.refusals.join(QLatin1Char('\n')),
+                         {.durationMs = 6000, .icon = QStringLiteral("error"), .background = Tokens::error});
 }
 
 void AddAssignmentForm::removeFile(int position) {
@@ -152,44 +171,50 @@ void AddAssignmentForm::uploadFiles() {
         return;
     const SolvedSubmission submission{m_courseName->text(), m_semester->text(), m_year->text(), m_name->text(),
                                       m_description->text()};
+    const int attempt = ++m_attempt;
     m_isCompressing = true;
     redraw();
 
-    const QString archivePath = Paths::tempDir() + QLatin1Char('/') + solvedArchiveName(submission);
+    const std::shared_ptr<QTemporaryDir> folder = privateUploadFolder();
+    if (!folder) {
+        reportUncaught(kWhere, QStringLiteral("Could not make a private temporary folder in ") + Paths::tempDir());
+        failUpload(attempt);
+        return;
+    }
+    const QString archivePath = folder->filePath(solvedArchiveName(submission));
     // Reading the PDFs and compressing them takes a while: off the UI thread,
     // with the rest of the flow back here when it is done.
     auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, archivePath] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, archivePath, folder, attempt] {
         const QString error = watcher->result();
         watcher->deleteLater();
         if (!error.isEmpty()) {
             reportUncaught(kWhere, error);
+            failUpload(attempt);
             return;
         }
         m_isCompressing = false;
         m_isUploading = true;
         redraw();
-        uploadToTelegram(archivePath, [this](bool accepted) {
+        // The folder goes once the send is done.
+        uploadToTelegram(archivePath, [this, folder, attempt](bool accepted) {
             if (accepted)
                 finishUpload();
+            else
+                failUpload(attempt);
         });
     });
     watcher->setFuture(
-        QtConcurrent::run(writeSolvedArchive, archivePath, solvedMetadataBytes(submission), m_selectedFiles));
+        QtConcurrent::run([folder, archivePath, metadata = solvedMetadataBytes(submission), files = m_selectedFiles] {
+            return writeSolvedArchive(archivePath, metadata, files);
+        }));
 }
 
 void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::function<void(bool)> accepted) {
-    const QString token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY")).value_or(QString());
-    const QString chatId = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID")).value_or(QString());
-    if (token.isEmpty() || chatId.isEmpty()) {
-        reportUncaught(
-            kWhere, QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
-        return;
-    }
-    const TelegramClient telegram(token, chatId);
-    telegram.sendDocument(archivePath, this, [telegram, accepted = std::move(accepted)](const HttpResponse& response) {
+    TelegramClient::sendDocument(archivePath, this, [accepted = std::move(accepted)](const HttpResponse& response) {
         if (!response.hasAnswer()) {
-            reportUncaught(kWhere, telegram.maskToken(response.errorText));
+            reportUncaught(kWhere, response.errorText);
+            accepted(false);
             return;
         }
         if (response.status == 200) {
@@ -201,6 +226,17 @@ void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::functi
             << QStringLiteral("Failed to upload file. Status code: ") + QString::number(response.status);
         accepted(false);
     });
+}
+
+void AddAssignmentForm::failUpload(int attempt) {
+    // A failure of an upload the student has cancelled and started again leaves the newer one alone.
+    if (attempt != m_attempt)
+        return;
+    m_isCompressing = false;
+    m_isUploading = false;
+    redraw();
+    MessageBar::show(this, QStringLiteral("The upload failed. Your entries are kept; please try again."),
+                     {.durationMs = 6000, .icon = QStringLiteral("error"), .background = Tokens::error});
 }
 
 void AddAssignmentForm::cancelUpload() {

@@ -12,9 +12,11 @@ class QVBoxLayout;
 class ScrollPage;
 class TextField;
 
-// The upload form for a solved assignment, shown in a bottom sheet. Packs the
-// picked PDFs with a "metadata.txt" into one ZIP in the temporary directory
-// and sends it to the maintainers' Telegram chat with sendDocument.
+// The upload form for a solved assignment, shown in a bottom sheet. Takes only
+// PDFs, at most 50 MB in all, naming each file it refuses; packs them with a
+// "metadata.txt" into one ZIP in a private folder of the temporary directory,
+// sends it to the maintainers' Telegram chat with sendDocument and removes the
+// folder. A failed or refused send ends the progress overlay with a message.
 class AddAssignmentForm final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddAssignmentForm)
@@ -36,11 +38,14 @@ private:
     void fillPage();
     void buildProgressOverlay();
     void pickFiles();
+    void takePickedFiles(const UploadCheck& check);
     void removeFile(int position);
     void uploadFiles();
-    // Sends the archive; `accepted` runs with whether the Bot API answered 200.
-    // A missing token or chat id, or no answer at all, stops here (logged).
+    // Sends the archive; `accepted` runs with whether the Bot API answered 200. A missing token or
+    // chat id, no answer or another status is logged and answers false.
     void uploadToTelegram(const QString& archivePath, std::function<void(bool accepted)> accepted);
+    // Unless a newer upload runs, ends the overlay and tells the student; the entries are kept.
+    void failUpload(int attempt);
     void cancelUpload();
     void finishUpload();
     bool validate();
@@ -49,6 +54,8 @@ private:
     QList<PickedFile> m_selectedFiles;
     bool m_isCompressing = false;
     bool m_isUploading = false;
+    // Counts the uploads started, so a failure of an earlier one leaves a later one's overlay alone.
+    int m_attempt = 0;
 
     ScrollPage* m_page;
     TextField* m_courseName;

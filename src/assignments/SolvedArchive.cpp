@@ -1,10 +1,13 @@
 #include "SolvedArchive.h"
 
 #include "platform/FileNames.h"
+#include "platform/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <optional>
 
 #include <zip.h>
 
@@ -52,7 +55,64 @@ bool addEntry(zip_t* archive, const QString& name, const QByteArray& bytes, QStr
     return true;
 }
 
+const QByteArray kPdfSignature = "%PDF-";
+
+QString notPdf(const PickedFile& file) {
+    return QStringLiteral("%1 is not a PDF file").arg(file.baseName);
+}
+
+QString overLimit(const PickedFile& file) {
+    return QStringLiteral("%1 is left out: the files may hold at most 50 MB in all").arg(file.baseName);
+}
+
+QString unreadable(const PickedFile& file, const QString& why) {
+    return QStringLiteral("%1 cannot be read: %2").arg(file.baseName, why);
+}
+
+// The file's bytes when it is a PDF of at most `budget` bytes; else nullopt with `refusal` set.
+std::optional<QByteArray> readPdf(const PickedFile& picked, qint64 budget, QString* refusal) {
+    QFile file(picked.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *refusal = unreadable(picked, file.errorString());
+        return std::nullopt;
+    }
+    // One byte past the budget tells a file that is too large, however its size was reported.
+    QByteArray bytes = file.read(budget + 1);
+    if (!bytes.startsWith(kPdfSignature)) {
+        *refusal = notPdf(picked);
+        return std::nullopt;
+    }
+    if (bytes.size() > budget) {
+        *refusal = overLimit(picked);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 } // namespace
+
+UploadCheck checkUploadFiles(const QList<PickedFile>& files) {
+    UploadCheck check;
+    qint64 total = 0;
+    for (const PickedFile& picked : files) {
+        QFile file(picked.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            check.refusals.append(unreadable(picked, file.errorString()));
+            continue;
+        }
+        if (file.read(kPdfSignature.size()) != kPdfSignature) {
+            check.refusals.append(notPdf(picked));
+            continue;
+        }
+        if (total + file.size() > kMaxUploadBytes) {
+            check.refusals.append(overLimit(picked));
+            continue;
+        }
+        total += file.size();
+        check.accepted.append(picked);
+    }
+    return check;
+}
 
 QString solvedArchiveName(const SolvedSubmission& submission) {
     const QString name = withoutSeparators(spacesReplaced(submission.courseName)) + QLatin1Char('_') +
@@ -112,14 +172,13 @@ QString writeSolvedArchive(const QString& archivePath, const QByteArray& metadat
     QString error;
     bool ok = addEntry(archive, QStringLiteral("metadata.txt"), metadata, &error);
     const QStringList entryNames = solvedEntryNames(files);
+    qint64 budget = kMaxUploadBytes;
     for (qsizetype i = 0; ok && i < files.size(); ++i) {
-        QFile file(files.at(i).path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("Could not read %1: %2").arg(files.at(i).path, file.errorString());
-            ok = false;
-            break;
-        }
-        ok = addEntry(archive, entryNames.at(i), file.readAll(), &error);
+        // Checked again as it is read: a file may have changed since it was picked.
+        const std::optional<QByteArray> bytes = readPdf(files.at(i), budget, &error);
+        ok = bytes && addEntry(archive, entryNames.at(i), *bytes, &error);
+        if (bytes)
+            budget -= bytes->size();
     }
     if (!ok) {
         zip_discard(archive);
@@ -130,5 +189,7 @@ QString writeSolvedArchive(const QString& archivePath, const QByteArray& metadat
         zip_discard(archive);
         return error;
     }
+    if (!PrivateFiles::restrictToUser(archivePath))
+        return QStringLiteral("Could not make %1 private").arg(QFileInfo(archivePath).fileName());
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One PDF picked for an upload.
 struct PickedFile {
@@ -38,7 +39,20 @@ QByteArray solvedMetadataBytes(const SolvedSubmission& submission);
 // extraction.
 QStringList solvedEntryNames(const QList<PickedFile>& files);
 
-// Writes the archive to `archivePath` (replacing any file there): "metadata.txt"
-// first, then every file by its entry name, all DEFLATE-compressed. Safe to run
-// on a worker thread. Returns an empty string on success, else what failed.
+// The most PDF one upload may hold, all files together (the Bot API takes documents up to 50 MB).
+inline constexpr qint64 kMaxUploadBytes = 50'000'000;
+
+// The picked files an upload takes, in order, and a line for each one it refuses: a file that does not
+// start with "%PDF-", one that cannot be read, and every file that would take the total over
+// kMaxUploadBytes. Reads only the first bytes of each file; safe to run on a worker thread.
+struct UploadCheck {
+    QList<PickedFile> accepted;
+    QStringList refusals;
+};
+UploadCheck checkUploadFiles(const QList<PickedFile>& files);
+
+// Writes the archive to `archivePath` (replacing any file there), readable by the user alone:
+// "metadata.txt" first, then every file by its entry name, all DEFLATE-compressed. A file that is no
+// PDF by then, or a total over kMaxUploadBytes, fails the archive with its refusal. Safe to run on a
+// worker thread. Returns an empty string on success, else what failed.
 QString writeSolvedArchive(const QString& archivePath, const QByteArray& metadata, const QList<PickedFile>& files);

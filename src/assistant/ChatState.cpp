@@ -2,6 +2,7 @@
 
 #include "assistant/AssistantLog.h"
 #include "assistant/ChatStore.h"
+#include "assistant/DeviceKey.h"
 #include "assistant/GeminiClient.h"
 #include "assistant/ModelPicture.h"
 #include "cloud/CloudStorage.h"
@@ -21,6 +22,7 @@
 namespace {
 
 const QString NewChatTitle = QStringLiteral("New Chat");
+const QString WithheldNotice = QStringLiteral("The answer was withheld by the model's safety filter.");
 
 std::optional<QString> defaultUserName() {
     return Preferences::getString(QStringLiteral("userName"));
@@ -69,30 +71,32 @@ void ChatState::setPickedImage(const std::optional<QString>& path) {
     Q_EMIT changed();
 }
 
-std::optional<QString> ChatState::encryptionPassword(QString* error) const {
-    auto password = EnvVariables::value(QStringLiteral("ENCRYPTION_PASSWORD"));
-    if (!password && error)
-        *error = QStringLiteral("Encryption password not found in .env file");
-    return password;
-}
-
-std::optional<QString> ChatState::apiKey(QString* error) const {
-    auto key = EnvVariables::value(QStringLiteral("GEMINI_API_KEY"));
-    if (!key && error)
-        *error = QStringLiteral("Gemini API key not found in .env file");
-    return key;
+void ChatState::withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done) {
+    DeviceKey::instance().obtain(
+        this, [done = std::move(done)](const std::optional<QString>& key, const QString& error) {
+            done(key, key ? QString() : QStringLiteral("The chat key is not available: ") + error);
+        });
 }
 
 // ---- Store operations -------------------------------------------------------------------------
 
 void ChatState::loadPreviousChats() {
-    m_store->load(encryptionPassword(nullptr), this, [this](const QList<ChatRecord>& chats, const QString& error) {
-        if (error.isEmpty())
-            m_chats = chats;
-        else
-            qCWarning(lcAssistant).noquote() << QStringLiteral("Error loading previous chats: ") + error;
-        Q_EMIT changed();
-        Q_EMIT loadFinished();
+    withStoreKey([this](const std::optional<QString>& key, const QString& keyError) {
+        // A store written before the device key opens with the key file's password once, and is saved
+        // again with the device key.
+        const auto former = EnvVariables::value(QStringLiteral("ENCRYPTION_PASSWORD"));
+        m_store->load(
+            key, this,
+            [this, keyError](const QList<ChatRecord>& chats, const QString& error) {
+                if (error.isEmpty())
+                    m_chats = chats;
+                else
+                    qCWarning(lcAssistant).noquote()
+                        << QStringLiteral("Error loading previous chats: ") + (keyError.isEmpty() ? error : keyError);
+                Q_EMIT changed();
+                Q_EMIT loadFinished();
+            },
+            former);
     });
 }
 
@@ -126,14 +130,14 @@ void ChatState::saveChatHistory(std::function<void(const QString& error)> done) 
         else if (!error.isEmpty())
             reportUncaught(QStringLiteral("saveChatHistory"), error);
     };
-    QString error;
-    const auto password = encryptionPassword(&error);
-    if (!password) {
-        // Reported after returning, like the write's own completion.
-        QTimer::singleShot(0, this, [report, error] { report(error); });
-        return;
-    }
-    m_store->save(m_chats, *password, this, report);
+    withStoreKey([this, report, chats = m_chats](const std::optional<QString>& key, const QString& error) {
+        if (!key) {
+            // Reported after returning, like the write's own completion.
+            QTimer::singleShot(0, this, [report, error] { report(error); });
+            return;
+        }
+        m_store->save(chats, *key, this, report);
+    });
 }
 
 void ChatState::loadMostRecentChat() {
@@ -162,15 +166,16 @@ void ChatState::deleteChat(const QString& id) {
     Q_EMIT changed();
     if (m_currentChatId && *m_currentChatId == id)
         startNewChat();
-    QString error;
-    if (const auto password = encryptionPassword(&error)) {
-        m_store->saveIfExists(m_chats, *password, this, [](const QString& failure) {
-            if (!failure.isEmpty())
-                reportUncaught(QStringLiteral("deleteChat"), failure);
-        });
-    } else if (QFile::exists(m_store->filePath())) {
-        reportUncaught(QStringLiteral("deleteChat"), error);
-    }
+    withStoreKey([this, chats = m_chats](const std::optional<QString>& key, const QString& error) {
+        if (key) {
+            m_store->saveIfExists(chats, *key, this, [](const QString& failure) {
+                if (!failure.isEmpty())
+                    reportUncaught(QStringLiteral("deleteChat"), failure);
+            });
+        } else if (QFile::exists(m_store->filePath())) {
+            reportUncaught(QStringLiteral("deleteChat"), error);
+        }
+    });
     Q_EMIT changed();
 }
 
@@ -216,14 +221,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
         done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
     };
-    QString error;
-    const auto key = apiKey(&error);
-    if (!key) {
-        failed(error);
-        return;
-    }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
-    GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
+    GeminiClient::generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
         // Also a body refused midway (too large, cut short), which comes with its status.
         if (!response.errorText.isEmpty()) {
             failed(response.errorText);
@@ -237,24 +236,26 @@ void ChatState::sendInitialMessage(const QString& primingText,
             return;
         }
         OrderedJson reply;
-        std::optional<QString> greeting;
+        GeminiClient::Answer greeting;
         try {
             reply = parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size())));
-            greeting = GeminiClient::answerText(reply);
+            greeting = GeminiClient::readAnswer(reply);
         } catch (const std::exception& readError) {
             failed(QString::fromUtf8(readError.what()));
             return;
         }
-        if (!greeting) {
+        if (greeting.kind != GeminiClient::Answer::Kind::Text) {
             qCWarning(lcAssistant).noquote()
                 << QStringLiteral("Unexpected response structure: ") +
                        fromStdString(reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-            done(QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
+            done(greeting.kind == GeminiClient::Answer::Kind::Withheld
+                     ? WithheldNotice
+                     : QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
             return;
         }
         m_conversationHistory.append(priming);
-        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *greeting));
-        done(*greeting);
+        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), greeting.text));
+        done(shownAnswer(greeting));
     });
 }
 
@@ -332,16 +333,10 @@ void ChatState::postMessage(const QString& text, const QByteArray& jpeg) {
     if (!jpeg.isEmpty())
         turn.parts.push_back(
             OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
-    QString keyError;
-    const auto key = apiKey(&keyError);
-    if (!key) {
-        failSend(QStringLiteral("Error sending message: ") + keyError);
-        return;
-    }
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    GeminiClient(*key).generateContent(contents, this,
-                                       [this, text](const HttpResponse& response) { handleReply(text, response); });
+    GeminiClient::generateContent(contents, this,
+                                  [this, text](const HttpResponse& response) { handleReply(text, response); });
 }
 
 void ChatState::failSend(const QString& why) {
@@ -368,25 +363,29 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
         failed(QStringLiteral("Failed to send message: %1 %2").arg(response.status).arg(modelErrorText(response.body)));
         return;
     }
-    std::optional<QString> answer;
+    GeminiClient::Answer answer;
     try {
-        answer = GeminiClient::answerText(
+        answer = GeminiClient::readAnswer(
             parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size()))));
     } catch (const std::exception& readError) {
         failed(QStringLiteral("Error sending message: ") + QString::fromUtf8(readError.what()));
         return;
     }
-    if (!answer) {
+    if (answer.kind == GeminiClient::Answer::Kind::Withheld) {
+        showWithheldAnswer(text);
+        return;
+    }
+    if (answer.kind == GeminiClient::Answer::Kind::None) {
         failed(QStringLiteral("Error sending message: the reply holds no answer text"));
         return;
     }
     // The lists are the ones on screen now: a reply that outlived "New Chat" lands in the new chat.
     m_conversationHistory.append(ConversationTurn::text(QStringLiteral("user"), text));
-    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *answer));
+    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), answer.text));
     m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
     Q_EMIT changed();
 
-    simulateTypingResponse(*answer, [this, text] {
+    simulateTypingResponse(shownAnswer(answer), [this, text] {
         const auto save = [this] {
             saveChatHistory([this](const QString& error) {
                 if (!error.isEmpty())
@@ -409,6 +408,20 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
             save();
         });
     });
+}
+
+void ChatState::showWithheldAnswer(const QString& text) {
+    // The model gave no answer, so the conversation it is sent next time stays as it was; the student sees
+    // the question and why nothing came back.
+    m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
+    m_chatHistory.prepend(ChatMessage::system(WithheldNotice, chatTimestampNow()));
+    finishSend();
+}
+
+QString ChatState::shownAnswer(const GeminiClient::Answer& answer) {
+    if (!answer.cut)
+        return answer.text;
+    return answer.text + QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
 }
 
 void ChatState::finishSend() {

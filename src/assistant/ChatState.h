@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
+#include "assistant/GeminiClient.h"
 
 #include <QObject>
 #include <QString>
@@ -80,8 +81,8 @@ Q_SIGNALS:
     void inputClearRequested();
 
 private:
-    std::optional<QString> encryptionPassword(QString* error) const;
-    std::optional<QString> apiKey(QString* error) const;
+    // The chat store's key (DeviceKey); `error` says why there is none.
+    void withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done);
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);
     void prepareInitialMessage(std::function<void(const QString& text)> done);
@@ -91,6 +92,9 @@ private:
     void postMessage(const QString& text, const QByteArray& jpeg);
     void failSend(const QString& why);
     void handleReply(const QString& text, const HttpResponse& response);
+    void showWithheldAnswer(const QString& text);
+    // The answer as the chat shows it: with a note when the model cut it off.
+    static QString shownAnswer(const GeminiClient::Answer& answer);
     void finishSend();
     void simulateTypingResponse(const QString& answer, const std::function<void()>& done);
     void updateChatTitle(const QString& text, std::function<void(const QString& error)> done);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 ChatStore::ChatStore(const QString& filePath, QObject* parent)
     : QObject(parent)
@@ -42,26 +43,43 @@ void ChatStore::waitForIdle() {
     m_pool.waitForDone();
 }
 
-void ChatStore::load(const std::optional<QString>& password, QObject* context, LoadDone done) {
+namespace {
+
+// The chats of a store's content, or the error that kept them from being read.
+QList<ChatRecord> readChats(const QByteArray& content, const std::optional<QString>& password, QString* error) {
+    try {
+        if (!password)
+            throw std::runtime_error("No key to open the chat store");
+        const auto text = ChatCrypto::decryptText(content, *password, error);
+        if (text)
+            return parseChats(toStdString(*text));
+    } catch (const std::exception& failure) {
+        *error = QString::fromUtf8(failure.what());
+    }
+    return {};
+}
+
+} // namespace
+
+void ChatStore::load(const std::optional<QString>& password, QObject* context, LoadDone done,
+                     const std::optional<QString>& formerPassword) {
     QPointer<QObject> guard(context);
-    m_pool.start([this, password, guard, done = std::move(done)] {
+    m_pool.start([this, password, formerPassword, guard, done = std::move(done)] {
         QList<ChatRecord> chats;
         QString error;
         QFile file(m_filePath);
         if (file.exists()) {
             if (!file.open(QIODevice::ReadOnly)) {
                 error = file.errorString();
-            } else {
-                const QByteArray content = file.readAll();
-                if (!content.isEmpty()) {
-                    try {
-                        if (!password)
-                            throw std::runtime_error("Encryption password not found in .env file");
-                        const auto text = ChatCrypto::decryptText(content, *password, &error);
-                        if (text)
-                            chats = parseChats(toStdString(*text));
-                    } catch (const std::exception& failure) {
-                        error = QString::fromUtf8(failure.what());
+            } else if (const QByteArray content = file.readAll(); !content.isEmpty()) {
+                chats = readChats(content, password, &error);
+                if (!error.isEmpty() && password && formerPassword) {
+                    QString formerError;
+                    const QList<ChatRecord> former = readChats(content, formerPassword, &formerError);
+                    if (formerError.isEmpty()) {
+                        chats = former;
+                        error.clear();
+                        saveWithNewPassword(chats, *password);
                     }
                 }
             }
@@ -76,6 +94,15 @@ void ChatStore::load(const std::optional<QString>& password, QObject* context, L
             },
             Qt::QueuedConnection);
     });
+}
+
+void ChatStore::saveWithNewPassword(const QList<ChatRecord>& chats, const QString& password) {
+    // A failure leaves the store as it was: it still opens with the former password, and the next save
+    // writes it with the new one anyway.
+    if (const QString error = writeStore(chats, password, false); !error.isEmpty())
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Could not save the chat store with its new key: ") + error;
+    else
+        qCInfo(lcAssistant).noquote() << QStringLiteral("Chat store saved again with this device's key");
 }
 
 void ChatStore::enqueue(std::function<QString()> job, QObject* context, WriteDone done) {

@@ -34,8 +34,10 @@ public:
     QString filePath() const { return m_filePath; }
 
     // A missing or empty file gives no chats and no error. Without a password
-    // an existing store cannot be read.
-    void load(const std::optional<QString>& password, QObject* context, LoadDone done);
+    // an existing store cannot be read. A store that opens only with `formerPassword` (one written
+    // before the password changed) is read with it and at once saved again with `password`.
+    void load(const std::optional<QString>& password, QObject* context, LoadDone done,
+              const std::optional<QString>& formerPassword = std::nullopt);
     // Writes {"chats": chats} as the whole store; `chats` is taken as it is now.
     void save(const QList<ChatRecord>& chats, const QString& password, QObject* context, WriteDone done = {});
     // Same, but only when the file exists by the time this write's turn comes.
@@ -53,6 +55,7 @@ private:
     void enqueue(std::function<QString()> job, QObject* context, WriteDone done);
     QString writeStore(const QList<ChatRecord>& chats, const QString& password, bool onlyIfExists);
     QString keepUnreadableAside();
+    void saveWithNewPassword(const QList<ChatRecord>& chats, const QString& password);
 
     QString m_filePath;
     QThreadPool m_pool;

@@ -145,12 +145,19 @@ void FirestoreClient::commit(const QJsonObject& write, QObject* context, const D
 
 void FirestoreClient::createDocument(const QString& collection, QVariantMap fields, const QStringList& serverTimeFields,
                                      QObject* context, const Done& done) {
+    createDocumentWithId(collection, newDocumentId(), std::move(fields), serverTimeFields, context, done);
+}
+
+void FirestoreClient::createDocumentWithId(const QString& collection, const QString& id, QVariantMap fields,
+                                           const QStringList& serverTimeFields, QObject* context, const Done& done) {
     if (!FirebaseProject::isConfigured())
         return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
+    if (!isPlainDocumentId(id))
+        return FirebaseProject::answerSoon(context, [done] { done(notADocumentId()); });
     for (const QString& field : serverTimeFields)
         fields.remove(field);
     const QJsonObject write{
-        {QStringLiteral("update"), QJsonObject{{QStringLiteral("name"), documentName(collection, newDocumentId())},
+        {QStringLiteral("update"), QJsonObject{{QStringLiteral("name"), documentName(collection, id)},
                                                {QStringLiteral("fields"), encodeFirestoreFields(fields)}}},
         {QStringLiteral("updateTransforms"), serverTimeTransforms(serverTimeFields)},
         {QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("exists"), false}}}};

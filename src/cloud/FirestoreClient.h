@@ -38,6 +38,9 @@ public:
     // `serverTimeFields` are set to the service's time; a value passed for one is dropped.
     void createDocument(const QString& collection, QVariantMap fields, const QStringList& serverTimeFields,
                         QObject* context, const Done& done);
+    // The same under the id given; fails with code "already-exists" when that document exists.
+    void createDocumentWithId(const QString& collection, const QString& id, QVariantMap fields,
+                              const QStringList& serverTimeFields, QObject* context, const Done& done);
     // Changes exactly the fields passed of an existing document (the others stay),
     // and sets `serverTimeFields` to the service's time.
     void updateDocument(const QString& collection, const QString& id, QVariantMap fields,

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentsLog.h"
 #include "documents/SearchQuery.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,8 +145,12 @@ QList<PassageRun> parsePassage(const QString& snippet) {
 } // namespace
 
 std::unique_ptr<DocumentIndex> DocumentIndex::open(const QString& path, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const bool existed = QFileInfo::exists(path);
+    // SQLite gives its journals the permissions of the database file: made 0600 first, they are too.
+    PrivateFiles::makeDir(QFileInfo(path).absolutePath());
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        PrivateFiles::restrictToUser(path + QLatin1String(suffix));
+    PrivateFiles::createForUser(path);
     sqlite3* db = openIndex(path);
     bool rebuilt = false;
     if (!db && existed) {
@@ -153,6 +158,7 @@ std::unique_ptr<DocumentIndex> DocumentIndex::open(const QString& path, QString*
         // Only the index's own files: the database and the journals SQLite keeps beside it.
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(path + QLatin1String(suffix));
+        PrivateFiles::createForUser(path);
         db = openIndex(path);
         rebuilt = true;
     }

@@ -207,10 +207,11 @@ void DownloadJob::progress(qint64 received, qint64 total) {
     request.urgency = NotificationRequest::Urgency::Low;
     request.progress = percent;
     request.alertOnce = true;
-    request.actions = {{QStringLiteral("cancel"), QStringLiteral("Cancel"), [job = QPointer<DownloadJob>(this)] {
-                            if (job)
-                                job->cancel();
-                        }}};
+    request.actions = {{QStringLiteral("cancel"), QStringLiteral("Cancel")}};
+    request.onAction = [job = QPointer<DownloadJob>(this)](const QString& key) {
+        if (key == QLatin1String("cancel") && job)
+            job->cancel();
+    };
     notify(request);
 }
 

@@ -18,6 +18,8 @@ class AdmitCardScreen final : public Screen {
     Q_DISABLE_COPY_MOVE(AdmitCardScreen)
 public:
     explicit AdmitCardScreen(QWidget* parent = nullptr);
+    // Also opens an entry a notice notification names.
+    void navigateToWebView(const QString& title, const QString& url);
 
     void fetchExamData();
     // Shows the entries whose title contains the query, ignoring case.
@@ -30,7 +32,6 @@ public:
     LazyRows* rows() const { return m_rows; }
 
 private:
-    void navigateToWebView(const QString& title, const QString& url);
     void redraw();
     QWidget* makeExamCard(int index);
 

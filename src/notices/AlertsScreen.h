@@ -21,6 +21,8 @@ class AlertsScreen final : public Screen {
     Q_DISABLE_COPY_MOVE(AlertsScreen)
 public:
     explicit AlertsScreen(QWidget* parent = nullptr);
+    // Also opens an entry a notice notification names.
+    void handleAlertTap(const QString& url);
 
     // Reads the home page and fills the list (once; there is no reload).
     void fetchAlerts();
@@ -29,7 +31,6 @@ public:
     DownloadService* downloadService() const { return m_downloads; }
 
 private:
-    void handleAlertTap(const QString& url);
     void handleDownload(const QString& url);
     void navigateToWebView(const QString& url);
     void showOptionsDialog(const QString& title, const QString& url);

@@ -17,6 +17,8 @@ class DateSheetScreen final : public Screen {
     Q_DISABLE_COPY_MOVE(DateSheetScreen)
 public:
     explicit DateSheetScreen(QWidget* parent = nullptr);
+    // Also opens an entry a notice notification names.
+    void openDateSheet(const DateSheet& dateSheet);
 
     // The one load of the screen: pending, then a list of date sheets or a failure.
     struct Load {
@@ -32,7 +34,6 @@ public:
 
 private:
     void finish(Load load);
-    void openDateSheet(const DateSheet& dateSheet);
     void redraw();
 
     Load m_load;

@@ -33,6 +33,8 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent)
                        SLOT(onActionInvoked(uint, QString))))
         qCWarning(lcPlatform).noquote() << QStringLiteral("Notification clicks will not arrive: ") +
                                                m_bus.lastError().message();
+    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
 }
 
 DesktopNotifier::~DesktopNotifier() = default;
@@ -70,42 +72,36 @@ void DesktopNotifier::send(const NotificationRequest& request) {
         hints.insert(QStringLiteral("suppress-sound"), true);
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tavrin"));
 
-    // The freedesktop list: key, label, key, label...
-    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
-    for (const NotificationAction& action : request.actions)
-        actions << action.key << action.label;
-
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    for (const NotificationRequest::Action& action : request.actions)
+        actions << action.key << action.label;
     call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QString() << request.title << request.body
          << actions << hints << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, requestId = request.id, payload = request.payload,
-             buttons = request.actions](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                const QDBusPendingReply<uint> reply = *w;
-                if (reply.isError()) {
-                    qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
-                                                           QStringLiteral(": ") + reply.error().message();
-                    finished(requestId, payload, buttons, 0);
-                    return;
-                }
-                finished(requestId, payload, buttons, reply.value());
-            });
+    const int requestId = request.id;
+    const Shown shown{request.payload, request.onAction, request.onClosed};
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, requestId, shown](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isError()) {
+            qCWarning(lcPlatform).noquote() << QStringLiteral("Notification failed: ") + reply.error().name() +
+                                                   QStringLiteral(": ") + reply.error().message();
+            finished(requestId, shown, 0);
+            return;
+        }
+        finished(requestId, shown, reply.value());
+    });
 }
 
-void DesktopNotifier::finished(int requestId, const QString& payload, const QList<NotificationAction>& actions,
-                               uint serverId) {
+void DesktopNotifier::finished(int requestId, const Shown& shown, uint serverId) {
     if (serverId != 0) {
         const uint previous = m_serverIds.value(requestId, 0u);
-        if (previous != 0 && previous != serverId) {
-            m_payloads.remove(previous);
-            m_actions.remove(previous);
-        }
+        if (previous != 0 && previous != serverId)
+            m_shown.remove(previous);
         m_serverIds.insert(requestId, serverId);
-        m_payloads.insert(serverId, payload);
-        m_actions.insert(serverId, actions);
+        m_shown.insert(serverId, shown);
         m_shownBefore.insert(requestId, true);
     }
     if (!m_waiting.contains(requestId)) {
@@ -116,17 +112,19 @@ void DesktopNotifier::finished(int requestId, const QString& payload, const QLis
 }
 
 void DesktopNotifier::onActionInvoked(uint serverId, const QString& actionKey) {
-    const auto found = m_payloads.constFind(serverId);
-    if (found == m_payloads.constEnd())
+    const auto found = m_shown.constFind(serverId);
+    if (found == m_shown.constEnd())
         return; // another program's notification
-    if (actionKey == QLatin1String("default")) {
-        if (m_clickHandler)
-            m_clickHandler(*found);
-        return;
-    }
-    // Copied: the button's code may well show a notification that replaces this one.
-    const QList<NotificationAction> actions = m_actions.value(serverId);
-    for (const NotificationAction& action : actions)
-        if (action.key == actionKey && action.invoked)
-            return action.invoked();
+    // The callbacks may show or close notifications: run copies.
+    if (const auto onAction = found->onAction)
+        onAction(actionKey);
+    else if (const auto clickHandler = m_clickHandler)
+        clickHandler(found->payload);
+}
+
+void DesktopNotifier::onNotificationClosed(uint serverId, uint reason) {
+    Q_UNUSED(reason);
+    const Shown closed = m_shown.take(serverId);
+    if (closed.onClosed)
+        closed.onClosed();
 }

@@ -24,19 +24,24 @@ public:
 private Q_SLOTS:
     // QtDBus connects signals by signature only, hence a named slot.
     void onActionInvoked(uint serverId, const QString& actionKey);
+    void onNotificationClosed(uint serverId, uint reason);
 
 private:
+    // What a click on a notification on screen runs.
+    struct Shown {
+        QString payload;
+        std::function<void(const QString& key)> onAction;
+        std::function<void()> onClosed;
+    };
+
     void send(const NotificationRequest& request);
-    void finished(int requestId, const QString& payload, const QList<NotificationAction>& actions, uint serverId);
+    void finished(int requestId, const Shown& shown, uint serverId);
 
     QDBusConnection m_bus;
     std::function<void(const QString&)> m_clickHandler;
     // Our request id -> the id the server gave the notification now on screen.
     QHash<int, uint> m_serverIds;
-    // Server id -> payload, for click lookups.
-    QHash<uint, QString> m_payloads;
-    // Server id -> the buttons of the notification now on screen.
-    QHash<uint, QList<NotificationAction>> m_actions;
+    QHash<uint, Shown> m_shown; // by server id, for click lookups
     // While a call for a request id is on its way, the newest follow-up waits
     // here: sending it before the answer would lose the id to replace.
     QSet<int> m_inFlight;

@@ -5,13 +5,6 @@
 #include <functional>
 #include <memory>
 
-// A button on a notification; `invoked` runs on the UI thread when the user presses it.
-struct NotificationAction {
-    QString key; // unique within the notification; "default" is the click on the notification itself
-    QString label;
-    std::function<void()> invoked;
-};
-
 struct NotificationRequest {
     int id = 0;        // replaces the notification shown earlier with the same id
     QString channelId; // e.g. "download_channel"
@@ -22,7 +15,17 @@ struct NotificationRequest {
     int progress = -1;      // 0..100 shows a progress bar; -1 none
     bool alertOnce = false; // only the first showing alerts
     QString payload;
-    QList<NotificationAction> actions;
+    // Buttons shown beside the notification's own default action (a click on it), as key and label.
+    struct Action {
+        QString key;
+        QString label;
+    };
+    QList<Action> actions;
+    // Runs with the key of the action the user chose ("default" for a click on the notification). Without it,
+    // a click goes to the notifier's click handler with the payload.
+    std::function<void(const QString& key)> onAction;
+    // Runs once the notification left the screen, whether the user dismissed it, chose an action or it expired.
+    std::function<void()> onClosed;
 };
 
 // Desktop notifications. Every failure is logged and swallowed.

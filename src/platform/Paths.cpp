@@ -1,7 +1,11 @@
 #include "platform/Paths.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 QString& documentsOverride() {
@@ -42,9 +46,18 @@ QString Paths::dataDir() {
     QString dir = dataOverride();
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    if (dir.isEmpty() || !PrivateFiles::makeDir(dir))
         return {};
     return dir;
+}
+
+QString Paths::runtimeDir() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && PrivateFiles::isPrivateDir(runtime)) {
+        if (QString dir = PrivateFiles::privateSubfolder(runtime, QStringLiteral("tavrin")); !dir.isEmpty())
+            return dir;
+    }
+    return PrivateFiles::privateSubfolder(QDir::tempPath(), QStringLiteral("tavrin-%1").arg(::geteuid()));
 }
 
 void Paths::setDocumentsDirForTesting(const QString& dir) {

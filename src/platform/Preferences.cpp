@@ -1,8 +1,8 @@
 #include "platform/Preferences.h"
 
 #include "platform/Log.h"
+#include "platform/PrivateFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -13,8 +13,19 @@ namespace {
 // QStandardPaths' test mode without any cached state going stale.
 std::unique_ptr<QSettings> open() {
     const QString path = Preferences::filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A store an earlier version left open to others is closed before anything is read from it.
+    if (PrivateFiles::restrictToUser(path))
+        PrivateFiles::makeDir(QFileInfo(path).absolutePath());
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+// The store holds the student's ID details: its folder is 0700 and the file 0600 before anything is
+// written, and QSettings' save keeps the permissions of the file it replaces.
+std::unique_ptr<QSettings> openForWriting() {
+    const QString path = Preferences::filePath();
+    if (!PrivateFiles::makeDir(QFileInfo(path).absolutePath()) || !PrivateFiles::createForUser(path))
+        qCWarning(lcPlatform).noquote() << QStringLiteral("Could not make the preferences private: ") + path;
+    return open();
 }
 
 void commit(QSettings& settings) {
@@ -52,25 +63,25 @@ std::optional<bool> Preferences::getBool(const QString& key) {
 }
 
 void Preferences::setString(const QString& key, const QString& value) {
-    const auto settings = open();
+    const auto settings = openForWriting();
     settings->setValue(key, value);
     commit(*settings);
 }
 
 void Preferences::setBool(const QString& key, bool value) {
-    const auto settings = open();
+    const auto settings = openForWriting();
     settings->setValue(key, value);
     commit(*settings);
 }
 
 void Preferences::remove(const QString& key) {
-    const auto settings = open();
+    const auto settings = openForWriting();
     settings->remove(key);
     commit(*settings);
 }
 
 void Preferences::clear() {
-    const auto settings = open();
+    const auto settings = openForWriting();
     settings->clear();
     commit(*settings);
 }

@@ -1,5 +1,6 @@
 #include "updates/UpdatesCollections.h"
 
+#include "cloud/FirebaseAuth.h"
 #include "updates/OfflineCopy.h"
 
 #include <QDateTime>
@@ -23,6 +24,12 @@ QList<Post> postsOf(const QList<CloudDocument>& documents) {
     for (const CloudDocument& document : documents)
         posts.append(Post{document.id, document.fields});
     return posts;
+}
+
+// The id of a reader's report of a post, which the rules hold to one per reader and post.
+QString reportId(const QString& postId) {
+    const auto reader = FirebaseAuth::instance().currentUser();
+    return reader ? postId + QLatin1Char('_') + reader->uid : postId;
 }
 
 } // namespace
@@ -66,8 +73,14 @@ void UpdatesCollections::deletePost(const QString& id, QObject* context, const D
 }
 
 void UpdatesCollections::reportPost(const QString& postId, QObject* context, const Done& done) {
-    FirestoreClient::instance().createDocument(Reports, {{QStringLiteral("postId"), postId}}, ServerTime, context,
-                                               done);
+    auto reported = [done](const std::optional<CloudError>& error) {
+        // The reader reported this post before: that report stands, and this one is done.
+        if (error && error->code == QLatin1String("already-exists"))
+            return done(std::nullopt);
+        done(error);
+    };
+    FirestoreClient::instance().createDocumentWithId(Reports, reportId(postId), {{QStringLiteral("postId"), postId}},
+                                                     ServerTime, context, reported);
 }
 
 void UpdatesCollections::uploadPicture(const QString& localPath, QObject* context,

@@ -22,6 +22,7 @@
 #include "platform/ui/Tokens.h"
 #include "updates/PostDetailScreen.h"
 #include "updates/UpdatesCollections.h"
+#include "updates/UpdatesLog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -73,9 +74,22 @@ Card* optionRow(const QString& icon, const QString& text, const QString& objectN
     return row;
 }
 
-bool isAuthor(const QVariantMap& fields) {
+// Edit and Delete: an administrator's own posts, as the Firestore rules allow.
+bool managesPost(const QVariantMap& fields) {
     const auto user = FirebaseAuth::instance().currentUser();
-    return user && fields.value(QStringLiteral("authorId")).toString() == user->uid;
+    return user && FirebaseAuth::instance().isAdministrator() &&
+           fields.value(QStringLiteral("authorId")).toString() == user->uid;
+}
+
+// What the service refused and why, in words: "Post not created: permission denied."
+QString refusal(const QString& what, const CloudError& error) {
+    // Firestore and Storage name a refusal by the rules differently.
+    static const QStringList refusedByRules = {QStringLiteral("permission-denied"), QStringLiteral("unauthorized"),
+                                               QStringLiteral("unauthenticated")};
+    QString reason = refusedByRules.contains(error.code) ? QStringLiteral("permission-denied") : error.code;
+    reason.replace(QLatin1Char('-'), QLatin1Char(' '));
+    return what + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("the service refused it") : reason) +
+           QLatin1Char('.');
 }
 
 } // namespace
@@ -151,10 +165,11 @@ void UpdatesScreen::filterPosts(const QString& query) {
 }
 
 void UpdatesScreen::redraw() {
-    // The signed-in user is asked on every redraw; nothing listens for changes.
-    const bool signedIn = FirebaseAuth::instance().currentUser().has_value();
-    m_createFab->setVisible(signedIn && !m_formVisible);
-    m_cancelFab->setVisible(signedIn && m_formVisible);
+    // The signed-in user is asked on every redraw; nothing listens for changes. Only an administrator's
+    // token lets the rules take a post, so only an administrator gets the form.
+    const bool administrator = FirebaseAuth::instance().isAdministrator();
+    m_createFab->setVisible(administrator && !m_formVisible);
+    m_cancelFab->setVisible(administrator && m_formVisible);
     redrawList();
     redrawForm();
 }
@@ -209,8 +224,8 @@ void UpdatesScreen::showOptions(const QString& id, const QString& copyText, cons
     column->setContentsMargins(8, 0, 8, 16);
     column->setSpacing(0);
 
-    // Asked again at every long press: the author sees Edit and Delete.
-    if (isAuthor(fields)) {
+    // Asked again at every long press: an administrator sees Edit and Delete on their own posts.
+    if (managesPost(fields)) {
         auto* edit = optionRow(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editOption"));
         connect(edit, &Card::clicked, this, [this, id, fields] {
             if (m_sheet)
@@ -382,15 +397,15 @@ void UpdatesScreen::resetForm() {
 void UpdatesScreen::createOrUpdatePost() {
     const QString title = m_title->text().trimmed();
     const QString description = m_description->toPlainText().trimmed();
-    if (title.isEmpty() || description.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Title and description cannot be empty."), {.background = Tokens::error});
+    const QString link = m_link->text().trimmed();
+    if (const auto problem = postFormProblem(title, description, link)) {
+        MessageBar::show(this, *problem, {.background = Tokens::error});
         return;
     }
     m_saving = true;
     m_uploadFraction = 0.0;
     redrawForm();
 
-    const QString link = m_link->text().trimmed();
     const QString editingId = m_editingPostId;
     auto write = [this, title, description, link, editingId](const std::optional<QString>& imageUrl) {
         const auto user = FirebaseAuth::instance().currentUser();
@@ -401,11 +416,10 @@ void UpdatesScreen::createOrUpdatePost() {
         if (imageUrl)
             fields.insert(QStringLiteral("imageUrl"), *imageUrl);
         auto finished = [this, editingId](const std::optional<CloudError>& error) {
-            if (error) {
-                // Not caught: the form stays as it is, still saving.
-                reportUncaught(QStringLiteral("UpdatesScreen.createOrUpdatePost"), error->toString());
-                return;
-            }
+            if (error)
+                return saveRefused(editingId.isEmpty() ? QStringLiteral("Post not created")
+                                                       : QStringLiteral("Post not updated"),
+                                   *error);
             resetForm();
             m_saving = false;
             m_formVisible = false;
@@ -433,11 +447,19 @@ void UpdatesScreen::createOrUpdatePost() {
             m_uploadFraction = double(sent) / double(total);
             redrawForm();
         },
-        [write](const std::optional<QString>& url, const CloudError& error) {
+        [this, write](const std::optional<QString>& url, const CloudError& error) {
             if (!url)
-                return reportUncaught(QStringLiteral("UpdatesScreen.createOrUpdatePost"), error.toString());
+                return saveRefused(QStringLiteral("Picture not uploaded"), error);
             write(url);
         });
+}
+
+void UpdatesScreen::saveRefused(const QString& what, const CloudError& error) {
+    // The save has ended: the progress goes, and the form keeps what was typed so it can be sent again.
+    qCWarning(lcUpdates).noquote() << QStringLiteral("Error saving post: ") + error.toString();
+    m_saving = false;
+    redrawForm();
+    MessageBar::show(this, refusal(what, error), {.background = Tokens::error});
 }
 
 #include "UpdatesScreen.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudError.h"
 #include "platform/ui/Screen.h"
 #include "updates/Post.h"
 
@@ -19,7 +20,8 @@ class SearchField;
 
 // The community notice board: posts from the "updates" collection, newest
 // first, with search, copy and report for everyone, and a create/edit form for
-// a signed-in administrator (edit and delete on their own posts only).
+// an administrator (an account whose ID token carries the claim admin: true;
+// edit and delete on their own posts only).
 class UpdatesScreen final : public Screen {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UpdatesScreen)
@@ -46,6 +48,8 @@ private:
     void pickImage();
     QWidget* buildPostForm();
     void createOrUpdatePost();
+    // A refused upload or write: ends the save and says what was refused.
+    void saveRefused(const QString& what, const CloudError& error);
 
     void toggleForm();
     void resetForm();

@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void signInSavesTheUserAndAnnouncesIt_data();
     void signInSavesTheUserAndAnnouncesIt();
     void failuresShowUnderTheirField();
+    void nonAdministratorIsToldAndSignedOut();
     void forgotPasswordExplains();
     void hiddenPasswordShowsBullets();
     void privacyLinkOpensOrLogs();
@@ -63,6 +65,8 @@ void TestAuthScreen::init() {
                         {QStringLiteral("secret1"), QStringLiteral("admin-uid"), QStringLiteral("Asha Rao")});
     m_cloud->addAccount(QStringLiteral("plain@example.com"),
                         {QStringLiteral("secret2"), QStringLiteral("plain-uid"), QString()});
+    m_cloud->addAccount(QStringLiteral("self-made@example.com"),
+                        {QStringLiteral("secret3"), QStringLiteral("self-uid"), QStringLiteral("Mallory"), false});
     m_platform = std::make_unique<FakePlatform>();
     m_navigator = std::make_unique<Navigator>();
     m_navigator->resize(480, 900);
@@ -206,6 +210,27 @@ void TestAuthScreen::failuresShowUnderTheirField() {
     QTRY_VERIFY(!screen->isLoading());
     QVERIFY(screen->findChild<Button*>(QStringLiteral("adminLoginButton"))->isEnabled());
     QVERIFY2(!log.contains(QStringLiteral("Hunter2")), "the password is never logged");
+}
+
+void TestAuthScreen::nonAdministratorIsToldAndSignedOut() {
+    AuthScreen* screen = open();
+    QTRY_VERIFY(screen->isConnected());
+    fill(screen, QStringLiteral("self-made@example.com"), QStringLiteral("secret3"));
+    QSignalSpy signedIn(&AccountEvents::instance(), &AccountEvents::signedIn);
+    press(screen);
+    QTRY_COMPARE(screen->emailError(), QStringLiteral("This account is not an administrator."));
+    QVERIFY(!screen->isLoading());
+    QVERIFY(!FirebaseAuth::instance().currentUser());
+    QCOMPARE(signedIn.count(), 0);
+    QVERIFY(!Preferences::getString(QStringLiteral("userName")));
+    QVERIFY(!Preferences::getBool(QStringLiteral("isEmailLogin")));
+    QCOMPARE(m_navigator->top(), screen);
+    // The message shows under the e-mail field, where a person reads it.
+    auto* shown = screen->findChild<QWidget*>(QStringLiteral("emailField"))
+                      ->parentWidget()
+                      ->findChild<Label*>(QStringLiteral("textFieldError"));
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->text(), QStringLiteral("This account is not an administrator."));
 }
 
 void TestAuthScreen::forgotPasswordExplains() {

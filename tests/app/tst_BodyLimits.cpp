@@ -5,7 +5,6 @@
 #include "app/HomePage.h"
 #include "app/HomeWiring.h"
 #include "app/TavrinApp.h"
-#include "cloud/EnvVariables.h"
 #include "materials/EntryCard.h"
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
@@ -59,6 +58,12 @@ public:
         });
         m_server.http().Post("/huge-firestore/.*", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(postWithPicture("/huge/p1"), "application/json");
+        });
+        // The model is reached through the relay, which needs a session: an anonymous one.
+        m_server.http().Post("/auth/accounts:signUp", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"idToken": "e30.e30.c2ln", "refreshToken": "limits-refresh", "expiresIn": "3600",)"
+                                 R"( "localId": "limits-anonymous"})",
+                                 "application/json");
         });
         m_server.http().Get("/huge/.*", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(pngClaiming(10000, 10000).toStdString(), "image/png");
@@ -147,7 +152,7 @@ const std::map<QString, QString>& services() {
         {QStringLiteral("university.webservices"), QStringLiteral("/webservices")},
         {QStringLiteral("university.material_repository"), QStringLiteral("/repository")},
         {QStringLiteral("codehost.course_catalogue"), QStringLiteral("/catalogue/Books-Courses.json")},
-        {QStringLiteral("services.gemini_api"), QStringLiteral("/model")},
+        {QStringLiteral("services.gemini_relay"), QStringLiteral("/model")},
         {QStringLiteral("firebase.firestore_endpoint"), QStringLiteral("/firestore")},
         {QStringLiteral("firebase.storage_endpoint"), QStringLiteral("/storage")},
         {QStringLiteral("firebase.auth_endpoint"), QStringLiteral("/auth")},
@@ -159,7 +164,7 @@ const std::map<QString, QString>& services() {
 
 // The endless server's address, read back from a service that stays on it.
 QString serverBase() {
-    QString base = Settings::value(QStringLiteral("services.gemini_api"));
+    QString base = Settings::value(QStringLiteral("services.gemini_relay"));
     base.chop(QStringLiteral("/model").size());
     return base;
 }
@@ -228,7 +233,6 @@ private Q_SLOTS:
         Settings::setForTesting(QStringLiteral("firebase.api_key"), QStringLiteral("limits-key"));
         Settings::setForTesting(QStringLiteral("firebase.project_id"), QStringLiteral("limits"));
         Settings::setForTesting(QStringLiteral("firebase.storage_bucket"), QStringLiteral("limits.appspot.com"));
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("limits-model-key"));
         TavrinApp::configure(*qApp);
         wireHomeTargets();
         m_window = std::make_unique<TavrinApp>([] { return new HomePage; });

@@ -121,7 +121,7 @@ private Q_SLOTS:
     void archiveContents() {
         QFETCH(QString, description);
         QTemporaryDir temp;
-        const QByteArray first(200000, 'A');
+        const QByteArray first = "%PDF-1.4\n" + QByteArray(200000, 'A');
         const QByteArray second = "%PDF-1.4 second";
         const QByteArray third = "%PDF-1.4 third";
         const QList<PickedFile> files{
@@ -160,6 +160,76 @@ private Q_SLOTS:
         for (const ZipEntry& entry : entries)
             QCOMPARE(entry.method, quint16(ZIP_CM_DEFLATE));
         QVERIFY(QFileInfo(path).size() < first.size() / 10);
+        QCOMPARE(QFile::permissions(path),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // Only PDFs, at most 50 MB in all, and each refused file named; the sizes are sparse files.
+    void uploadTakesOnlyPdfsWithinTheLimit_data() {
+        QTest::addColumn<QList<QByteArray>>("heads");
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<QStringList>("accepted");
+        QTest::addColumn<QStringList>("refusals");
+        const qint64 mb = 1'000'000;
+        QTest::newRow("two PDFs") << QList<QByteArray>{"%PDF-1.7", "%PDF-1.4"} << QList<qint64>{10, 20}
+                                  << QStringList{"0.pdf", "1.pdf"} << QStringList{};
+        QTest::newRow("a picture named .pdf") << QList<QByteArray>{"%PDF-1.7", "GIF89a"} << QList<qint64>{10, 10}
+                                              << QStringList{"0.pdf"} << QStringList{"1.pdf is not a PDF file"};
+        QTest::newRow("signature not at the start") << QList<QByteArray>{" %PDF-1.7"} << QList<qint64>{10}
+                                                    << QStringList{} << QStringList{"0.pdf is not a PDF file"};
+        QTest::newRow("empty file") << QList<QByteArray>{""} << QList<qint64>{0} << QStringList{}
+                                    << QStringList{"0.pdf is not a PDF file"};
+        QTest::newRow("exactly 50 MB") << QList<QByteArray>{"%PDF-", "%PDF-"} << QList<qint64>{30 * mb, 20 * mb}
+                                       << QStringList{"0.pdf", "1.pdf"} << QStringList{};
+        QTest::newRow("one byte over, a later one fits")
+            << QList<QByteArray>{"%PDF-", "%PDF-", "%PDF-"} << QList<qint64>{30 * mb, 20 * mb + 1, 10}
+            << QStringList{"0.pdf", "2.pdf"}
+            << QStringList{"1.pdf is left out: the files may hold at most 50 MB in all"};
+    }
+    void uploadTakesOnlyPdfsWithinTheLimit() {
+        QFETCH(QList<QByteArray>, heads);
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QStringList, accepted);
+        QFETCH(QStringList, refusals);
+        QTemporaryDir temp;
+        QList<PickedFile> files;
+        for (qsizetype i = 0; i < heads.size(); ++i) {
+            const QString name = QStringLiteral("%1.pdf").arg(i);
+            QFile file(writeFile(temp.filePath(name), heads.at(i)));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qMax(sizes.at(i), qint64(heads.at(i).size()))));
+            files.append({name, file.fileName()});
+        }
+        const UploadCheck check = checkUploadFiles(files);
+        QStringList names;
+        for (const PickedFile& file : check.accepted)
+            names << file.baseName;
+        QCOMPARE(names, accepted);
+        QCOMPARE(check.refusals, refusals);
+    }
+
+    // A file that changed after it was picked is refused by the archive itself, which is then not written.
+    void theArchiveRefusesWhatIsNoLongerAPdf_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no longer a PDF") << QByteArray("PK\x03\x04") << qint64(10)
+                                         << QStringLiteral("a.pdf is not a PDF file");
+        QTest::newRow("grown past the limit")
+            << QByteArray("%PDF-") << kMaxUploadBytes + 1
+            << QStringLiteral("a.pdf is left out: the files may hold at most 50 MB in all");
+    }
+    void theArchiveRefusesWhatIsNoLongerAPdf() {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        QTemporaryDir temp;
+        QFile file(writeFile(temp.filePath(QStringLiteral("a.pdf")), head));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(size));
+        const QString path = temp.filePath(QStringLiteral("a.zip"));
+        QCOMPARE(writeSolvedArchive(path, "m", {{QStringLiteral("a.pdf"), file.fileName()}}), refusal);
+        QVERIFY(!QFile::exists(path));
     }
 
     void entryNamesNeverRepeat() {

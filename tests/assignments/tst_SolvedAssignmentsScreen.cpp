@@ -5,7 +5,6 @@
 #include "assignments/PDFList.h"
 #include "assignments/SemesterGrid.h"
 #include "assignments/SolvedAssignmentsScreen.h"
-#include "cloud/EnvVariables.h"
 #include "documents/PDFViewerScreen.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Theme.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
@@ -43,8 +43,8 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("123456:SECRET-bot-token");
-const QString kChatId = QStringLiteral("-100500");
+// The student's silent session, whose ID token the Telegram relay takes.
+const QString kSessionToken = QStringLiteral("123456:SECRET-session-token");
 
 const QByteArray kCatalogue = "{\"courses\": ["
                               " {\"name\": \"BCA\", \"years\": ["
@@ -168,12 +168,14 @@ private:
         field(form, QStringLiteral("yourNameField"))->setText(QStringLiteral("Asha Rao"));
         m_platform->fileDialogs().pdfAnswer = pdfFiles({QStringLiteral("unit1.pdf"), QStringLiteral("unit2.pdf")});
         child<QAbstractButton>(form, QStringLiteral("pickFilesButton"))->click();
+        // Each picked file is checked off the UI thread.
+        QTRY_COMPARE(form->selectedFiles().size(), 2);
     }
 
     // The Bot API stand-in: answers sendDocument with `status`, after the test releases it.
     void serveBot(int status) {
         auto release = m_release;
-        m_server->http().Post(("/bot" + kToken + "/sendDocument").toStdString(),
+        m_server->http().Post("/telegram/sendDocument",
                               [status, release](const httplib::Request&, httplib::Response& response) {
                                   for (int i = 0; i < 1000 && !release->load(); ++i)
                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -181,7 +183,8 @@ private:
                                   response.set_content("{\"ok\": true}", "application/json");
                               });
         m_server->start();
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), m_server->url(QString()).toString());
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"),
+                                m_server->url(QStringLiteral("/telegram")).toString());
     }
 
     QString messageBarText() const {
@@ -203,9 +206,7 @@ private Q_SLOTS:
         m_platform = std::make_unique<FakePlatform>();
         m_server = std::make_unique<LoopbackServer>();
         m_release->store(true);
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("TELEGRAM_API_KEY"), kToken);
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), kChatId);
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), kSessionToken, 3600);
     }
 
     void cleanup() {
@@ -215,6 +216,7 @@ private Q_SLOTS:
         m_platform.reset();
         Paths::setDocumentsDirForTesting(QString());
         Paths::setTempDirForTesting(QString());
+        FirebaseAuthTestAccess::reset();
     }
 
     // ---- Catalogue ----
@@ -522,16 +524,18 @@ private Q_SLOTS:
         auto* pick = child<QAbstractButton>(form, QStringLiteral("pickFilesButton"));
         m_platform->fileDialogs().pdfAnswer = pdfFiles({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
         pick->click();
+        QTRY_COMPARE(form->selectedFiles().size(), 2);
         const QStringList second =
             pdfFiles({QStringLiteral("c.pdf"), QStringLiteral("d.pdf"), QStringLiteral("e.pdf")});
         m_platform->fileDialogs().pdfAnswer = second;
         pick->click();
-        QCOMPARE(form->selectedFiles().size(), 3);
+        QTRY_COMPARE(form->selectedFiles().size(), 3);
         QCOMPARE(form->selectedFiles().at(0).baseName, QStringLiteral("c.pdf"));
         QCOMPARE(form->selectedFiles().at(2).path, second.at(2));
 
         m_platform->fileDialogs().pdfAnswer.clear(); // cancelled: the choice stays
         pick->click();
+        QTest::qWait(50);
         QCOMPARE(form->selectedFiles().size(), 3);
         shoot(m_navigator.get(), QStringLiteral("6-form-files"));
 
@@ -561,17 +565,16 @@ private Q_SLOTS:
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("POST"));
         QVERIFY(request->header("content-type").startsWith("multipart/form-data"));
-        QCOMPARE(request->parts.size(), 2);
-        const LoopbackServer::Part chat = request->parts.value(QStringLiteral("chat_id"));
-        QCOMPARE(chat.content, kChatId.toUtf8());
-        QVERIFY(chat.fileName.isEmpty());
+        QCOMPARE(request->header("authorization"), "Bearer " + kSessionToken.toUtf8());
+        // The relay names the chat.
+        QCOMPARE(request->parts.keys(), QList<QString>{QStringLiteral("document")});
         const LoopbackServer::Part document = request->parts.value(QStringLiteral("document"));
         QCOMPARE(document.fileName, QStringLiteral("Data_Structures_3_2024_Asha_Rao.zip"));
         QCOMPARE(document.contentType, QByteArray("application/octet-stream"));
-        QFile archive(m_temp->filePath(document.fileName));
-        QVERIFY(archive.open(QIODevice::ReadOnly)); // left in the temporary directory
-        QCOMPARE(document.content, archive.readAll());
         QVERIFY(document.content.startsWith("PK"));
+        // The archive and its private folder are gone once the send is done.
+        QTRY_COMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
 
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(QStringLiteral("SECRET")), qPrintable(message));
@@ -616,7 +619,7 @@ private Q_SLOTS:
                 LoopbackServer gone;
                 closed = gone.url(QString());
             }
-            Settings::setForTesting(QStringLiteral("services.telegram_api"), closed.toString());
+            Settings::setForTesting(QStringLiteral("services.telegram_relay"), closed.toString());
         }
         LogCapture log;
         AddAssignmentForm* form = openForm();
@@ -624,30 +627,30 @@ private Q_SLOTS:
         fillForm(form);
         child<QAbstractButton>(form, QStringLiteral("uploadButton"))->click();
         QTRY_VERIFY(!log.startingWith(logged).isEmpty());
-        // The flow stops: the overlay stays, nothing is emptied, the sheet stays open.
-        QCOMPARE(form->overlayText(), QStringLiteral("Uploading Files..."));
+        // The flow stops: the overlay ends with a message, nothing is emptied, the sheet stays open.
+        QTRY_COMPARE(form->overlayText(), QString());
+        QVERIFY(child<QAbstractButton>(form, QStringLiteral("uploadButton"))->isEnabled());
+        QCOMPARE(messageBarText(), QStringLiteral("The upload failed. Your entries are kept; please try again."));
         QVERIFY(sheet && !sheet->isClosing());
         QCOMPARE(field(form, QStringLiteral("courseNameField"))->text(), QStringLiteral("Data Structures"));
-        QCOMPARE(messageBarText(), QString());
+        QCOMPARE(form->selectedFiles().size(), 2);
         for (const QString& message : log.messages())
             QVERIFY2(!message.contains(QStringLiteral("SECRET")), qPrintable(message));
-        // "Cancel" is the way back to the form, entries kept.
-        child<QAbstractButton>(form, QStringLiteral("cancelUploadButton"))->click();
-        QCOMPARE(form->overlayText(), QString());
-        QCOMPARE(form->selectedFiles().size(), 2);
+        QTRY_COMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
     }
 
-    void missingTokenSendsNothing() {
+    void noSessionSendsNothing() {
         serveBot(200);
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), kChatId);
+        // Nobody signed in and no Firebase project to sign in to anonymously.
+        FirebaseAuthTestAccess::reset();
         LogCapture log;
         AddAssignmentForm* form = openForm();
         fillForm(form);
         child<QAbstractButton>(form, QStringLiteral("uploadButton"))->click();
-        QTRY_VERIFY(log.contains(
-            QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables.")));
-        QCOMPARE(form->overlayText(), QStringLiteral("Uploading Files..."));
+        QTRY_VERIFY(log.contains(QStringLiteral("No session for the relay")));
+        QTRY_COMPARE(form->overlayText(), QString());
+        QCOMPARE(messageBarText(), QStringLiteral("The upload failed. Your entries are kept; please try again."));
         QTest::qWait(50);
         QCOMPARE(m_server->requestCount(), 0);
     }
@@ -663,7 +666,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         const QString name = QStringLiteral(".._.._escape_3_2024_a_b.zip");
         QCOMPARE(m_server->lastRequest()->parts.value(QStringLiteral("document")).fileName, name);
-        QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        // Nothing was written beside the upload's own folder, and that is gone.
+        QTRY_COMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
     }
 };
 

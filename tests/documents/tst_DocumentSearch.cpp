@@ -3,9 +3,13 @@
 #include "support/PdfFixture.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +47,8 @@ private Q_SLOTS:
     void damagedDocumentIsReportedAndSkipped();
     void damagedIndexIsBuiltAgain();
     void unchangedDocumentsAreNotReadAgain();
+    void theIndexIsTheUsersAlone_data();
+    void theIndexIsTheUsersAlone();
 
 private:
     QString document(const QString& name) const { return m_folder->path() + QLatin1Char('/') + name; }
@@ -222,6 +228,37 @@ void DocumentSearchTest::unchangedDocumentsAreNotReadAgain() {
     QVERIFY(progress.wait(10000));
     QCOMPARE(progress.first(), (QVariantList{0, 0}));
     QCOMPARE(places(find(search, QStringLiteral("hash"))), QStringList{"algorithms:2"});
+}
+
+// What the student's documents say is the student's business: the index, its journals and its folder are
+// the user's alone, also when an earlier version left them open.
+void DocumentSearchTest::theIndexIsTheUsersAlone_data() {
+    QTest::addColumn<bool>("leftOpen");
+    QTest::newRow("new index") << false;
+    QTest::newRow("left readable by others") << true;
+}
+void DocumentSearchTest::theIndexIsTheUsersAlone() {
+    QFETCH(bool, leftOpen);
+    const QString folder = m_data->path() + QStringLiteral("/Tavrin");
+    const QString path = folder + QStringLiteral("/search-index.sqlite");
+    if (leftOpen) {
+        QVERIFY(DocumentIndex::open(path));
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ::chmod(QFile::encodeName(path + QLatin1String(suffix)).constData(), 0644);
+    }
+    const auto index = DocumentIndex::open(path);
+    QVERIFY(index);
+    QVERIFY(!index->wasRebuilt());
+    const auto permissions = [](const QString& file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+    };
+    QCOMPARE(permissions(folder), mode_t(0700));
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(files.contains(QStringLiteral("search-index.sqlite-wal")), qPrintable(files.join(QLatin1Char(' '))));
+    for (const QString& file : files)
+        QVERIFY2(permissions(folder + QLatin1Char('/') + file) == 0600, qPrintable(file));
 }
 
 QTEST_MAIN(DocumentSearchTest)

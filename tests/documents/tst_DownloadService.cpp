@@ -788,7 +788,7 @@ void DownloadServiceTest::cancelFromTheNotification() {
     const NotificationRequest last = m_platform->notifier().shown.constLast();
     QCOMPARE(last.title, QStringLiteral("Download Cancelled"));
     QCOMPARE(last.body, QStringLiteral("Cancelled the download of slow.pdf"));
-    QVERIFY(last.actions.isEmpty());
+    QVERIFY(last.actions.isEmpty() && !last.onAction);
     QCOMPARE(documents(), QStringList());
     QVERIFY(log.startingWith(QStringLiteral("Error downloading file: ")).isEmpty());
     QTRY_VERIFY(stopped);

@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // 200x100: red left half, blue right half.
@@ -85,6 +87,13 @@ private Q_SLOTS:
         QCOMPARE(m_server.requestCount(), 1);
         QVERIFY(QFile::exists(NetworkImage::cachePath(url)));
         QVERIFY(NetworkImage::cachePath(url).startsWith(Paths::cacheDir() + QStringLiteral("/images/")));
+        // The pictures a student looked at are readable by the user alone.
+        const auto permissions = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+        };
+        QCOMPARE(permissions(NetworkImage::cachePath(url)), mode_t(0600));
+        QCOMPARE(permissions(Paths::cacheDir() + QStringLiteral("/images")), mode_t(0700));
 
         NetworkImage again;
         QSignalSpy loaded(&again, &NetworkImage::loaded);

@@ -1,56 +1,12 @@
 #include "platform/DesktopNotifier.h"
 #include "support/LogCapture.h"
+#include "support/NotificationServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
-
-namespace {
-const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-} // namespace
-
-// A stand-in notification server that records each Notify call. Real servers
-// answer a replacement with the id they were given and a new notification
-// with a fresh id; so does this one, starting at 41 so that server ids never
-// look like our own request ids.
-class RecordingNotificationServer final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        QString appName;
-        uint replacesId;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout;
-        uint answeredId;
-    };
-    QList<Call> calls;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout) {
-        Q_UNUSED(appIcon);
-        const uint id = replacesId != 0 ? replacesId : m_nextId++;
-        calls.append({appName, replacesId, summary, body, actions, hints, expireTimeout, id});
-        Q_EMIT notified();
-        return id;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
-
-Q_SIGNALS:
-    void notified();
-
-private:
-    uint m_nextId = 41;
-};
 
 class TestNotifier final : public QObject {
     Q_OBJECT
@@ -58,35 +14,24 @@ private Q_SLOTS:
     // A bus of our own, so that tests running in parallel on the shared session
     // bus can neither see this server nor talk to it.
     void initTestCase() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            QSKIP("needs dbus-daemon");
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        QVERIFY(m_daemon.waitForStarted());
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        QVERIFY2(m_bus.start(), "needs dbus-daemon");
+        m_address = m_bus.address();
     }
 
-    void cleanupTestCase() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("notifier-client"));
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
+    void cleanupTestCase() { QDBusConnection::disconnectFromBus(QStringLiteral("notifier-client")); }
 
     void init() {
         m_serverBus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(m_address, QStringLiteral("notification-server")));
         QVERIFY(m_serverBus->isConnected());
         m_server = std::make_unique<RecordingNotificationServer>();
-        QVERIFY(m_serverBus->registerObject(objectPath, m_server.get(), QDBusConnection::ExportAllSlots));
-        QVERIFY(m_serverBus->registerService(serviceName));
+        QVERIFY(m_serverBus->registerObject(kNotificationPath, m_server.get(), QDBusConnection::ExportAllSlots));
+        QVERIFY(m_serverBus->registerService(kNotificationService));
     }
 
     void cleanup() {
-        m_serverBus->unregisterService(serviceName);
-        m_serverBus->unregisterObject(objectPath);
+        m_serverBus->unregisterService(kNotificationService);
+        m_serverBus->unregisterObject(kNotificationPath);
         m_serverBus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
         m_server.reset();
@@ -182,61 +127,44 @@ private Q_SLOTS:
         // The bus keeps one sender's messages in order: the Notify answer reaches
         // the notifier before these signals do.
         const auto invoke = [this](uint id) {
-            QDBusMessage signal = QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("ActionInvoked"));
-            signal << id << QStringLiteral("default");
-            QVERIFY(m_serverBus->send(signal));
+            QVERIFY(RecordingNotificationServer::invokeAction(*m_serverBus, id, QStringLiteral("default")));
         };
         invoke(999); // someone else's notification, handled before the next one
         invoke(serverId);
         QTRY_COMPARE(clicked, QStringList{QStringLiteral("second")});
     }
 
-    // A button of a notification runs its own code, not the click handler; a button of the
-    // notification it replaced is gone.
-    void buttonRunsItsAction() {
+    // A notification's own buttons come after the default action; what the user chooses, and the
+    // notification leaving the screen, reach that notification's callbacks and no handler of another.
+    void actionsOfItsOwn() {
         DesktopNotifier notifier(clientBus());
         QStringList clicked;
         notifier.setClickHandler([&clicked](const QString& payload) { clicked.append(payload); });
-        QStringList pressed;
-
+        QStringList chosen;
+        int closed = 0;
         NotificationRequest request;
-        request.id = 0;
-        request.title = QStringLiteral("Downloading a.pdf");
-        request.actions = {
-            {QStringLiteral("cancel"), QStringLiteral("Cancel"), [&] { pressed << QStringLiteral("a"); }}};
+        request.id = 5;
+        request.title = QStringLiteral("New date sheet");
+        request.actions = {{QStringLiteral("open-entry"), QStringLiteral("Open")}};
+        request.onAction = [&chosen](const QString& key) { chosen.append(key); };
+        request.onClosed = [&closed] { ++closed; };
         notifier.show(request);
         QTRY_COMPARE(m_server->calls.size(), 1);
-        QCOMPARE(m_server->calls.at(0).actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"),
-                                                             QStringLiteral("cancel"), QStringLiteral("Cancel")}));
-        request.title = QStringLiteral("Download Completed");
-        request.actions = {};
-        notifier.show(request);
-        QTRY_COMPARE(m_server->calls.size(), 2);
-        QCOMPARE(m_server->calls.at(1).actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+        QCOMPARE(m_server->calls.first().actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"),
+                                                               QStringLiteral("open-entry"), QStringLiteral("Open")}));
 
-        const auto invoke = [this](uint id, const QString& key) {
-            QDBusMessage signal = QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("ActionInvoked"));
-            signal << id << key;
-            QVERIFY(m_serverBus->send(signal));
-        };
-        const uint serverId = m_server->calls.at(1).answeredId;
-        invoke(serverId, QStringLiteral("cancel"));
-        invoke(serverId, QStringLiteral("default"));
-        QTRY_COMPARE(clicked.size(), 1);
-        QVERIFY(pressed.isEmpty());
-
-        request.title = QStringLiteral("Downloading b.pdf");
-        request.actions = {
-            {QStringLiteral("cancel"), QStringLiteral("Cancel"), [&] { pressed << QStringLiteral("b"); }}};
-        notifier.show(request);
-        QTRY_COMPARE(m_server->calls.size(), 3);
-        invoke(serverId, QStringLiteral("cancel"));
-        QTRY_COMPARE(pressed, QStringList{QStringLiteral("b")});
-        QCOMPARE(clicked.size(), 1);
+        const uint id = m_server->calls.first().answeredId;
+        QVERIFY(RecordingNotificationServer::invokeAction(*m_serverBus, id, QStringLiteral("open-entry")));
+        QVERIFY(RecordingNotificationServer::invokeAction(*m_serverBus, id, QStringLiteral("default")));
+        QVERIFY(RecordingNotificationServer::close(*m_serverBus, id));
+        QVERIFY(RecordingNotificationServer::close(*m_serverBus, 999)); // someone else's
+        QTRY_COMPARE(closed, 1);
+        QCOMPARE(chosen, (QStringList{QStringLiteral("open-entry"), QStringLiteral("default")}));
+        QVERIFY(clicked.isEmpty());
     }
 
     void noServiceIsLoggedAndSwallowed() {
-        m_serverBus->unregisterService(serviceName);
+        m_serverBus->unregisterService(kNotificationService);
         LogCapture log;
         DesktopNotifier notifier(clientBus());
         NotificationRequest request;
@@ -244,7 +172,7 @@ private Q_SLOTS:
         notifier.show(request);
         QTRY_VERIFY(log.contains(QStringLiteral("Notification failed: ")));
         // The notifier still works once a server turns up.
-        QVERIFY(m_serverBus->registerService(serviceName));
+        QVERIFY(m_serverBus->registerService(kNotificationService));
         notifier.show(request);
         QTRY_COMPARE(m_server->calls.size(), 1);
         QCOMPARE(m_server->calls.first().replacesId, 0u);
@@ -269,7 +197,7 @@ private:
         return QDBusConnection::connectToBus(m_address, QStringLiteral("notifier-client"));
     }
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     std::unique_ptr<QDBusConnection> m_serverBus;
     std::unique_ptr<RecordingNotificationServer> m_server;

@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestPreferences final : public QObject {
     Q_OBJECT
@@ -49,6 +52,42 @@ private Q_SLOTS:
         QVERIFY(!Preferences::getString(QStringLiteral("pincode")).has_value());
         QSettings other(Preferences::filePath(), QSettings::IniFormat);
         QVERIFY(other.allKeys().isEmpty());
+    }
+
+    // The store holds the student's ID details: readable by the user alone, also when an earlier
+    // version left the file or its folder open to others.
+    void theStoreIsTheUsersAlone_data() {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file") << false << true;
+        QTest::newRow("left readable by others, then written") << true << true;
+        QTest::newRow("left readable by others, only read") << true << false;
+    }
+    void theStoreIsTheUsersAlone() {
+        QFETCH(bool, leftOpen);
+        QFETCH(bool, written);
+        const QString folder = QFileInfo(Preferences::filePath()).absolutePath();
+        QFile::remove(Preferences::filePath());
+        if (leftOpen) {
+            QVERIFY(QDir().mkpath(folder));
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            QFile file(Preferences::filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nname=Ravi\n");
+            file.close();
+            ::chmod(QFile::encodeName(Preferences::filePath()).constData(), 0644);
+        }
+        if (written)
+            Preferences::setString(QStringLiteral("enrollment"), QStringLiteral("123456789"));
+        QCOMPARE(Preferences::getString(QStringLiteral("name")),
+                 leftOpen ? std::optional<QString>(QStringLiteral("Ravi")) : std::nullopt);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(Preferences::filePath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        if (written)
+            QCOMPARE(Preferences::getString(QStringLiteral("enrollment")), QStringLiteral("123456789"));
     }
 
     void fileLivesInTheConfigLocation() {

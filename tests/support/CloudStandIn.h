@@ -30,8 +30,24 @@ public:
     struct Account {
         QString password;
         QString uid;
-        QString displayName; // empty: none
+        QString displayName;       // empty: none
+        bool administrator = true; // the ID token carries the claim admin: true
     };
+
+    // An ID token shaped as the service's (a JWT; the signature is not checked by the app) naming the
+    // account and, for an administrator, the claim.
+    static QString idTokenFor(const Account& account) {
+        QJsonObject claims{{QStringLiteral("user_id"), account.uid}, {QStringLiteral("sub"), account.uid}};
+        if (account.administrator)
+            claims.insert(QStringLiteral("admin"), true);
+        const auto part = [](const QJsonObject& json) {
+            return QString::fromLatin1(QJsonDocument(json)
+                                           .toJson(QJsonDocument::Compact)
+                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        };
+        return part({{QStringLiteral("alg"), QStringLiteral("none")}}) + QLatin1Char('.') + part(claims) +
+               QStringLiteral(".c2ln");
+    }
 
     CloudStandIn() {
         auto& http = m_server.http();
@@ -45,7 +61,7 @@ public:
             std::lock_guard lock(m_mutex);
             const QString token = body(req).value(QStringLiteral("idToken")).toString();
             for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it) {
-                if (token == QStringLiteral("id-") + it->uid) {
+                if (token == idTokenFor(*it)) {
                     QJsonObject user{{QStringLiteral("localId"), it->uid}, {QStringLiteral("email"), it.key()}};
                     if (!it->displayName.isEmpty())
                         user.insert(QStringLiteral("displayName"), it->displayName);
@@ -70,7 +86,7 @@ public:
         http.Post("/v0/b/demo-tavrin.appspot.com/o", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
             if (req.get_header_value("Authorization") != "Firebase " + m_issuedToken.toStdString() ||
-                m_issuedToken.isEmpty())
+                m_issuedToken.isEmpty() || uploadStatus != 200)
                 return reply(
                     res, 403,
                     QJsonObject{{QStringLiteral("error"),
@@ -158,6 +174,7 @@ public:
     std::atomic<int> commitStatus{200};
     std::atomic<int> queryStatus{200};
     std::atomic<int> deleteStatus{200};
+    std::atomic<int> uploadStatus{200};
 
 private:
     struct StoredObject {
@@ -195,7 +212,7 @@ private:
             return reply(res, 400, authFailure(QStringLiteral("EMAIL_NOT_FOUND")));
         if (it->password != request.value(QStringLiteral("password")).toString())
             return reply(res, 400, authFailure(QStringLiteral("INVALID_PASSWORD")));
-        m_issuedToken = QStringLiteral("id-") + it->uid;
+        m_issuedToken = idTokenFor(*it);
         // Like the emulator: no display name in this answer.
         reply(res, 200,
               QJsonObject{{QStringLiteral("localId"), it->uid},
@@ -251,7 +268,7 @@ private:
         const QJsonObject update = write.value(QStringLiteral("update")).toObject();
         const QString name = update.value(QStringLiteral("name")).toString();
         static const QRegularExpression shape(QStringLiteral("^projects/demo-tavrin/databases/\\(default\\)/documents/"
-                                                             "(updates|reported)/([A-Za-z0-9]+)$"));
+                                                             "(updates|reported)/([A-Za-z0-9_-]+)$"));
         const QRegularExpressionMatch match = shape.match(name);
         const QJsonArray transforms = write.value(QStringLiteral("updateTransforms")).toArray();
         const QJsonObject fields = update.value(QStringLiteral("fields")).toObject();
@@ -271,7 +288,11 @@ private:
         const QJsonObject now = time(QDateTime::currentDateTimeUtc());
 
         if (collection == QLatin1String("reported")) {
-            if (mustExist || fields.keys() != QStringList{QStringLiteral("postId")}) {
+            // One report per reader and post: the id names the post, and the reader when there is a session.
+            const QString postId =
+                fields.value(QStringLiteral("postId")).toObject().value(QStringLiteral("stringValue")).toString();
+            const bool readerId = id == postId || id.startsWith(postId + QLatin1Char('_'));
+            if (mustExist || fields.keys() != QStringList{QStringLiteral("postId")} || !readerId) {
                 m_complaints.append(QStringLiteral("malformed report"));
                 return reply(res, 403, firestoreFailure(QStringLiteral("PERMISSION_DENIED")));
             }

@@ -1,5 +1,7 @@
 #include "support/RecordingNotifier.h"
 
+#include <algorithm>
+
 void RecordingNotifier::show(const NotificationRequest& request) {
     shown.append(request);
 }
@@ -20,14 +22,13 @@ bool RecordingNotifier::press(const QString& key) {
     if (shown.isEmpty())
         return false;
     // Copied: the button may show a notification of its own.
-    const QList<NotificationAction> actions = shown.constLast().actions;
-    for (const NotificationAction& action : actions) {
-        if (action.key == key && action.invoked) {
-            action.invoked();
-            return true;
-        }
-    }
-    return false;
+    const NotificationRequest last = shown.constLast();
+    const bool offered = std::any_of(last.actions.begin(), last.actions.end(),
+                                     [&key](const NotificationRequest::Action& action) { return action.key == key; });
+    if (!offered || !last.onAction)
+        return false;
+    last.onAction(key);
+    return true;
 }
 
 FakeNotifications::FakeNotifications() {

@@ -166,6 +166,9 @@ void TestUpdatesCollections::unreachableServerAnswersFromTheOfflineCopy() {
     // The copy is one file of the data folder, written whole: no temporary is left beside it.
     QCOMPARE(QDir(data.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("updates-offline-copy.json")});
+    // Readable by the user alone.
+    QCOMPARE(QFile::permissions(data.filePath(QStringLiteral("updates-offline-copy.json"))),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // A later successful read replaces the copy.
     pointFirebaseAt(server);

@@ -58,11 +58,14 @@ private Q_SLOTS:
     void copyPutsTitleAndLinkOnTheClipboard();
     void reportAddsAReport();
     void deleteRemovesAndRereads();
-    void blankTitleIsRefused();
+    void formProblemsAreRefused_data();
+    void formProblemsAreRefused();
+    void postsAtTheLimitsAreSent();
     void createWithPictureUploadsThenWrites();
     void editWithoutPictureKeepsIt();
     void cancelWhileEditingStartsOver();
-    void failedSaveLeavesTheFormAsItWas();
+    void refusedSaveEndsAndSaysWhat_data();
+    void refusedSaveEndsAndSaysWhat();
     void tapOpensTheDetail();
 
 private:
@@ -88,6 +91,10 @@ void TestUpdatesScreen::init() {
     m_cloud->addAccount(Admin, {QStringLiteral("secret1"), QStringLiteral("admin-uid"), QStringLiteral("Admin")});
     m_cloud->addAccount(QStringLiteral("other@example.com"),
                         {QStringLiteral("secret2"), QStringLiteral("other-uid"), QString()});
+    // Signed in, but its token carries no administrator claim (the emulator and sign-in tests show that such a
+    // session does not last; here it stands for one whose claim was taken away).
+    m_cloud->addAccount(QStringLiteral("plain@example.com"),
+                        {QStringLiteral("secret3"), QStringLiteral("admin-uid"), QString(), false});
     const QDateTime local(QDate(2025, 1, 5), QTime(15, 7), Qt::LocalTime);
     m_cloud->putPost(QStringLiteral("OLD"),
                      {{QStringLiteral("title"), CloudStandIn::text(QStringLiteral("Exam form"))},
@@ -171,6 +178,9 @@ void TestUpdatesScreen::managementFollowsTheSignedInUser_data() {
     QTest::newRow("signed in, not the author") << "other@example.com"
                                                << "secret2"
                                                << "Exam form" << everyone << true;
+    QTest::newRow("signed in as the author, not an administrator") << "plain@example.com"
+                                                                   << "secret3"
+                                                                   << "Exam form" << everyone << false;
     QTest::newRow("the author") << Admin << "secret1"
                                 << "Exam form"
                                 << QStringList{QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Copy"),
@@ -226,18 +236,70 @@ void TestUpdatesScreen::deleteRemovesAndRereads() {
     QVERIFY(!MessageBar::current(m_navigator.get()));
 }
 
-void TestUpdatesScreen::blankTitleIsRefused() {
+void TestUpdatesScreen::formProblemsAreRefused_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("message");
+    const QString empty = QStringLiteral("Title and description cannot be empty.");
+    QTest::newRow("blank title") << "   "
+                                 << "Body"
+                                 << "" << empty;
+    QTest::newRow("blank description") << "Title"
+                                       << " \n "
+                                       << "" << empty;
+    // Counted as saved, trimmed: 200 characters with spaces around them pass (see the next test).
+    QTest::newRow("title of 201 characters") << QString(201, QLatin1Char('T')) << "Body"
+                                             << ""
+                                             << "The title can have at most 200 characters.";
+    QTest::newRow("description of 5,001 characters") << "Title" << QString(5001, QLatin1Char('D')) << ""
+                                                     << "The description can have at most 5,000 characters.";
+    QTest::newRow("plain http link") << "Title"
+                                     << "Body"
+                                     << "http://darnu.example/x"
+                                     << "The link must be an https:// address.";
+    QTest::newRow("link with a space") << "Title"
+                                       << "Body"
+                                       << "https://darnu.example/a b"
+                                       << "The link must be an https:// address.";
+    QTest::newRow("https and nothing else") << "Title"
+                                            << "Body"
+                                            << "https://"
+                                            << "The link must be an https:// address.";
+}
+
+void TestUpdatesScreen::formProblemsAreRefused() {
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QString, link);
+    QFETCH(QString, message);
     signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     Q_EMIT qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->clicked();
     QVERIFY(screen->isFormVisible());
-    screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->setText(QStringLiteral("   "));
-    screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))->setPlainText(QStringLiteral("Body"));
+    screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->setText(title);
+    screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))->setPlainText(description);
+    screen->findChild<QLineEdit*>(QStringLiteral("postLinkField"))->setText(link);
     screen->findChild<Button*>(QStringLiteral("savePostButton"))->click();
-    QCOMPARE(MessageBar::current(m_navigator.get())->text(), QStringLiteral("Title and description cannot be empty."));
+    QCOMPARE(MessageBar::current(m_navigator.get())->text(), message);
     QVERIFY(!screen->isSaving());
     QTest::qWait(50);
     QVERIFY(m_cloud->writes().isEmpty());
+}
+
+void TestUpdatesScreen::postsAtTheLimitsAreSent() {
+    signInAndWait(Admin, QStringLiteral("secret1"));
+    UpdatesScreen* screen = open();
+    Q_EMIT qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->clicked();
+    screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))
+        ->setText(QStringLiteral("  ") + QString(200, QLatin1Char('T')) + QStringLiteral("  "));
+    screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))
+        ->setPlainText(QString(5000, QLatin1Char('D')));
+    screen->findChild<QLineEdit*>(QStringLiteral("postLinkField"))
+        ->setText(QStringLiteral(" https://darnu.example/x "));
+    screen->findChild<Button*>(QStringLiteral("savePostButton"))->click();
+    QTRY_COMPARE(MessageBar::current(m_navigator.get()) ? MessageBar::current(m_navigator.get())->text() : QString(),
+                 QStringLiteral("Post created successfully!"));
 }
 
 void TestUpdatesScreen::createWithPictureUploadsThenWrites() {
@@ -343,21 +405,43 @@ void TestUpdatesScreen::cancelWhileEditingStartsOver() {
     QCOMPARE(screen->findChild<Button*>(QStringLiteral("savePostButton"))->label(), QStringLiteral("Create Post"));
 }
 
-void TestUpdatesScreen::failedSaveLeavesTheFormAsItWas() {
+void TestUpdatesScreen::refusedSaveEndsAndSaysWhat_data() {
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the post") << false << "Post not created: permission denied.";
+    QTest::newRow("its picture") << true << "Picture not uploaded: permission denied.";
+}
+
+void TestUpdatesScreen::refusedSaveEndsAndSaysWhat() {
+    QFETCH(bool, withPicture);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("hall.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    m_platform->fileDialogs().imageAnswer = picture;
+
     signInAndWait(Admin, QStringLiteral("secret1"));
     UpdatesScreen* screen = open();
     m_cloud->commitStatus = 403;
-    LogCapture log;
+    m_cloud->uploadStatus = 403;
     qobject_cast<QAbstractButton*>(screen->findChild<QWidget*>(QStringLiteral("createPostButton")))->click();
     screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->setText(QStringLiteral("T"));
     screen->findChild<QPlainTextEdit*>(QStringLiteral("postDescriptionField"))->setPlainText(QStringLiteral("D"));
+    if (withPicture)
+        screen->findChild<Button*>(QStringLiteral("addPhotoButton"))->click();
     screen->findChild<Button*>(QStringLiteral("savePostButton"))->click();
-    QTRY_VERIFY(!log.startingWith(QStringLiteral("Uncaught failure: ")).isEmpty());
-    QVERIFY(screen->isFormVisible());
     QVERIFY(screen->isSaving());
-    QVERIFY(screen->findChild<QProgressBar*>(QStringLiteral("uploadProgress"))->isVisible());
+    QTRY_COMPARE(MessageBar::current(m_navigator.get()) ? MessageBar::current(m_navigator.get())->text() : QString(),
+                 message);
+    // The progress has ended; what was typed stays, to be sent again.
+    QVERIFY(!screen->isSaving());
+    QVERIFY(!screen->findChild<QProgressBar*>(QStringLiteral("uploadProgress"))->isVisible());
+    QVERIFY(screen->isFormVisible());
     QCOMPARE(screen->findChild<QLineEdit*>(QStringLiteral("postTitleField"))->text(), QStringLiteral("T"));
-    QVERIFY(!MessageBar::current(m_navigator.get()));
+    QCOMPARE(screen->chosenPicture().isEmpty(), !withPicture);
+    QVERIFY(screen->findChild<Button*>(QStringLiteral("savePostButton"))->isEnabled());
     QCOMPARE(screen->allPosts().size(), 3);
 }
 

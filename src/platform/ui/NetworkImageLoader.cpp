@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ui/OutsidePicture.h"
 
 #include <QCryptographicHash>
@@ -91,9 +92,12 @@ void NetworkImageLoader::fetch() {
                 finish(decoded.error);
                 return;
             }
-            QDir().mkpath(imagesDir());
+            PrivateFiles::makeDir(imagesDir());
             QSaveFile save(cachePath(url));
-            if (!save.open(QIODevice::WriteOnly) || save.write(response.body) != response.body.size() || !save.commit())
+            // The pictures a student looked at are the student's business alone.
+            if (!save.open(QIODevice::WriteOnly) ||
+                !save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                save.write(response.body) != response.body.size() || !save.commit())
                 qCWarning(lcPlatform).noquote() << QStringLiteral("Could not cache image ") + url.toDisplayString() +
                                                        QStringLiteral(": ") + save.errorString();
             finish(QString(), decoded.image);
