@@ -215,6 +215,11 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
 }
 
 void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer) {
+    // A request with a body (POST) is handed to Qt's network thread only on the next turn of the
+    // event loop, and a read-buffer size set before then never reaches it: that answer would be read
+    // as fast as it arrives, hundreds of MB past the limit on a fast link. Set again once it is there.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(reply->readBufferSize()); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
         // A compressed body is decompressed on the way in, so its length
         // on the wire says nothing about what we will take in.

@@ -32,7 +32,7 @@ namespace {
 // What Qt's buffers and the sockets hold between the server and the limit check, with room to spare.
 constexpr qint64 kSlack = 64LL * 1024 * 1024;
 // An endless stream is cut off here by the server itself, so a test that fails still ends.
-constexpr qint64 kServerCap = 2LL * 1024 * 1024 * 1024;
+constexpr qint64 kServerCap = 1024LL * 1024 * 1024;
 
 // Serves a few real answers and an endless chunked body at every other address; counts the bytes
 // it sent per first path segment.
@@ -112,7 +112,6 @@ struct Fetch {
     qint64 limit;            // what the fetch may take in
     QString failure;         // the log line of the screen's failure path starts with this
     const char* failureView; // shown on the failure path, when the screen shows one
-    bool paced;              // a GET, whose answer Qt reads no faster than it is taken in (not a POST)
 };
 
 template <typename T = QWidget> T* waitFor(QWidget& window, const QString& name) {
@@ -172,11 +171,11 @@ QString serverBase() {
 const QList<Fetch>& fetches() {
     static const QList<Fetch> table = {
         {"notice page", option("alertsOption"), "AlertsScreen", "/site", BodyLimit::Page,
-         QStringLiteral("Error fetching alerts: Response larger than"), nullptr, true},
+         QStringLiteral("Error fetching alerts: Response larger than"), nullptr},
         {"centre directory", option("rcInformationOption"), "RCWebsitesScreen", "/site", BodyLimit::Page,
-         QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCData: Response larger than"), nullptr, true},
+         QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCData: Response larger than"), nullptr},
         {"book catalogue", option("booksOption"), "BooksScreen", "/catalogue", BodyLimit::Page,
-         QStringLiteral("Error loading courses data from GitHub: Response larger than"), "networkErrorView", true},
+         QStringLiteral("Error loading courses data from GitHub: Response larger than"), "networkErrorView"},
         {"repository page",
          [](TavrinApp& window, HomePage&) {
              Settings::setForTesting(QStringLiteral("codehost.course_catalogue"),
@@ -188,18 +187,18 @@ const QList<Fetch>& fetches() {
              Q_EMIT course->clicked();
          },
          "SemestersScreen", "/repository", BodyLimit::Page,
-         QStringLiteral("Error fetching semesters: Response larger than"), "networkErrorView", true},
+         QStringLiteral("Error fetching semesters: Response larger than"), "networkErrorView"},
         {"assignments page", option("assignmentsCard"), "AssignmentsScreen", "/webservices", BodyLimit::Page,
-         QStringLiteral("Uncaught failure: AssignmentsScreen.fetchAssignments: Response larger than"), nullptr, true},
+         QStringLiteral("Uncaught failure: AssignmentsScreen.fetchAssignments: Response larger than"), nullptr},
         {"document in the viewer", option("prospectusOption"), "PDFScreen", "/site", BodyLimit::Document,
-         QStringLiteral("Error loading PDF: Response larger than"), "pdfMessage", true},
+         QStringLiteral("Error loading PDF: Response larger than"), "pdfMessage"},
         {"model answer", option("aiCard"), "ChatScreen", "/model", BodyLimit::ModelAnswer,
-         QStringLiteral("Error sending initial message: Response larger than"), nullptr, false},
+         QStringLiteral("Error sending initial message: Response larger than"), nullptr},
         {"Firestore answer", [](TavrinApp&, HomePage& home) { home.setSelectedIndex(1); }, "UpdatesScreen",
          "/firestore", BodyLimit::Page,
          QStringLiteral(
              "Uncaught failure: UpdatesScreen.loadCachedPosts: network-request-failed: Response larger than"),
-         nullptr, false},
+         nullptr},
         {"post picture",
          [](TavrinApp& window, HomePage& home) {
              Settings::setForTesting(QStringLiteral("firebase.firestore_endpoint"),
@@ -210,7 +209,7 @@ const QList<Fetch>& fetches() {
              Q_EMIT post->clicked();
          },
          "PostDetailScreen", "/picture", BodyLimit::Picture, QStringLiteral("Could not load image"),
-         "postPictureFallback", true},
+         "postPictureFallback"},
     };
     return table;
 }
@@ -272,9 +271,7 @@ private Q_SLOTS:
         const qint64 sent = m_server->sentTo(fetch.segment) - before;
         qInfo("%s: %lld bytes sent for a limit of %lld", fetch.name, sent, fetch.limit);
         QVERIFY2(sent >= fetch.limit, qPrintable(QString::number(sent)));
-        // The client ended the stream. Qt reads a POST's answer as fast as it comes, whatever the
-        // read buffer: on loopback hundreds of MB can pass before the limit is seen.
-        QVERIFY2(sent < (fetch.paced ? fetch.limit + kSlack : kServerCap), qPrintable(QString::number(sent)));
+        QVERIFY2(sent < fetch.limit + kSlack, qPrintable(QString::number(sent)));
     }
 
     // A picture whose few bytes claim 100 megapixels is refused before it is decoded, on the post's

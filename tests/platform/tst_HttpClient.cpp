@@ -593,27 +593,24 @@ void TestHttpClient::getLimited() {
 void TestHttpClient::endlessBodyStopsAtTheLimit_data() {
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<qint64>("limit");
-    // Whether Qt paces the answer by the read buffer: it does for GET and DELETE, not for POST.
-    QTest::addColumn<bool>("paced");
 
-    QTest::newRow("get, a page's limit by default") << QByteArray("get") << BodyLimit::Page << true;
-    QTest::newRow("get, a named limit") << QByteArray("get") << BodyLimit::ModelAnswer << true;
-    QTest::newRow("getLimited") << QByteArray("limited") << qint64(1024 * 1024) << true;
-    QTest::newRow("postJson") << QByteArray("json") << BodyLimit::Page << false;
-    QTest::newRow("postForm") << QByteArray("form") << BodyLimit::Page << false;
-    QTest::newRow("postMultipart") << QByteArray("multipart") << BodyLimit::Page << false;
-    QTest::newRow("postData") << QByteArray("data") << BodyLimit::Page << false;
-    QTest::newRow("deleteResource") << QByteArray("delete") << BodyLimit::Page << true;
-    QTest::newRow("download to a file") << QByteArray("download") << qint64(3 * 1024 * 1024) << true;
+    QTest::newRow("get, a page's limit by default") << QByteArray("get") << BodyLimit::Page;
+    QTest::newRow("get, a named limit") << QByteArray("get") << BodyLimit::ModelAnswer;
+    QTest::newRow("getLimited") << QByteArray("limited") << qint64(1024 * 1024);
+    QTest::newRow("postJson") << QByteArray("json") << BodyLimit::Page;
+    QTest::newRow("postForm") << QByteArray("form") << BodyLimit::Page;
+    QTest::newRow("postMultipart") << QByteArray("multipart") << BodyLimit::Page;
+    QTest::newRow("postData") << QByteArray("data") << BodyLimit::Page;
+    QTest::newRow("deleteResource") << QByteArray("delete") << BodyLimit::Page;
+    QTest::newRow("download to a file") << QByteArray("download") << qint64(3 * 1024 * 1024);
 }
 
 // An endless body: only stopping while receiving can end these requests.
 void TestHttpClient::endlessBodyStopsAtTheLimit() {
     QFETCH(QByteArray, kind);
     QFETCH(qint64, limit);
-    QFETCH(bool, paced);
 
-    constexpr qint64 serverCap = 2LL * 1024 * 1024 * 1024;
+    constexpr qint64 serverCap = 1024LL * 1024 * 1024;
     std::atomic<qint64> sent = 0;
     std::atomic<bool> stopped = false;
     LoopbackServer server;
@@ -663,9 +660,9 @@ void TestHttpClient::endlessBodyStopsAtTheLimit() {
     QCOMPARE(response.errorText, QStringLiteral("Response larger than %1 bytes").arg(limit));
     QVERIFY(response.body.isEmpty());
     QTRY_VERIFY(stopped);
-    // The client ended the stream. Qt reads a POST's answer as fast as it comes, whatever the read
-    // buffer: on loopback hundreds of MB can pass before the limit is seen; a paced answer stops near it.
-    QVERIFY2(sent < (paced ? limit + 64LL * 1024 * 1024 : serverCap), qPrintable(QString::number(sent)));
+    // Read no faster than it is taken in: a POST's answer too (hundreds of MB passed the limit on
+    // loopback when Qt's network thread never heard of the read buffer).
+    QVERIFY2(sent < limit + 64LL * 1024 * 1024, qPrintable(QString::number(sent)));
     if (kind == "download")
         QVERIFY(QFileInfo(file).size() <= limit);
 }
