@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -62,7 +63,9 @@ ChatState::ChatState(const ChatTimings& timings, const QString& storePath, QObje
     , m_timings(timings)
     , m_store(new ChatStore(storePath.isEmpty() ? ChatStore::defaultPath() : storePath, this))
     , m_readUserName(&defaultUserName)
-    , m_fetchTraining(&defaultTrainingFetch) {}
+    , m_fetchTraining(&defaultTrainingFetch) {
+    connect(m_store, &ChatStore::unreadableKeptAside, this, &ChatState::earlierChatsKeptAside);
+}
 
 ChatState::~ChatState() = default;
 
@@ -355,8 +358,13 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
         Q_EMIT sendFailed();
         finishSend();
     };
+    // Also a body refused midway (too large, cut short), which comes with its status.
     if (!response.errorText.isEmpty()) {
-        failed(QStringLiteral("Error sending message: ") + response.errorText);
+        // Not the question's fault: "try other keywords" would send the student the wrong way.
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending message: ") + response.errorText;
+        m_sendCount = std::max(0, m_sendCount - 1);
+        Q_EMIT serviceUnreachable(text);
+        finishSend(true);
         return;
     }
     if (response.status != 200) {
@@ -424,9 +432,10 @@ QString ChatState::shownAnswer(const GeminiClient::Answer& answer) {
     return answer.text + QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
 }
 
-void ChatState::finishSend() {
+void ChatState::finishSend(bool keepPicture) {
     m_isLoading = false;
-    m_pickedImage.reset();
+    if (!keepPicture)
+        m_pickedImage.reset();
     Q_EMIT changed();
 }
 

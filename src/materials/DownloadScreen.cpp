@@ -15,10 +15,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LottieView.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -39,6 +41,14 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_body);
+    auto* errorView = new NetworkErrorView(m_stack);
+    m_stack->addWidget(errorView);
+    connect(errorView, &NetworkErrorView::retryRequested, this, [this] {
+        m_loading = true;
+        m_unreachable = false;
+        redraw();
+        fetchFileData();
+    });
     m_bodyLayout->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
     m_bodyLayout->setSpacing(Tokens::spacing);
 
@@ -77,6 +87,8 @@ void DownloadScreen::fetchFileData() {
 void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& data) {
     if (!page.loaded) {
         qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
+        // "PDF not found" would blame the repository for a connection that is down.
+        m_unreachable = page.unreachable;
         stopLoading();
         return;
     }
@@ -130,6 +142,10 @@ QString DownloadScreen::formatFileSize(qint64 bytes) {
 void DownloadScreen::redraw() {
     if (m_loading) {
         m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (m_unreachable) {
+        m_stack->setCurrentIndex(2);
         return;
     }
     clearLayout(m_bodyLayout);
@@ -192,7 +208,11 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
     m_cancel = new IconButton(QStringLiteral("close"), QStringLiteral("Cancel download"),
                               QStringLiteral("cancelDownloadButton"), card, Tokens::primary);
     m_cancel->setVisible(m_downloads->isDownloading());
-    connect(m_cancel, &QAbstractButton::clicked, m_downloads, &DownloadService::cancelDownloads);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        // In place of "Starting download": the download's end must not read as a failure.
+        MessageBar::show(this, QStringLiteral("Download cancelled"), {.icon = QStringLiteral("close")});
+        m_downloads->cancelDownloads();
+    });
     first->addWidget(m_cancel, 0, Qt::AlignTop);
     rows->addLayout(first);
 
@@ -212,10 +232,21 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
 }
 
 void DownloadScreen::downloadPdf(const QString& url) {
-    m_downloads->downloadFile(url, m_title + QStringLiteral(".pdf"));
+    QPointer<MessageBar> starting =
+        MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
+                         {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
+    m_downloads->downloadFile(
+        url, m_title + QStringLiteral(".pdf"), this, [this, starting](bool success, const QString&) {
+            // A quick download must not go on saying it is starting: its end takes the message's place.
+            if (!starting || MessageBar::current(this) != starting)
+                return;
+            if (success)
+                MessageBar::show(this, QStringLiteral("Download Completed"), {.icon = QStringLiteral("download_done")});
+            else
+                MessageBar::show(this, QStringLiteral("Download Failed"),
+                                 {.icon = QStringLiteral("error_outline"), .background = Tokens::error});
+        });
     showCancel();
-    MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
-                     {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
 }
 
 void DownloadScreen::showCancel() {

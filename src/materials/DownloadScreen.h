@@ -64,6 +64,7 @@ private:
     std::optional<QString> m_updatedDate;
     std::optional<QString> m_fileSize;
     bool m_loading = true;
+    bool m_unreachable = false; // the topic's page did not come: the network-error view with Retry
     DownloadService* m_downloads;
     QPointer<QAbstractButton> m_cancel; // in the card, rebuilt with it
     std::unique_ptr<InterstitialAd> m_interstitial;

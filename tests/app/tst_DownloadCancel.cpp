@@ -8,6 +8,7 @@
 #include "materials/EntryCard.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "support/AppTestSupport.h"
 #include "support/Fakes.h"
@@ -139,6 +140,9 @@ private Q_SLOTS:
         QCOMPARE(m_platform.notifier().shown.constLast().body,
                  QStringLiteral("Cancelled the download of Unit-1 Basics.pdf"));
         QVERIFY(!cancel->isVisible());
+        // Said on the screen as well, in place of "Starting download", and not as a failure.
+        QVERIFY(MessageBar::current(screen));
+        QCOMPARE(MessageBar::current(screen)->text(), QStringLiteral("Download cancelled"));
         QVERIFY(!screen->downloadService()->isDownloading());
         QCOMPARE(QDir(m_documents.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QTRY_VERIFY(m_streamEnded);
