@@ -101,6 +101,8 @@ void DownloadJob::probe() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = HttpClient::shared().manager().get(request);
     reply->setParent(this);
+    // The body is never read: a small buffer makes Qt stop taking it in until the reply is dropped.
+    reply->setReadBufferSize(64 * 1024);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
