@@ -5,6 +5,7 @@
 #include "app/AboutScreen.h"
 #include "app/FAQScreen.h"
 #include "app/HomeTargets.h"
+#include "app/StudyUnitSources.h"
 #include "assignments/AssignmentsScreen.h"
 #include "assignments/SolvedAssignmentsScreen.h"
 #include "assistant/ChatScreen.h"
@@ -33,7 +34,14 @@ void wireHomeTargets() {
     targets.admitCard = [] { return new AdmitCardScreen; };
     targets.assignments = [] { return new AssignmentsScreen; };
     targets.solvedAssignments = [] { return new SolvedAssignmentsScreen; };
-    targets.chat = [] { return new ChatScreen; };
+    targets.chat = [] {
+        auto* chat = new ChatScreen;
+        DocumentSearch& search = DocumentSearch::shared();
+        // Read now what was downloaded since, so that the first question finds it indexed.
+        search.refresh();
+        chat->state().setStudySources(downloadedStudyUnits(search));
+        return chat;
+    };
     targets.idCard = [] { return new IdCardScreen; };
     targets.faq = [] { return new FAQScreen; };
     targets.about = [] { return new AboutScreen; };
