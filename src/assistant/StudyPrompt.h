@@ -20,3 +20,11 @@ struct Citation {
     bool operator==(const Citation&) const = default;
 };
 QList<Citation> findCitations(const QString& answer, int sourceCount);
+
+// The link a citation to source `number` (1-based) carries in an answer's Markdown.
+QString citationLink(int number);
+// The source number a citation link names, or 0 when `href` is no citation link.
+int citedSource(const QString& href);
+// The answer's Markdown with each citation made a link per source it names ("[1, 3]" becomes the
+// links "[1][3]"); code spans and fenced code blocks stay as they are.
+QString linkCitations(const QString& markdown, int sourceCount);

@@ -39,6 +39,34 @@ private Q_SLOTS:
         QFETCH(QList<Citation>, expected);
         QCOMPARE(findCitations(answer, sources), expected);
     }
+
+    void citationsBecomeLinks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("linked");
+
+        QTest::newRow("one") << "Yes [2]."
+                             << R"(Yes [\[2\]](#source-2).)";
+        QTest::newRow("a list becomes a link each") << "[1, 3]"
+                                                    << R"([\[1\]](#source-1)[\[3\]](#source-3))";
+        QTest::newRow("beyond the sources stays text") << "See [4]."
+                                                       << "See [4].";
+        QTest::newRow("inline code stays as it is") << "`a [1]` and [1]"
+                                                    << R"(`a [1]` and [\[1\]](#source-1))";
+        QTest::newRow("a fenced block stays as it is") << "```\nx = [1]\n```\nso [1]"
+                                                       << "```\nx = [1]\n```\nso [\\[1\\]](#source-1)";
+        QTest::newRow("an unclosed fence holds the rest") << "```\n[1]"
+                                                          << "```\n[1]";
+    }
+
+    void citationsBecomeLinks() {
+        QFETCH(QString, answer);
+        QFETCH(QString, linked);
+        QCOMPARE(linkCitations(answer, 3), linked);
+        // What the links name comes back from them, and nothing else passes for one.
+        QCOMPARE(citedSource(citationLink(3)), 3);
+        QCOMPARE(citedSource(QStringLiteral("https://example.org/#source-1")), 0);
+        QCOMPARE(citedSource(QStringLiteral("#source-0")), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStudyPrompt)
