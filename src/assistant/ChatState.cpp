@@ -78,13 +78,6 @@ void ChatState::withStoreKey(std::function<void(const std::optional<QString>& ke
         });
 }
 
-std::optional<QString> ChatState::apiKey(QString* error) const {
-    auto key = EnvVariables::value(QStringLiteral("GEMINI_API_KEY"));
-    if (!key && error)
-        *error = QStringLiteral("Gemini API key not found in .env file");
-    return key;
-}
-
 // ---- Store operations -------------------------------------------------------------------------
 
 void ChatState::loadPreviousChats() {
@@ -231,14 +224,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
         done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
     };
-    QString error;
-    const auto key = apiKey(&error);
-    if (!key) {
-        failed(error);
-        return;
-    }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
-    GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
+    GeminiClient::generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             failed(response.errorText);
             return;
@@ -379,15 +366,9 @@ void ChatState::postMessage(const QString& text, const QByteArray& jpeg, const Q
     if (!jpeg.isEmpty())
         turn.parts.push_back(
             OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
-    QString keyError;
-    const auto key = apiKey(&keyError);
-    if (!key) {
-        failSend(QStringLiteral("Error sending message: ") + keyError);
-        return;
-    }
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    GeminiClient(*key).generateContent(contents, this, [this, text, sentText, sources](const HttpResponse& response) {
+    GeminiClient::generateContent(contents, this, [this, text, sentText, sources](const HttpResponse& response) {
         handleReply(text, sentText, sources, response);
     });
 }

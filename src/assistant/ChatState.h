@@ -92,7 +92,6 @@ Q_SIGNALS:
 private:
     // The chat store's key (DeviceKey); `error` says why there is none.
     void withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done);
-    std::optional<QString> apiKey(QString* error) const;
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);
     void prepareInitialMessage(std::function<void(const QString& text)> done);

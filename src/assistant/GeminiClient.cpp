@@ -1,24 +1,26 @@
 #include "assistant/GeminiClient.h"
 
-#include "platform/Settings.h"
+#include "cloud/Relay.h"
 
 #include <stdexcept>
 #include <string>
 
-GeminiClient::GeminiClient(QString apiKey)
-    : m_apiKey(std::move(apiKey)) {}
-
-QNetworkReply* GeminiClient::generateContent(const QList<ConversationTurn>& turns, QObject* context,
-                                             HttpClient::Done done) const {
-    HttpOptions options;
-    options.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                       {QByteArrayLiteral("x-goog-api-key"), m_apiKey.toUtf8()}};
-    return HttpClient::shared().postJson(modelUrl(), requestBody(turns), context, std::move(done), options);
+void GeminiClient::generateContent(const QList<ConversationTurn>& turns, QObject* context,
+                                   const HttpClient::Done& done) {
+    const QUrl url = modelUrl();
+    const QByteArray body = requestBody(turns);
+    Relay::send(
+        url, context,
+        [url, body, context, done](HttpOptions options) {
+            options.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+            HttpClient::shared().postJson(url, body, context, done, options);
+        },
+        done);
 }
 
 QUrl GeminiClient::modelUrl() {
-    return QUrl(Settings::address(QStringLiteral("services.gemini_api"),
-                                  QStringLiteral("/v1beta/models/gemini-1.5-flash-latest:generateContent")));
+    return Relay::url(QStringLiteral("services.gemini_relay"), QStringLiteral("gemini"),
+                      QStringLiteral("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
 }
 
 QByteArray GeminiClient::requestBody(const QList<ConversationTurn>& turns) {

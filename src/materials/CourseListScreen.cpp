@@ -4,7 +4,6 @@
 #include "CourseRequestForm.h"
 #include "EntryCard.h"
 #include "SemestersScreen.h"
-#include "cloud/EnvVariables.h"
 #include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
@@ -144,18 +143,16 @@ void CourseListScreen::showAddCourseBottomSheet() {
 void CourseListScreen::sendMessage(CourseRequestForm* form) {
     if (!form->validate())
         return;
-    const std::optional<QString> token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY"));
-    const std::optional<QString> chat = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID"));
-    if (!token || !chat) {
+    // No relay to send through: none is set, and no Firebase project names one.
+    if (TelegramClient::methodUrl(QStringLiteral("sendMessage")).isEmpty()) {
         MessageBar::show(this, QStringLiteral("Error: Missing Telegram configuration"));
         return;
     }
-    const TelegramClient telegram(*token, *chat);
     QPointer<BottomSheet> sheet = m_sheet;
-    telegram.sendMessage(form->message(), this, [this, sheet, telegram](const HttpResponse& response) {
+    TelegramClient::sendMessage(form->message(), this, [this, sheet](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             // The request never left: the sheet stays as it is for another try.
-            reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), telegram.maskToken(response.errorText));
+            reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), response.errorText);
             return;
         }
         if (response.status == 200) {

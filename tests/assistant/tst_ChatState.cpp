@@ -6,6 +6,7 @@
 #include "cloud/EnvVariables.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/KeyringStandIn.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-const QString ApiKey = QStringLiteral("test-key-0xC0FFEE");
+// The relay takes the session's ID token; the app holds no model key.
+const QString SessionToken = QStringLiteral("session-token-0xC0FFEE");
 // This installation's chat key, as the keyring keeps it.
 const QString Password = QStringLiteral("store-pass-42");
 // The password every installation once shared, from the key file.
@@ -137,10 +139,10 @@ private Q_SLOTS:
     void init() {
         m_gemini = std::make_unique<GeminiStandIn>();
         m_dir = std::make_unique<QTemporaryDir>();
-        Settings::setForTesting(QStringLiteral("services.gemini_api"),
+        Settings::setForTesting(QStringLiteral("services.gemini_relay"),
                                 m_gemini->server.url(QString()).toString(QUrl::StripTrailingSlash));
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), SessionToken, 3600);
         EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
         auto keyring = std::make_shared<KeyringStandIn::Store>();
         keyring->entries.insert(DeviceKey::keyringName(), Password);
@@ -154,6 +156,7 @@ private Q_SLOTS:
     void cleanup() {
         m_gemini.reset();
         m_dir.reset();
+        FirebaseAuthTestAccess::reset();
     }
 
     void primingRequest() {
@@ -172,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
         QVERIFY(request.params.isEmpty()); // the key never travels in the address
-        QCOMPARE(request.header("x-goog-api-key"), ApiKey.toUtf8());
+        QCOMPARE(request.header("authorization"), "Bearer " + SessionToken.toUtf8());
+        QVERIFY(request.header("x-goog-api-key").isEmpty());
         QVERIFY(request.header("content-type").startsWith("application/json"));
         const QString priming = QStringLiteral("Student Name: Asha\nTraining Data:\nCaf\u00e9 rules\n");
         QVERIFY(bodyOf(request) ==
@@ -207,7 +211,7 @@ private Q_SLOTS:
     void greetingPaths_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("withSession");
         QTest::addColumn<QString>("greeting");
         QTest::addColumn<QStringList>("logPrefixes");
         QTest::addColumn<int>("turns");
@@ -265,24 +269,21 @@ private Q_SLOTS:
                                   << QStringLiteral(
                                          "I apologize, but I encountered an error. How may I help you today?")
                                   << QStringList{QStringLiteral("Error sending initial message: ")} << 0;
-        QTest::newRow("no key") << 200 << QByteArray::fromStdString(replyWith("unused")) << false
-                                << QStringLiteral("I apologize, but I encountered an error. How may I help you today?")
-                                << QStringList{QStringLiteral(
-                                       "Error sending initial message: Gemini API key not found in .env file")}
-                                << 0;
+        QTest::newRow("no session")
+            << 200 << QByteArray::fromStdString(replyWith("unused")) << false
+            << QStringLiteral("I apologize, but I encountered an error. How may I help you today?")
+            << QStringList{QStringLiteral("Error sending initial message: No session for the relay: ")} << 0;
     }
 
     void greetingPaths() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, withKey);
+        QFETCH(bool, withSession);
         QFETCH(QString, greeting);
         QFETCH(QStringList, logPrefixes);
         QFETCH(int, turns);
-        if (!withKey) {
-            EnvVariables::clearForTesting();
-            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
-        }
+        if (!withSession)
+            FirebaseAuthTestAccess::reset();
         m_gemini->queue(status, body.toStdString());
         LogCapture log;
         auto state = makeState();
@@ -290,18 +291,18 @@ private Q_SLOTS:
         QCOMPARE(state->chatHistory().size(), 1);
         QCOMPARE(state->chatHistory()[0].text, greeting);
         QCOMPARE(state->conversationHistory().size(), turns);
-        QCOMPARE(m_gemini->modelRequests().size(), withKey ? 1 : 0);
+        QCOMPARE(m_gemini->modelRequests().size(), withSession ? 1 : 0);
         QCOMPARE(log.messages().size(), logPrefixes.size());
         for (int i = 0; i < logPrefixes.size(); ++i)
             QVERIFY2(log.messages()[i].contains(logPrefixes[i]), qPrintable(log.messages()[i]));
-        QVERIFY(!log.contains(ApiKey));
+        QVERIFY(!log.contains(SessionToken));
         QVERIFY(!log.contains(Password));
         // The chat is recorded and saved whatever the greeting.
         QCOMPARE(storedChats().size(), 1);
     }
 
     void noConnectionGreeting() {
-        Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
+        Settings::setForTesting(QStringLiteral("services.gemini_relay"), QStringLiteral("http://127.0.0.1:1"));
         LogCapture log;
         auto state = makeState();
         startChat(*state);
@@ -379,7 +380,8 @@ private Q_SLOTS:
         const auto contents = bodyOf(request)["contents"];
         QCOMPARE(contents.size(), size_t(3)); // priming pair + the new turn
         QVERIFY(contents[2] == (OrderedJson{{"role", "user"}, {"parts", {{{"text", "What is photosynthesis?"}}}}}));
-        QCOMPARE(request.header("x-goog-api-key"), ApiKey.toUtf8());
+        QCOMPARE(request.header("authorization"), "Bearer " + SessionToken.toUtf8());
+        QVERIFY(request.header("x-goog-api-key").isEmpty());
 
         QCOMPARE(state->chatHistory().size(), 3);
         QCOMPARE(state->chatHistory()[0].type, QStringLiteral("gemini"));
@@ -417,8 +419,8 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
             << QStringLiteral(R"(Error sending message: "text" is number, not a string)");
         QTest::newRow("no connection") << 0 << QByteArray() << QStringLiteral("Error sending message: ");
-        QTest::newRow("no key") << -1 << QByteArray()
-                                << QStringLiteral("Error sending message: Gemini API key not found in .env file");
+        QTest::newRow("no session") << -1 << QByteArray()
+                                    << QStringLiteral("Error sending message: No session for the relay: ");
     }
 
     void failedSendsChangeNothing() {
@@ -431,10 +433,9 @@ private Q_SLOTS:
         const auto turns = state->conversationHistory();
         const auto storedBefore = storedChats();
         if (status == 0) {
-            Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
+            Settings::setForTesting(QStringLiteral("services.gemini_relay"), QStringLiteral("http://127.0.0.1:1"));
         } else if (status < 0) {
-            EnvVariables::clearForTesting();
-            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
+            FirebaseAuthTestAccess::reset();
         } else {
             m_gemini->queue(status, body.toStdString());
         }
@@ -449,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(log.messages().size(), 1);
         QVERIFY2(log.messages()[0].startsWith(logged), qPrintable(log.messages()[0]));
         QVERIFY(log.messages()[0].size() > QStringLiteral("Error sending message: ").size());
-        QVERIFY(!log.contains(ApiKey));
+        QVERIFY(!log.contains(SessionToken));
     }
 
     void sendLimit() {
@@ -839,7 +840,6 @@ private Q_SLOTS:
     void unreadableStoreLogsAndStartsEmpty() {
         QFETCH(std::optional<QString>, former);
         EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
         if (former)
             EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), *former);
         const QByteArray unreadable = ChatCrypto::encryptData("{\"chats\":[]}", QStringLiteral("another password"));
