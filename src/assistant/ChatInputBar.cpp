@@ -63,6 +63,7 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     , m_preview(buildPreview())
     , m_attach(new IconButton(QStringLiteral("add_photo_alternate"), QStringLiteral("Attach image"),
                               QStringLiteral("imageButton"), this, Tokens::primary))
+    , m_studyUnits(buildStudyUnitsSwitch())
     , m_input(new GrowingInput(this))
     , m_sendButton(new IconButton(QStringLiteral("send"), QStringLiteral("Send"), QStringLiteral("sendButton"), this,
                                   Tokens::textSecondary)) {
@@ -91,6 +92,7 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     row->addWidget(m_attach, 0, Qt::AlignBottom);
+    row->addWidget(m_studyUnits, 0, Qt::AlignBottom);
     row->addWidget(m_input, 1);
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     auto* column = new QVBoxLayout(this);
@@ -99,6 +101,35 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     column->addWidget(m_preview, 0, Qt::AlignLeft);
     column->addLayout(row);
     setPicture(std::nullopt);
+}
+
+IconButton* ChatInputBar::buildStudyUnitsSwitch() {
+    auto* button = new IconButton(QStringLiteral("menu_book"), QStringLiteral("Use my study units"),
+                                  QStringLiteral("studyUnitsSwitch"), this, Tokens::primary);
+    button->setCheckable(true);
+    button->setToolTip(QStringLiteral("Use my study units: each question is answered from your downloaded units, and "
+                                      "only the passages chosen for it are sent. While off, nothing of them leaves "
+                                      "this computer."));
+    connect(button, &QAbstractButton::toggled, this, [this, button](bool on) {
+        // On shows as the filled disc the send button has, so it is seen at a glance.
+        button->setFilled(on);
+        button->setColor(on ? Tokens::textOnPrimary : Tokens::primary);
+    });
+    connect(button, &QAbstractButton::clicked, this, &ChatInputBar::studyUnitsToggled);
+    button->hide();
+    return button;
+}
+
+void ChatInputBar::setStudyUnitsAvailable(bool available) {
+    m_studyUnits->setVisible(available);
+}
+
+void ChatInputBar::setUsesStudyUnits(bool on) {
+    m_studyUnits->setChecked(on);
+}
+
+bool ChatInputBar::usesStudyUnits() const {
+    return m_studyUnits->isChecked();
 }
 
 QWidget* ChatInputBar::buildPreview() {

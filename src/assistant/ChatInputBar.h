@@ -19,6 +19,10 @@ public:
 
     // The picture waiting to go with the next message, or none.
     void setPicture(const std::optional<QString>& path);
+    // The "Use my study units" switch: shown or not, and on or off.
+    void setStudyUnitsAvailable(bool available);
+    void setUsesStudyUnits(bool on);
+    bool usesStudyUnits() const;
     void clear();
 
 Q_SIGNALS:
@@ -26,11 +30,14 @@ Q_SIGNALS:
     void pictureRemoved();
     // The field's text, trimmed; the field is already empty again.
     void sendRequested(const QString& text);
+    // The student turned the study-unit switch on or off.
+    void studyUnitsToggled(bool on);
 
 private:
     QWidget* buildPreview();
     void showPicture(const QString& path);
     void redrawSendButton();
+    IconButton* buildStudyUnitsSwitch();
 
     QLabel* m_previewImage;
     QWidget* m_preview;
@@ -38,6 +45,7 @@ private:
     bool m_hasPicture = false;
     bool m_isInputEmpty = true;
     IconButton* m_attach;
+    IconButton* m_studyUnits;
     QPlainTextEdit* m_input;
     IconButton* m_sendButton;
 };

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <memory>
 
@@ -185,8 +184,7 @@ DocumentSearch& DocumentSearch::shared() {
     if (search && search->folder() != Paths::documentsDir())
         delete search;
     if (!search) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        search = new DocumentSearch(data + QStringLiteral("/search-index.sqlite"), Paths::documentsDir(),
+        search = new DocumentSearch(Paths::dataDir() + QStringLiteral("/search-index.sqlite"), Paths::documentsDir(),
                                     QCoreApplication::instance());
     }
     return *search;
