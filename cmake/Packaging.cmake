@@ -48,7 +48,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tavrin.example)
 # The libraries come from dpkg-shlibdeps; the fonts the UI draws with are loaded by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-roboto, fonts-material-design-icons-iconfont, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-roboto, fonts-material-design-icons-iconfont, fonts-noto-color-emoji, fonts-noto-core")
 # Opening addresses goes through xdg-open; Wayland sessions otherwise run the program through XWayland;
 # QtKeychain loads libsecret to keep the chat key in the Secret Service keyring.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, libsecret-1-0")

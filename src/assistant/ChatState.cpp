@@ -23,6 +23,7 @@
 namespace {
 
 const QString NewChatTitle = QStringLiteral("New Chat");
+const QString WithheldNotice = QStringLiteral("The answer was withheld by the model's safety filter.");
 
 std::optional<QString> defaultUserName() {
     return Preferences::getString(QStringLiteral("userName"));
@@ -238,24 +239,26 @@ void ChatState::sendInitialMessage(const QString& primingText,
             return;
         }
         OrderedJson reply;
-        std::optional<QString> greeting;
+        GeminiClient::Answer greeting;
         try {
             reply = parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size())));
-            greeting = GeminiClient::answerText(reply);
+            greeting = GeminiClient::readAnswer(reply);
         } catch (const std::exception& readError) {
             failed(QString::fromUtf8(readError.what()));
             return;
         }
-        if (!greeting) {
+        if (greeting.kind != GeminiClient::Answer::Kind::Text) {
             qCWarning(lcAssistant).noquote()
                 << QStringLiteral("Unexpected response structure: ") +
                        fromStdString(reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-            done(QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
+            done(greeting.kind == GeminiClient::Answer::Kind::Withheld
+                     ? WithheldNotice
+                     : QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
             return;
         }
         m_conversationHistory.append(priming);
-        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *greeting));
-        done(*greeting);
+        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), greeting.text));
+        done(shownAnswer(greeting));
     });
 }
 
@@ -398,26 +401,30 @@ void ChatState::handleReply(const QString& text, const QString& sentText, const 
         failed(QStringLiteral("Failed to send message: %1 %2").arg(response.status).arg(modelErrorText(response.body)));
         return;
     }
-    std::optional<QString> answer;
+    GeminiClient::Answer answer;
     try {
-        answer = GeminiClient::answerText(
+        answer = GeminiClient::readAnswer(
             parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size()))));
     } catch (const std::exception& readError) {
         failed(QStringLiteral("Error sending message: ") + QString::fromUtf8(readError.what()));
         return;
     }
-    if (!answer) {
+    if (answer.kind == GeminiClient::Answer::Kind::Withheld) {
+        showWithheldAnswer(text);
+        return;
+    }
+    if (answer.kind == GeminiClient::Answer::Kind::None) {
         failed(QStringLiteral("Error sending message: the reply holds no answer text"));
         return;
     }
     // The lists are the ones on screen now: a reply that outlived "New Chat" lands in the new chat.
     m_conversationHistory.append(ConversationTurn::text(QStringLiteral("user"), sentText));
-    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *answer));
+    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), answer.text));
     // The chat shows the student's own question; the passages are in the turn and under the answer.
     m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
     Q_EMIT changed();
 
-    simulateTypingResponse(*answer, sources, [this, text] {
+    simulateTypingResponse(shownAnswer(answer), sources, [this, text] {
         const auto save = [this] {
             saveChatHistory([this](const QString& error) {
                 if (!error.isEmpty())
@@ -440,6 +447,20 @@ void ChatState::handleReply(const QString& text, const QString& sentText, const 
             save();
         });
     });
+}
+
+void ChatState::showWithheldAnswer(const QString& text) {
+    // The model gave no answer, so the conversation it is sent next time stays as it was; the student sees
+    // the question and why nothing came back.
+    m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
+    m_chatHistory.prepend(ChatMessage::system(WithheldNotice, chatTimestampNow()));
+    finishSend();
+}
+
+QString ChatState::shownAnswer(const GeminiClient::Answer& answer) {
+    if (!answer.cut)
+        return answer.text;
+    return answer.text + QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
 }
 
 void ChatState::finishSend() {

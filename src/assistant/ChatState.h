@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
+#include "assistant/GeminiClient.h"
 #include "assistant/StudySources.h"
 
 #include <QObject>
@@ -103,6 +104,9 @@ private:
     void failSend(const QString& why);
     void handleReply(const QString& text, const QString& sentText, const QList<StudySource>& sources,
                      const HttpResponse& response);
+    void showWithheldAnswer(const QString& text);
+    // The answer as the chat shows it: with a note when the model cut it off.
+    static QString shownAnswer(const GeminiClient::Answer& answer);
     void finishSend();
     void simulateTypingResponse(const QString& answer, const QList<StudySource>& sources,
                                 const std::function<void()>& done);

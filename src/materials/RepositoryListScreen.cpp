@@ -133,24 +133,43 @@ void RepositoryListScreen::fetch() {
     m_loading = true;
     m_error = false;
     redraw();
+    if (m_level.rule == RepositoryLevel::Rule::TopicRows) {
+        fetchTopicPages();
+        return;
+    }
     getWithClient(m_address, this, [this](const HttpResponse& response) {
-        const bool headings = m_level.rule == RepositoryLevel::Rule::Headings;
         const QString base = m_base;
         readRepositoryPageOffThread(
             response, m_level.badStatusText, this,
-            [headings, base](const HtmlDocument& document) {
-                return headings ? parseHeadingEntries(document, base) : parseTopicEntries(document, base);
-            },
+            [base](const HtmlDocument& document) { return parseHeadingEntries(document, base); },
             [this](const RepositoryPage& page, const QList<LinkEntry>& entries) {
-                if (page.loaded) {
+                if (page.loaded)
                     finish(entries);
-                } else if (page.status > 0 && page.status != 200 && m_level.badStatusLog) {
-                    fail(m_level.badStatusLog(page.status));
-                } else {
-                    fail(m_level.errorPrefix + page.error);
-                }
+                else
+                    fail(failureLine(page));
             });
     });
+}
+
+void RepositoryListScreen::fetchTopicPages() {
+    readTopicPages(m_address, m_base, m_level.badStatusText, this, [this](const TopicPages& pages) {
+        if (!pages.first.loaded) {
+            fail(failureLine(pages.first));
+            return;
+        }
+        // What came before a failing page is shown; the failure is only logged.
+        if (pages.laterFailure)
+            qCWarning(lcMaterials).noquote()
+                << failureLine(*pages.laterFailure) +
+                       QStringLiteral(" (page %1 of the list, %2)").arg(pages.pagesRead + 1).arg(pages.laterAddress);
+        finish(pages.entries);
+    });
+}
+
+QString RepositoryListScreen::failureLine(const RepositoryPage& page) const {
+    if (page.status > 0 && page.status != 200 && m_level.badStatusLog)
+        return m_level.badStatusLog(page.status);
+    return m_level.errorPrefix + page.error;
 }
 
 void RepositoryListScreen::finish(const QList<LinkEntry>& entries) {

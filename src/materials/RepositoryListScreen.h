@@ -8,6 +8,7 @@
 #include <QString>
 
 class EmptyState;
+struct RepositoryPage;
 class Label;
 class PullToRefresh;
 class QStackedWidget;
@@ -71,6 +72,10 @@ protected:
 
 private:
     void fillStack();
+    // Every page of a topics list, following its next-page links.
+    void fetchTopicPages();
+    // The log line of a page that failed, in the level's words.
+    QString failureLine(const RepositoryPage& page) const;
     void finish(const QList<LinkEntry>& entries);
     void fail(const QString& logLine);
     void redraw();

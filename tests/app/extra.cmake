@@ -22,3 +22,6 @@ set_tests_properties(app/tst_AdministratorClaim PROPERTIES FIXTURES_REQUIRED rul
 set_property(TEST app/tst_AdministratorClaim APPEND PROPERTY ENVIRONMENT
              "TAVRIN_RULES_EMULATOR_STATE=${tavrin_rules_emulator_state}"
              "TAVRIN_MAKE_ADMIN=${PROJECT_SOURCE_DIR}/scripts/make-admin")
+
+# Checks the tour's screens too: text cut off, characters drawn as boxes.
+target_link_libraries(app_tst_RealShapes PRIVATE tavrin_layoutcheck)

@@ -18,6 +18,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/TextField.h"
+#include "support/AppTestSupport.h"
 #include "support/FirebaseTestSupport.h"
 
 #include <QAbstractButton>
@@ -58,20 +59,8 @@ class TestRelayWalk : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_state.isValid());
-        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        QVERIFY(m_backend.waitForStarted(10000));
-        QString started;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return started.contains(QLatin1String("listening on"));
-            },
-            30000));
+        const QString settings = m_backend.start(m_state.path());
+        QVERIFY(!settings.isEmpty());
 
         QStandardPaths::setTestModeEnabled(true);
         // Folders of its own: the chat store and its key are not shared with tests running beside it.
@@ -93,8 +82,7 @@ private Q_SLOTS:
         m_window.reset();
         Paths::setDocumentsDirForTesting(QString());
         Paths::setDataDirForTesting(QString());
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
+        m_backend.stop();
     }
 
     void theStartSignsInAnonymouslyAndNobodyCountsAsSignedIn() {
@@ -152,7 +140,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_state;
-    QProcess m_backend;
+    SampleBackendProcess m_backend;
     std::unique_ptr<TavrinApp> m_window;
 };
 

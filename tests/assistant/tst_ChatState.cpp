@@ -32,7 +32,7 @@ const QString SessionToken = QStringLiteral("session-token-0xC0FFEE");
 const QString Password = QStringLiteral("store-pass-42");
 // The password every installation once shared, from the key file.
 const QString FormerPassword = QStringLiteral("former-public-password");
-const char* ModelPath = R"(/v1beta/models/gemini-1\.5-flash-latest:generateContent)";
+const char* ModelPath = R"(/v1beta/models/[^/:]+:generateContent)";
 
 std::string replyWith(const std::string& text) {
     return OrderedJson{{"candidates", {{{"content", {{"parts", {{{"text", text}}}}, {"role", "model"}}}}}}}.dump();
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 1);
         const auto& request = requests[0];
         QCOMPARE(request.method, QByteArray("POST"));
-        QCOMPARE(request.path, QByteArray("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
+        QCOMPARE(request.path, QByteArray("/v1beta/models/gemini-2.5-flash:generateContent"));
         QVERIFY(request.params.isEmpty()); // the key never travels in the address
         QCOMPARE(request.header("authorization"), "Bearer " + SessionToken.toUtf8());
         QVERIFY(request.header("x-goog-api-key").isEmpty());
@@ -233,10 +233,10 @@ private Q_SLOTS:
                                    << QStringLiteral(
                                           "I'm sorry, I received an unexpected response. How can I assist you?")
                                    << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
-        QTest::newRow("no content") << 200 << QByteArray(R"({"candidates":[{"finishReason":"SAFETY"}]})") << true
-                                    << QStringLiteral(
-                                           "I'm sorry, I received an unexpected response. How can I assist you?")
-                                    << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
+        QTest::newRow("stopped for safety")
+            << 200 << QByteArray(R"({"candidates":[{"finishReason":"SAFETY"}]})") << true
+            << QStringLiteral("The answer was withheld by the model's safety filter.")
+            << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
         // A value of the wrong kind is an error, not a missing piece.
         const QString apology = QStringLiteral("I apologize, but I encountered an error. How may I help you today?");
         QTest::newRow("text a number") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
@@ -412,7 +412,13 @@ private Q_SLOTS:
         QTest::newRow("status 429, body not JSON") << 429 << QByteArray("Too many\nrequests")
                                                    << QStringLiteral("Failed to send message: 429 Too many requests");
         QTest::newRow("200 without candidates")
-            << 200 << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY"}})")
+            << 200 << QByteArray(R"({"candidates":[],"usageMetadata":{"promptTokenCount":8}})")
+            << QStringLiteral("Error sending message: the reply holds no answer text");
+        // A thinking model that spent its whole budget thinking.
+        QTest::newRow("200 with thoughts alone")
+            << 200
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"Let me think","thought":true}],)"
+                          R"("role":"model"},"finishReason":"MAX_TOKENS"}]})")
             << QStringLiteral("Error sending message: the reply holds no answer text");
         QTest::newRow("200 not json") << 200 << QByteArray("oops") << QStringLiteral("Error sending message: ");
         QTest::newRow("200 text a number")
@@ -451,6 +457,82 @@ private Q_SLOTS:
         QVERIFY2(log.messages()[0].startsWith(logged), qPrintable(log.messages()[0]));
         QVERIFY(log.messages()[0].size() > QStringLiteral("Error sending message: ").size());
         QVERIFY(!log.contains(SessionToken));
+    }
+
+    void modelNameIsASetting() {
+        Settings::setForTesting(QStringLiteral("services.gemini_model"), QStringLiteral("gemini-next-pro"));
+        auto state = makeState();
+        startChat(*state);
+        Settings::setForTesting(QStringLiteral("services.gemini_model"), QStringLiteral("gemini-2.5-flash"));
+        QCOMPARE(m_gemini->modelRequests().size(), 1);
+        QCOMPARE(m_gemini->modelRequests()[0].path, QByteArray("/v1beta/models/gemini-next-pro:generateContent"));
+    }
+
+    // Answers as the real API gives them: what the chat shows, and what the conversation keeps for the model.
+    void answerShapes_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kept"); // the model turn appended; empty: none
+        const QString withheld = QStringLiteral("The answer was withheld by the model's safety filter.");
+        const QString cutNote =
+            QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
+        QTest::newRow("thought summary first")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"**Reading the question**\nThe student)"
+                          R"( asks...","thought":true},{"text":"Osmosis moves water."}],"role":"model"},)"
+                          R"("finishReason":"STOP","index":0}],"usageMetadata":{"thoughtsTokenCount":120}})")
+            << QStringLiteral("gemini") << QStringLiteral("Osmosis moves water.")
+            << QStringLiteral("Osmosis moves water.");
+        QTest::newRow("several text parts")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"First, read the unit. "},)"
+                          R"({"text":"Then solve the exercises."}],"role":"model"},"finishReason":"STOP"}]})")
+            << QStringLiteral("gemini") << QStringLiteral("First, read the unit. Then solve the exercises.")
+            << QStringLiteral("First, read the unit. Then solve the exercises.");
+        QTest::newRow("code before the text")
+            << QByteArray(R"j({"candidates":[{"content":{"parts":[{"executableCode":{"language":"PYTHON",)j"
+                          R"j("code":"print(6*7)"}},{"codeExecutionResult":{"outcome":"OUTCOME_OK","output":"42\n"}},)j"
+                          R"j({"text":"The product is 42."}],"role":"model"},"finishReason":"STOP"}]})j")
+            << QStringLiteral("gemini") << QStringLiteral("The product is 42.") << QStringLiteral("The product is 42.");
+        QTest::newRow("prompt blocked")
+            << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY","safetyRatings":[{"category":)"
+                          R"("HARM_CATEGORY_DANGEROUS_CONTENT","probability":"HIGH"}]},"usageMetadata":{}})")
+            << QStringLiteral("system") << withheld << QString();
+        QTest::newRow("answer stopped for safety")
+            << QByteArray(R"({"candidates":[{"finishReason":"SAFETY","index":0,"safetyRatings":[{"category":)"
+                          R"("HARM_CATEGORY_HARASSMENT","probability":"MEDIUM","blocked":true}]}]})")
+            << QStringLiteral("system") << withheld << QString();
+        QTest::newRow("cut at the length limit")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"Step 1: define the terms. Step 2:"}],)"
+                          R"("role":"model"},"finishReason":"MAX_TOKENS","index":0}]})")
+            << QStringLiteral("gemini") << QStringLiteral("Step 1: define the terms. Step 2:") + cutNote
+            << QStringLiteral("Step 1: define the terms. Step 2:");
+    }
+
+    void answerShapes() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, type);
+        QFETCH(QString, shown);
+        QFETCH(QString, kept);
+        auto state = makeState();
+        startChat(*state);
+        const auto turns = state->conversationHistory();
+        m_gemini->queue(200, body.toStdString());
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(state->chatHistory()[0].type, type);
+        QCOMPARE(state->chatHistory()[0].text, shown);
+        QCOMPARE(state->chatHistory()[1].type, QStringLiteral("user"));
+        QCOMPARE(state->chatHistory()[1].text, QStringLiteral("question"));
+        auto expected = turns;
+        if (!kept.isEmpty())
+            expected << ConversationTurn::text(QStringLiteral("user"), QStringLiteral("question"))
+                     << ConversationTurn::text(QStringLiteral("model"), kept);
+        QCOMPARE(state->conversationHistory(), expected);
+
+        // The next question goes out with the conversation kept, nothing of a withheld exchange.
+        send(*state, QStringLiteral("next"));
+        QCOMPARE(bodyOf(m_gemini->modelRequests().last())["contents"].size(), size_t(expected.size() + 1));
     }
 
     void sendLimit() {

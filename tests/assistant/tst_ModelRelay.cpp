@@ -29,12 +29,12 @@ private Q_SLOTS:
                                       [&answer](const HttpResponse& response) { answer = response; });
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60000);
         QCOMPARE(answer->status, 200);
-        QCOMPARE(GeminiClient::answerText(parseBoundedJson(answer->body.toStdString())),
-                 std::optional<QString>(QStringLiteral("Stand-in answer")));
+        QCOMPARE(GeminiClient::readAnswer(parseBoundedJson(answer->body.toStdString())).text,
+                 QStringLiteral("Stand-in answer"));
 
         const auto received = m_relay->receivedWith(mark.toUtf8());
         QCOMPARE(received.size(), 1);
-        QCOMPARE(received[0].path, QStringLiteral("/gemini/v1beta/models/gemini-1.5-flash-latest:generateContent"));
+        QCOMPARE(received[0].path, QStringLiteral("/gemini/v1beta/models/gemini-2.5-flash:generateContent"));
         QCOMPARE(received[0].headers.value(QStringLiteral("x-goog-api-key")).toString(),
                  m_relay->secret("GEMINI_API_KEY"));
         QCOMPARE(received[0].body, GeminiClient::requestBody({ConversationTurn::text(QStringLiteral("user"), mark)}));

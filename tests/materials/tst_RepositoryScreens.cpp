@@ -259,6 +259,27 @@ private Q_SLOTS:
             QCOMPARE(screen->findChild<EmptyState*>()->text(), QStringLiteral("No topics found"));
     }
 
+    // The second page of a long list fails: the first page's topics show, and the failure is logged.
+    void laterTopicsPageFailing() {
+        m_server->http().Get("/handle/123/40", [](const httplib::Request& request, httplib::Response& response) {
+            if (request.has_param("offset")) {
+                response.status = 503;
+                return;
+            }
+            response.set_content(materialsFixture(QStringLiteral("topics-paged-1.html")).toStdString(),
+                                 "text/html; charset=utf-8");
+        });
+        LogCapture log;
+        RepositoryListScreen* screen = open(QStringLiteral("topics"), QStringLiteral("/handle/123/40"));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->shownEntries().size(), 20);
+        QCOMPARE(shownView(screen), QStringLiteral("topicsList"));
+        QCOMPARE(log.startingWith(QStringLiteral("Failed to load data: 503 (page 2 of the list, ") +
+                                  address(QStringLiteral("/handle/123/40?offset=20")) + QLatin1Char(')'))
+                     .size(),
+                 1);
+    }
+
     void failedRefreshShowsErrorNotOldList() {
         auto status = std::make_shared<std::atomic<int>>(200);
         const QByteArray page = materialsFixture(QStringLiteral("semesters.html"));

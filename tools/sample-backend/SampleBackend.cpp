@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -82,6 +83,26 @@ void googleError(httplib::Response& res, int code, const std::string& status, co
 
 std::string anchor(const std::string& href, const std::string& text) {
     return "<a href=\"" + SampleContent::escapeHtml(href) + "\">" + SampleContent::escapeHtml(text) + "</a>";
+}
+
+// A block's units as the repository lists them: 20 rows a page, a "next >" link to the next offset above and
+// below the table.
+std::string topicsTable(const std::string& path, const std::vector<RepoNode>& units, int offset) {
+    constexpr int perPage = 20;
+    const int count = static_cast<int>(units.size());
+    offset = std::clamp(offset, 0, std::max(0, count - 1));
+    const std::string topicPath = "/topic" + path.substr(std::string("/programme").size());
+    std::string next;
+    if (offset + perPage < count)
+        next = "<p class=\"pull-right\"><a href=\"" + path + "?offset=" + std::to_string(offset + perPage) +
+               "\">next&nbsp;&gt;</a></p>";
+    std::string table =
+        next + "<table class=\"table\"><tr><th headers=\"t1\">Issue date</th><th headers=\"t2\">Title</th></tr>";
+    for (int i = offset; i < std::min(count, offset + perPage); ++i)
+        table += "<tr><td headers=\"t1\">15-Jun-2024</td><td headers=\"t2\">" +
+                 anchor(topicPath + "/" + units[static_cast<size_t>(i)].id, units[static_cast<size_t>(i)].title) +
+                 "</td></tr>";
+    return table + "</table>" + next;
 }
 
 std::vector<std::string> genericParagraphs(const std::string& title) {
@@ -438,12 +459,8 @@ void SampleBackend::addRepositoryRoutes() {
                         anchor(path + "/" + item.id, item.title) + "</h4></div>";
             body += "</div>";
         } else {
-            body = "<table class=\"table\"><tr><th headers=\"t1\">Issue date</th><th headers=\"t2\">Title</th></tr>";
-            const std::string topicPath = "/topic" + path.substr(std::string("/programme").size());
-            for (const RepoNode& item : *level)
-                body += "<tr><td headers=\"t1\">15-Jun-2024</td><td headers=\"t2\">" +
-                        anchor(topicPath + "/" + item.id, item.title) + "</td></tr>";
-            body += "</table>";
+            body = topicsTable(path, *level,
+                               req.has_param("offset") ? std::atoi(req.get_param_value("offset").c_str()) : 0);
         }
         sendHtml(res, SampleContent::page(node->title, body));
     });

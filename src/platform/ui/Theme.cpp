@@ -40,8 +40,14 @@ QString fillTokens(QString css) {
 }
 } // namespace
 
+namespace {
+// Roboto has no Devanagari: study units carry Hindi titles.
+const QString DevanagariFallback = QStringLiteral("Noto Sans Devanagari");
+} // namespace
+
 QFont Theme::font(int pixelSize, QFont::Weight weight) {
     QFont font(QStringLiteral("Roboto"));
+    font.setFamilies({QStringLiteral("Roboto"), DevanagariFallback});
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
@@ -64,6 +70,8 @@ void Theme::apply(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
 
+    // Any Roboto font, however it was made, falls back to Devanagari glyphs before the system's choice.
+    QFont::insertSubstitution(QStringLiteral("Roboto"), DevanagariFallback);
     app.setFont(font(14));
 
     QPalette palette;
