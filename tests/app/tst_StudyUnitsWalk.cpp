@@ -1,30 +1,20 @@
 // A student with downloaded units asks the assistant about them, on the sample backend: home, the assistant card,
 // the chat's "Use my study units" switch, an answer with its sources, and the PDF viewer at a cited page.
-#include "app/HomePage.h"
-#include "app/HomeWiring.h"
-#include "app/SplashScreen.h"
-#include "app/TavrinApp.h"
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatWidgets.h"
 #include "documents/DocumentSearch.h"
 #include "documents/PDFViewerScreen.h"
 #include "documents/PdfViewer.h"
 #include "platform/Paths.h"
-#include "platform/Preferences.h"
-#include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBar.h"
-#include "platform/ui/Navigator.h"
+#include "support/AppTestSupport.h"
 #include "support/PdfFixture.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QPdfPageNavigator>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -46,8 +36,7 @@ class TestStudyUnitsWalk : public QObject {
 
     template <typename T> T* topAs() {
         T* screen = nullptr;
-        (void)QTest::qWaitFor([&] { return (screen = qobject_cast<T*>(m_window->navigator()->top())) != nullptr; },
-                              15000);
+        (void)QTest::qWaitFor([&] { return (screen = qobject_cast<T*>(m_app.navigator()->top())) != nullptr; }, 15000);
         return screen;
     }
 
@@ -80,64 +69,25 @@ class TestStudyUnitsWalk : public QObject {
         for (const QString& word : words)
             QVERIFY2(viewer->viewer()->highlightedWords().contains(word, Qt::CaseInsensitive), qPrintable(word));
         QTRY_COMPARE_WITH_TIMEOUT(viewer->viewer()->pageNavigator()->currentPage(), page - 1, 10000);
-        m_window->navigator()->pop();
+        m_app.navigator()->pop();
         QVERIFY(topAs<ChatScreen>());
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_state.isValid());
-        m_documents = m_state.filePath(QStringLiteral("documents"));
-        QVERIFY(QDir().mkpath(m_documents));
+        QVERIFY(m_app.start());
+        m_documents = Paths::documentsDir();
         QVERIFY(writeTextPdf(m_documents + QLatin1Char('/') + kUnit, kUnitPages));
-
-        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        QVERIFY(m_backend.waitForStarted(10000));
-        QString started;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return started.contains(QLatin1String("listening on"));
-            },
-            30000));
-
-        QStandardPaths::setTestModeEnabled(true);
-        // Folders of its own: the chat store, its key and the search index are not shared with tests beside it.
-        Paths::setDocumentsDirForTesting(m_documents);
-        Paths::setDataDirForTesting(m_state.filePath(QStringLiteral("data/Tavrin")));
-        qputenv("TAVRIN_SETTINGS", settings.toUtf8());
-        Settings::load();
-        TavrinApp::configure(*qApp);
-        wireHomeTargets();
-        Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
-        SplashScreen::setTimingForTesting({.stepMs = 50, .iconMs = 50, .fadeMs = 10});
-        m_window = std::make_unique<TavrinApp>([] { return new SplashScreen; });
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void cleanupTestCase() {
-        m_window.reset();
-        Paths::setDocumentsDirForTesting(QString());
-        Paths::setDataDirForTesting(QString());
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
     }
 
     void citationsAndSourcesOpenTheirPages() {
-        QVERIFY(topAs<HomePage>());
+        QCOMPARE(m_app.navigator()->top(), &m_app.home());
         // The unit is indexed before the first question, as it would be long before a student asks.
         QSignalSpy progress(&DocumentSearch::shared(), &DocumentSearch::progress);
         DocumentSearch::shared().refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0) == progress.last().at(1), 20000);
 
-        QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("aiCard")), Qt::LeftButton);
+        QVERIFY(m_app.click(QStringLiteral("aiCard")));
         auto* chat = topAs<ChatScreen>();
         QVERIFY(chat);
         QTRY_VERIFY_WITH_TIMEOUT(!chat->state().chatHistory().isEmpty() && !chat->state().isNewChatLoading(), 20000);
@@ -196,10 +146,8 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_state;
+    SampleApp m_app;
     QString m_documents;
-    QProcess m_backend;
-    std::unique_ptr<TavrinApp> m_window;
 };
 
 QTEST_MAIN(TestStudyUnitsWalk)
