@@ -1,11 +1,67 @@
 #include "assistant/SourceChips.h"
 
-#include "platform/ui/Button.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/ClickableText.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/Tokens.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIconSize = 18;
+constexpr int kPadding = 12;
+constexpr int kGap = 8;
+constexpr int kHeight = 36;
+
+// One source: a tonal rounded chip with a document icon, an item of the chips' list for readers.
+class SourceChip final : public ClickableText {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceChip)
+public:
+    SourceChip(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : ClickableText(text, Tokens::primary, Tokens::primaryDark, std::move(onClick), parent) {
+        setObjectName(QStringLiteral("sourceChip"));
+        Accessibility::setRole(this, QAccessible::ListItem);
+        QFont bold = font();
+        bold.setWeight(QFont::Medium);
+        setFont(bold);
+    }
+
+    QSize sizeHint() const override {
+        return {kPadding + kIconSize + kGap + fontMetrics().horizontalAdvance(text()) + kPadding, kHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath chip;
+        chip.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Tokens::buttonRadius, Tokens::buttonRadius);
+        painter.fillPath(chip, Tokens::primaryTint);
+        if (hasFocus()) {
+            painter.setPen(QPen(Tokens::primaryDark, 2));
+            painter.drawPath(chip);
+        }
+        const int iconTop = (height() - kIconSize) / 2;
+        painter.drawPixmap(
+            QRect(kPadding, iconTop, kIconSize, kIconSize),
+            Icon::pixmap(QStringLiteral("description"), kIconSize, Tokens::primary, devicePixelRatioF()));
+        painter.setPen(Tokens::primary);
+        const QRect textBox = rect().adjusted(kPadding + kIconSize + kGap, 0, -kPadding, 0);
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+    }
+};
+
+} // namespace
 
 SourceChips::SourceChips(const QList<StudySource>& sources, QWidget* parent)
     : QWidget(parent) {
+    // A list, so that a reader says "2 of 5" of a chip; set before the name, which makes readers ask.
+    Accessibility::setRole(this, QAccessible::List);
     setObjectName(QStringLiteral("sourceChips"));
     setAccessibleName(QStringLiteral("Sources"));
     // One under another: names of units are long, and five side by side do not fit a narrow window.
@@ -14,11 +70,10 @@ SourceChips::SourceChips(const QList<StudySource>& sources, QWidget* parent)
     column->setSpacing(4);
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const QString text = chipText(sources.at(i));
-        auto* chip = new Button(text, Button::Kind::Tonal, QStringLiteral("sourceChip"), this);
-        chip->setIconName(QStringLiteral("description"));
+        auto* chip = new SourceChip(
+            text, [this, i] { Q_EMIT sourceRequested(int(i)); }, this);
         chip->setAccessibleName(QStringLiteral("Open source %1: %2").arg(i + 1).arg(text));
         chip->setToolTip(QStringLiteral("[%1] %2").arg(i + 1).arg(text));
-        connect(chip, &QAbstractButton::clicked, this, [this, i] { Q_EMIT sourceRequested(int(i)); });
         column->addWidget(chip, 0, Qt::AlignLeft);
     }
 }
@@ -26,3 +81,5 @@ SourceChips::SourceChips(const QList<StudySource>& sources, QWidget* parent)
 QString SourceChips::chipText(const StudySource& source) {
     return source.unit + QStringLiteral(", p. ") + QString::number(source.page);
 }
+
+#include "SourceChips.moc"

@@ -6,8 +6,9 @@
 #include "documents/PDFViewerScreen.h"
 #include "documents/PdfViewer.h"
 #include "platform/Paths.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/ClickableText.h"
 #include "platform/ui/MessageBar.h"
+#include "support/AccessibilityAudit.h"
 #include "support/AppTestSupport.h"
 #include "support/PdfFixture.h"
 
@@ -27,6 +28,7 @@ const QStringList kUnitPages = {
     QStringLiteral("Recursion: a function calls itself.\nEvery recursion needs a base case to stop."),
     QStringLiteral("Composition applies one function to the result of another."),
     QStringLiteral("Loops can replace recursion in many programs."),
+    QStringLiteral("Tail recursion."),
 };
 
 } // namespace
@@ -108,12 +110,19 @@ private Q_SLOTS:
                  QStringLiteral("What is recursion and why does it need a base case?"));
         MessageBubble* answer = newestAnswer(chat);
         QVERIFY(answer);
-        QCOMPARE(answer->message().sources.size(), 2);
+        QCOMPARE(answer->message().sources.size(), 3);
         QStringList chips;
-        for (auto* chip : answer->findChildren<Button*>(QStringLiteral("sourceChip")))
-            chips.append(chip->label());
-        QCOMPARE(chips,
-                 (QStringList{QStringLiteral("Unit 3 Functions, p. 2"), QStringLiteral("Unit 3 Functions, p. 4")}));
+        for (auto* chip : answer->findChildren<ClickableText*>(QStringLiteral("sourceChip")))
+            chips.append(chip->text());
+        // Best first: both words of the question, then the shorter of the pages holding one.
+        QCOMPARE(chips, (QStringList{QStringLiteral("Unit 3 Functions, p. 2"), QStringLiteral("Unit 3 Functions, p. 5"),
+                                     QStringLiteral("Unit 3 Functions, p. 4")}));
+        // A reader hears the chips as the items of a list, each saying what it opens.
+        const AccessibilityAudit::Report report = AccessibilityAudit::audit(&m_app.window());
+        QVERIFY2(report.findings.isEmpty(), qPrintable(AccessibilityAudit::format(report.findings)));
+        ClickableText* second = answer->findChildren<ClickableText*>(QStringLiteral("sourceChip")).at(1);
+        QCOMPARE(second->accessibleName(), QStringLiteral("Open source 2: Unit 3 Functions, p. 5"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(second)->role(), QAccessible::ListItem);
 
         // The citation [2] in the answer's text, clicked where it is drawn.
         auto* text = answer->findChild<QTextBrowser*>(QStringLiteral("messageText"));
@@ -124,11 +133,11 @@ private Q_SLOTS:
         QTextCursor inside(text->document());
         inside.setPosition(citation.selectionStart() + 1);
         QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(inside).center());
-        verifyViewerAt(4, {QStringLiteral("recursion")});
+        verifyViewerAt(5, {QStringLiteral("recursion")});
 
         // The first chip opens the first source's page.
         answer = newestAnswer(chat);
-        click(answer->findChildren<Button*>(QStringLiteral("sourceChip")).at(0));
+        click(answer->findChildren<ClickableText*>(QStringLiteral("sourceChip")).at(0));
         verifyViewerAt(2, {QStringLiteral("recursion"), QStringLiteral("base"), QStringLiteral("case")});
     }
 

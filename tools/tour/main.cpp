@@ -416,11 +416,11 @@ void askTheStudyUnits(Tour& tour) {
     tour.shoot(QStringLiteral("chat-study-units"), QStringLiteral("Tavrin Ai"));
     const QList<StudySource> sources =
         chat->state().chatHistory().isEmpty() ? QList<StudySource>{} : chat->state().chatHistory().first().sources;
-    const auto chips = chat->findChildren<QAbstractButton*>(QStringLiteral("sourceChip"));
+    const auto chips = chat->findChildren<QWidget*>(QStringLiteral("sourceChip"));
     if (sources.isEmpty() || chips.isEmpty()) {
         tour.m_failures << QStringLiteral("chat-study-units: the answer has no sources from the sample units");
     } else {
-        chips.constFirst()->click();
+        QTest::mouseClick(chips.constFirst(), Qt::LeftButton);
         tour.settle();
         tour.shoot(QStringLiteral("study-unit-source"), sources.constFirst().unit);
     }
