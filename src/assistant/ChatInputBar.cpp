@@ -1,5 +1,6 @@
 #include "assistant/ChatInputBar.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Tokens.h"
 
@@ -92,28 +93,31 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     row->addWidget(m_attach, 0, Qt::AlignBottom);
-    row->addWidget(m_studyUnits, 0, Qt::AlignBottom);
     row->addWidget(m_input, 1);
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_preview, 0, Qt::AlignLeft);
+    // Above the field, so the field stays centred under the conversation.
+    auto* studyRow = new QHBoxLayout;
+    studyRow->setContentsMargins(8, 4, 8, 0);
+    studyRow->addWidget(m_studyUnits, 0, Qt::AlignLeft);
+    column->addLayout(studyRow);
     column->addLayout(row);
     setPicture(std::nullopt);
 }
 
-IconButton* ChatInputBar::buildStudyUnitsSwitch() {
-    auto* button = new IconButton(QStringLiteral("menu_book"), QStringLiteral("Use my study units"),
-                                  QStringLiteral("studyUnitsSwitch"), this, Tokens::primary);
+Button* ChatInputBar::buildStudyUnitsSwitch() {
+    auto* button =
+        new Button(QStringLiteral("Use my study units"), Button::Kind::Text, QStringLiteral("studyUnitsSwitch"), this);
     button->setCheckable(true);
-    button->setToolTip(QStringLiteral("Use my study units: each question is answered from your downloaded units, and "
-                                      "only the passages chosen for it are sent. While off, nothing of them leaves "
-                                      "this computer."));
-    connect(button, &QAbstractButton::toggled, this, [this, button](bool on) {
-        // On shows as the filled disc the send button has, so it is seen at a glance.
-        button->setFilled(on);
-        button->setColor(on ? Tokens::textOnPrimary : Tokens::primary);
+    button->setIconName(QStringLiteral("toggle_off"));
+    button->setToolTip(QStringLiteral("Answer from my downloaded study units: only the passages chosen for each "
+                                      "question are sent. While off, nothing of them leaves this computer."));
+    connect(button, &QAbstractButton::toggled, this, [button](bool on) {
+        button->setIconName(on ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"));
+        button->setKind(on ? Button::Kind::Tonal : Button::Kind::Text);
     });
     connect(button, &QAbstractButton::clicked, this, &ChatInputBar::studyUnitsToggled);
     button->hide();
@@ -177,6 +181,13 @@ void ChatInputBar::showPicture(const QString& path) {
 
 void ChatInputBar::clear() {
     m_input->clear();
+}
+
+void ChatInputBar::restoreText(const QString& text) {
+    if (!m_input->toPlainText().isEmpty())
+        return;
+    m_input->setPlainText(text);
+    m_input->moveCursor(QTextCursor::End);
 }
 
 void ChatInputBar::redrawSendButton() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class Button;
 class IconButton;
 class QLabel;
 class QPlainTextEdit;
@@ -24,6 +25,8 @@ public:
     void setUsesStudyUnits(bool on);
     bool usesStudyUnits() const;
     void clear();
+    // Gives a question back to the field (its send failed), unless something new was typed meanwhile.
+    void restoreText(const QString& text);
 
 Q_SIGNALS:
     void attachRequested();
@@ -37,7 +40,7 @@ private:
     QWidget* buildPreview();
     void showPicture(const QString& path);
     void redrawSendButton();
-    IconButton* buildStudyUnitsSwitch();
+    Button* buildStudyUnitsSwitch();
 
     QLabel* m_previewImage;
     QWidget* m_preview;
@@ -45,7 +48,7 @@ private:
     bool m_hasPicture = false;
     bool m_isInputEmpty = true;
     IconButton* m_attach;
-    IconButton* m_studyUnits;
+    Button* m_studyUnits;
     QPlainTextEdit* m_input;
     IconButton* m_sendButton;
 };

@@ -31,6 +31,18 @@ public:
     void setSourceViewer(SourceViewer viewer) { m_sourceViewer = std::move(viewer); }
     bool isInitialLoading() const { return m_isInitialLoading; }
 
+    // What the chat says when the chat store could not be read and was kept under `fileName`.
+    static QString keptAsideMessage(const QString& fileName) {
+        return QStringLiteral("They were kept, unchanged, as \"%1\" in your documents folder. New chats are saved "
+                              "as usual.")
+            .arg(fileName);
+    }
+    // What the chat says when a question did not reach the model service.
+    static QString unreachableMessage() {
+        return QStringLiteral("The study assistant could not be reached. Check your connection; your question is "
+                              "still in the box, ready to send again.");
+    }
+
 private:
     void buildTitleBar(TitleBar* bar);
     QWidget* buildBody();
@@ -44,6 +56,8 @@ private:
     void showChatOptionsDialog();
     void showClearAllConfirmationDialog();
     void showError();
+    void showUnreachable(const QString& question);
+    void showKeptAside(const QString& asidePath);
     void copyText(const QString& text);
     void openSource(const StudySource& source);
 
@@ -63,4 +77,5 @@ private:
     QPointer<Dialog> m_optionsDialog;
     QPointer<Dialog> m_clearDialog;
     QPointer<Dialog> m_errorDialog;
+    QPointer<Dialog> m_keptAsideDialog;
 };

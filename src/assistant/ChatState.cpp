@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -63,7 +64,9 @@ ChatState::ChatState(const ChatTimings& timings, const QString& storePath, QObje
     , m_timings(timings)
     , m_store(new ChatStore(storePath.isEmpty() ? ChatStore::defaultPath() : storePath, this))
     , m_readUserName(&defaultUserName)
-    , m_fetchTraining(&defaultTrainingFetch) {}
+    , m_fetchTraining(&defaultTrainingFetch) {
+    connect(m_store, &ChatStore::unreadableKeptAside, this, &ChatState::earlierChatsKeptAside);
+}
 
 ChatState::~ChatState() = default;
 
@@ -394,7 +397,11 @@ void ChatState::handleReply(const QString& text, const QString& sentText, const 
         finishSend();
     };
     if (!response.hasAnswer()) {
-        failed(QStringLiteral("Error sending message: ") + response.errorText);
+        // Not the question's fault: "try other keywords" would send the student the wrong way.
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending message: ") + response.errorText;
+        m_sendCount = std::max(0, m_sendCount - 1);
+        Q_EMIT serviceUnreachable(text);
+        finishSend(true);
         return;
     }
     if (response.status != 200) {
@@ -463,9 +470,10 @@ QString ChatState::shownAnswer(const GeminiClient::Answer& answer) {
     return answer.text + QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
 }
 
-void ChatState::finishSend() {
+void ChatState::finishSend(bool keepPicture) {
     m_isLoading = false;
-    m_pickedImage.reset();
+    if (!keepPicture)
+        m_pickedImage.reset();
     Q_EMIT changed();
 }
 

@@ -85,6 +85,11 @@ Q_SIGNALS:
     void loadFinished();
     // A student message got no answer (the error dialog).
     void sendFailed();
+    // A student message did not reach the model service at all (no connection, a time-out): the
+    // question is given back, and the send does not count towards the limit.
+    void serviceUnreachable(const QString& question);
+    // The store could not be read and was moved aside to `asidePath` (nothing lost), before the first write.
+    void earlierChatsKeptAside(const QString& asidePath);
     // The message input must be emptied (a chat from the history was opened).
     void inputClearRequested();
     // A question asked with the study-unit switch on found no passage; it is sent as it is.
@@ -107,7 +112,8 @@ private:
     void showWithheldAnswer(const QString& text);
     // The answer as the chat shows it: with a note when the model cut it off.
     static QString shownAnswer(const GeminiClient::Answer& answer);
-    void finishSend();
+    // `keepPicture`: the picked picture stays for the next send (this one never left).
+    void finishSend(bool keepPicture = false);
     void simulateTypingResponse(const QString& answer, const QList<StudySource>& sources,
                                 const std::function<void()>& done);
     void updateChatTitle(const QString& text, std::function<void(const QString& error)> done);

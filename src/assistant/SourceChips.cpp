@@ -5,6 +5,7 @@
 #include "platform/ui/Icon.h"
 #include "platform/ui/Tokens.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -25,16 +26,21 @@ public:
         : ClickableText(text, Tokens::primary, Tokens::primaryDark, std::move(onClick), parent) {
         setObjectName(QStringLiteral("sourceChip"));
         Accessibility::setRole(this, QAccessible::ListItem);
-        QFont bold = font();
-        bold.setWeight(QFont::Medium);
-        setFont(bold);
     }
 
     QSize sizeHint() const override {
-        return {kPadding + kIconSize + kGap + fontMetrics().horizontalAdvance(text()) + kPadding, kHeight};
+        return {kPadding + kIconSize + kGap + QFontMetrics(chipFont()).horizontalAdvance(text()) + kPadding + 1,
+                kHeight};
     }
 
 protected:
+    // The theme's font arrives when the chip is polished, after its first size was asked.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            updateGeometry();
+        ClickableText::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -50,9 +56,17 @@ protected:
             QRect(kPadding, iconTop, kIconSize, kIconSize),
             Icon::pixmap(QStringLiteral("description"), kIconSize, Tokens::primary, devicePixelRatioF()));
         painter.setPen(Tokens::primary);
+        painter.setFont(chipFont());
         const QRect textBox = rect().adjusted(kPadding + kIconSize + kGap, 0, -kPadding, 0);
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+    }
+
+private:
+    QFont chipFont() const {
+        QFont medium = font();
+        medium.setWeight(QFont::Medium);
+        return medium;
     }
 };
 

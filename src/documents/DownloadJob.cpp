@@ -166,6 +166,7 @@ void DownloadJob::progress(qint64 received, qint64 total) {
     request.title = QStringLiteral("Downloading ") + m_name.displayName;
     request.body = QStringLiteral("Progress: %1%").arg(percent);
     request.urgency = NotificationRequest::Urgency::Low;
+    request.category = QStringLiteral("transfer");
     request.progress = percent;
     request.alertOnce = true;
     notify(request);
@@ -185,7 +186,9 @@ void DownloadJob::complete() {
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Completed");
     request.body = finalPath + QStringLiteral(" has been downloaded");
-    request.urgency = NotificationRequest::Urgency::Critical;
+    // Normal, not critical: a critical notification stays on screen and breaks through Do Not Disturb.
+    request.urgency = NotificationRequest::Urgency::Normal;
+    request.category = QStringLiteral("transfer.complete");
     notify(request);
     end(true, finalPath);
 }
@@ -204,7 +207,8 @@ void DownloadJob::fail(const QString& error) {
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Failed");
     request.body = QStringLiteral("Failed to download ") + m_name.displayName;
-    request.urgency = NotificationRequest::Urgency::Critical;
+    request.urgency = NotificationRequest::Urgency::Normal;
+    request.category = QStringLiteral("transfer.error");
     notify(request);
     end(false, {});
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
@@ -119,6 +120,7 @@ QWidget* DownloadsPage::buildBody() {
     column->setSpacing(8);
     ui.scroll->setWidget(list);
     ui.rows = new LazyRows(ui.scroll, column);
+    keepReadableWidth(ui.scroll, column, Tokens::readableWidth, Tokens::spacing);
     ui.body->addWidget(ui.empty);
     ui.body->addWidget(ui.scroll);
     return ui.body;

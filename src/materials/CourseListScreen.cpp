@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -56,6 +57,7 @@ void CourseListScreen::fillStack() {
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_list->setObjectName(QStringLiteral("courseList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_list->contentLayout()->setSpacing(12);
     // Room under the last card for the floating button.
     m_list->contentLayout()->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, 88);
@@ -108,6 +110,9 @@ void CourseListScreen::redraw() {
         return;
     }
     if (m_shown.isEmpty()) {
+        // The picture alone left a student guessing whether the list is empty or the search found nothing.
+        m_empty->setText(m_courses.isEmpty() ? QStringLiteral("No courses listed yet")
+                                             : QStringLiteral("No courses match your search"));
         m_stack->setCurrentWidget(m_empty);
         return;
     }

@@ -25,6 +25,7 @@ RepositoryPage readRepositoryPage(const HttpResponse& response, const QString& b
     page.status = response.status;
     if (!response.hasAnswer() || !response.errorText.isEmpty()) {
         page.error = response.errorText.isEmpty() ? QStringLiteral("No answer") : response.errorText;
+        page.unreachable = true;
         return page;
     }
     if (response.status != 200) {

@@ -26,6 +26,7 @@ void getClient(const QString& address, QObject* context, HttpClient::Done done);
 // the body decodes, else `error` says why (`badStatusText` for another status).
 struct RepositoryPage {
     bool loaded = false;
+    bool unreachable = false; // no answer came (no connection, a time-out, a body refused by its limit)
     int status = 0;
     QString error;
     HtmlDocument document;

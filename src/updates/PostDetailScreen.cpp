@@ -139,7 +139,8 @@ QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
     auto* picture = new NetworkImage(area);
     picture->setObjectName(QStringLiteral("postPicture"));
     picture->setAccessibleName(QStringLiteral("Post picture"));
-    picture->setScaling(NetworkImage::Scaling::Cover);
+    // Whole, on the area's ground: cropped to cover the band, a picture lost its own caption.
+    picture->setScaling(NetworkImage::Scaling::Contain);
     picture->setPlaceholder(new Spinner);
     picture->setErrorWidget(appIcon(nullptr));
     grid->addWidget(picture, 0, 0);

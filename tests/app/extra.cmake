@@ -23,5 +23,9 @@ set_property(TEST app/tst_AdministratorClaim APPEND PROPERTY ENVIRONMENT
              "TAVRIN_RULES_EMULATOR_STATE=${tavrin_rules_emulator_state}"
              "TAVRIN_MAKE_ADMIN=${PROJECT_SOURCE_DIR}/scripts/make-admin")
 
+# The failure tests stop and start the sample backend under a running window; the window's manners are
+# checked against it too.
+set_tests_properties(app/tst_BackendFailures app/tst_WindowManners PROPERTIES TIMEOUT 600)
+
 # Checks the tour's screens too: text cut off, characters drawn as boxes.
 target_link_libraries(app_tst_RealShapes PRIVATE tavrin_layoutcheck)

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(studyUnits->isVisible());
         QVERIFY(!studyUnits->isChecked()); // off in a new chat
         QCOMPARE(studyUnits->accessibleName(), QStringLiteral("Use my study units"));
-        QVERIFY(studyUnits->toolTip().contains(QStringLiteral("only the passages chosen for it are sent")));
+        QVERIFY(studyUnits->toolTip().contains(QStringLiteral("only the passages chosen for each question are sent")));
         click(studyUnits);
         QVERIFY(studyUnits->isChecked());
         QVERIFY(chat->state().usesStudyUnits());

@@ -330,7 +330,8 @@ private Q_SLOTS:
         ChatScreen* screen = openReadyToChat();
         QVERIFY(screen);
         setAnswer("unused");
-        FirebaseAuthTestAccess::reset(); // no session for the relay: the send fails before any request
+        // A picked picture that can no longer be read: the send fails before any request.
+        screen->state().setPickedImage(m_dir->filePath(QStringLiteral("gone.png")));
         screen->state().sendMessage(QStringLiteral("hello"));
         Dialog* dialog = nullptr;
         QTRY_VERIFY((dialog = m_navigator->findChild<Dialog*>(QStringLiteral("errorDialog"))));

@@ -424,9 +424,6 @@ private Q_SLOTS:
         QTest::newRow("200 text a number")
             << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
             << QStringLiteral(R"(Error sending message: "text" is number, not a string)");
-        QTest::newRow("no connection") << 0 << QByteArray() << QStringLiteral("Error sending message: ");
-        QTest::newRow("no session") << -1 << QByteArray()
-                                    << QStringLiteral("Error sending message: No session for the relay: ");
     }
 
     void failedSendsChangeNothing() {
@@ -438,13 +435,7 @@ private Q_SLOTS:
         const auto history = state->chatHistory();
         const auto turns = state->conversationHistory();
         const auto storedBefore = storedChats();
-        if (status == 0) {
-            Settings::setForTesting(QStringLiteral("services.gemini_relay"), QStringLiteral("http://127.0.0.1:1"));
-        } else if (status < 0) {
-            FirebaseAuthTestAccess::reset();
-        } else {
-            m_gemini->queue(status, body.toStdString());
-        }
+        m_gemini->queue(status, body.toStdString());
         LogCapture log;
         QSignalSpy failed(state.get(), &ChatState::sendFailed);
         send(*state, QStringLiteral("question"));
@@ -457,6 +448,45 @@ private Q_SLOTS:
         QVERIFY2(log.messages()[0].startsWith(logged), qPrintable(log.messages()[0]));
         QVERIFY(log.messages()[0].size() > QStringLiteral("Error sending message: ").size());
         QVERIFY(!log.contains(SessionToken));
+    }
+
+    // A question that never reached the service (no connection, or no session for the relay) is given
+    // back and does not count towards the limit; the picture picked for it stays for the next try.
+    void unreachableServiceGivesTheQuestionBack_data() {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no connection") << true << QStringLiteral("Error sending message: ");
+        QTest::newRow("no session") << false << QStringLiteral("Error sending message: No session for the relay: ");
+    }
+
+    void unreachableServiceGivesTheQuestionBack() {
+        QFETCH(bool, session);
+        QFETCH(QString, logged);
+        auto state = makeState();
+        startChat(*state);
+        const auto history = state->chatHistory();
+        const auto storedBefore = storedChats();
+        const QString picture = m_dir->filePath(QStringLiteral("sketch.png"));
+        QImage sketch(8, 8, QImage::Format_RGB32);
+        sketch.fill(Qt::white);
+        QVERIFY(sketch.save(picture));
+        state->setPickedImage(picture);
+        if (session)
+            Settings::setForTesting(QStringLiteral("services.gemini_relay"), QStringLiteral("http://127.0.0.1:1"));
+        else
+            FirebaseAuthTestAccess::reset();
+        LogCapture log;
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        QSignalSpy unreachable(state.get(), &ChatState::serviceUnreachable);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(unreachable.size(), 1);
+        QCOMPARE(unreachable.at(0).at(0).toString(), QStringLiteral("question"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(state->chatHistory(), history);
+        QCOMPARE(state->sendCount(), 0);
+        QCOMPARE(state->pickedImage(), std::optional<QString>(picture));
+        QCOMPARE(storedChats(), storedBefore);
+        QCOMPARE(log.startingWith(logged).size(), 1);
     }
 
     void modelNameIsASetting() {

@@ -244,7 +244,9 @@ void DownloadServiceTest::savesUnderDownloadNameWithSuffix() {
     const NotificationRequest& last = shown.constLast();
     QCOMPARE(last.title, QStringLiteral("Download Completed"));
     QCOMPARE(last.body, finalPath + QStringLiteral(" has been downloaded"));
-    QCOMPARE(last.urgency, NotificationRequest::Urgency::Critical);
+    // Normal: a critical completion would stay on screen and break through Do Not Disturb.
+    QCOMPARE(last.urgency, NotificationRequest::Urgency::Normal);
+    QCOMPARE(last.category, QStringLiteral("transfer.complete"));
     for (const auto& request : shown) {
         QCOMPARE(request.id, 0);
         QCOMPARE(request.channelId, QStringLiteral("download_channel"));
@@ -393,7 +395,8 @@ void DownloadServiceTest::errorStatusFailsAndLeavesNothing() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().title, QStringLiteral("Download Failed"));
     QCOMPARE(shown.first().body, QStringLiteral("Failed to download Unit_4.pdf"));
-    QCOMPARE(shown.first().urgency, NotificationRequest::Urgency::Critical);
+    QCOMPARE(shown.first().urgency, NotificationRequest::Urgency::Normal);
+    QCOMPARE(shown.first().category, QStringLiteral("transfer.error"));
     QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")),
              QStringList{QStringLiteral("Error downloading file: HTTP status %1").arg(status)});
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Screen.h"
@@ -215,16 +216,17 @@ private Q_SLOTS:
     void alertFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("logged");
-        QTest::newRow("status 500: nothing logged") << 500 << fixtureBytes(QStringLiteral("alerts.html")) << false;
-        QTest::newRow("no alerts box") << 200 << fixtureBytes(QStringLiteral("materials.html")) << false;
-        QTest::newRow("no answer") << 0 << QByteArray() << true;
+        QTest::addColumn<QString>("logged"); // the failure's description in the log, where it is fixed
+        QTest::newRow("status 500") << 500 << fixtureBytes(QStringLiteral("alerts.html")) << "status 500";
+        QTest::newRow("no alerts box") << 200 << fixtureBytes(QStringLiteral("materials.html")) << "";
+        QTest::newRow("no answer") << 0 << QByteArray() << "";
     }
 
+    // A page that did not come offers Retry; one without the alerts box keeps the spinner.
     void alertFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, logged);
+        QFETCH(QString, logged);
         LogCapture log;
         if (status == 0) {
             // Started and stopped: nothing listens on that port any more.
@@ -237,14 +239,20 @@ private Q_SLOTS:
             serve(*m_server, "/", status, body);
         }
         auto* screen = open<AlertsScreen>();
-        if (logged)
+        const bool failed = status != 200;
+        if (failed)
             QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching alerts: ")).size(), 1);
         else
             QTRY_COMPARE(m_server->requestCount(), 1);
         QTest::qWait(50);
-        QVERIFY(spinnerShown(screen));
         QVERIFY(screen->entries().isEmpty());
-        if (!logged)
+        QCOMPARE(spinnerShown(screen), !failed);
+        QCOMPARE(!visibleChildren<NetworkErrorView>(screen).isEmpty(), failed);
+        QCOMPARE(!visibleChildren<Button>(screen, QStringLiteral("retryButton")).isEmpty(), failed);
+        if (!logged.isEmpty())
+            QCOMPARE(log.startingWith(QStringLiteral("Error fetching alerts: ")).first(),
+                     QStringLiteral("Error fetching alerts: ") + logged);
+        if (!failed)
             QVERIFY(log.startingWith(QStringLiteral("Error fetching alerts: ")).isEmpty());
     }
 
@@ -309,15 +317,18 @@ private Q_SLOTS:
         QVERIFY(!spinnerShown(screen));
     }
 
-    void examListDecodingFailureIsUncaught() {
+    // A page that cannot be read ends the spinner with the network-error view and its Retry.
+    void examListDecodingFailureOffersRetry() {
         LogCapture log;
         serve(*m_server, "/darnu/studentzone/results/6", 200, QByteArray("<ul><li>Caf\xe9</li></ul>"),
               "text/html; charset=utf-8");
         auto* screen = open<AdmitCardScreen>();
-        QTRY_COMPARE(log.startingWith(QStringLiteral("Uncaught failure: AdmitCardScreen.fetchExamData: ")).size(), 1);
-        QVERIFY(screen->isLoading());
-        QVERIFY(spinnerShown(screen));
+        QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching exam data: ")).size(), 1);
+        QVERIFY(!screen->isLoading());
+        QVERIFY(!spinnerShown(screen));
+        QCOMPARE(visibleChildren<NetworkErrorView>(screen).size(), 1);
         QVERIFY(MessageBar::current(screen) == nullptr);
+        QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
     }
 
     // The card lists read as a list of items named like their cards.
@@ -602,10 +613,14 @@ private Q_SLOTS:
         QVERIFY(card(QStringLiteral("RC No Details"))->detailsSpinner()->isVisible());
         QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
 
-        // No address at all: the failed request is not caught.
+        // No address at all: the request fails, and the card says the page could not be reached.
         Q_EMIT card(QStringLiteral("RC Without Site"))->clicked();
-        QTRY_COMPARE(log.startingWith(QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCDetails: ")).size(), 1);
-        QVERIFY(card(QStringLiteral("RC Without Site"))->detailsSpinner()->isVisible());
+        QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching RC details: ")).size(), 1);
+        QVERIFY(!card(QStringLiteral("RC Without Site"))->detailsSpinner()->isVisible());
+        QVERIFY(card(QStringLiteral("RC Without Site"))
+                    ->findChild<QWidget*>(QStringLiteral("centreDetailsUnreachable"))
+                    ->isVisible());
+        QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
 
         // Open Website follows the address-opening rule.
         Q_EMIT card(QStringLiteral("RC Agra"))->openWebsiteClicked();
@@ -618,7 +633,7 @@ private Q_SLOTS:
     void regionalDirectoryFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("uncaught");
+        QTest::addColumn<QString>("failure"); // the logged description; empty: an empty directory, no failure
         QTest::newRow("status 500") << 500 << QByteArray("<p>down</p>") << "Exception: Failed to load RC data";
         QTest::newRow("no table") << 200 << fixtureBytes(QStringLiteral("alerts.html")) << "";
     }
@@ -626,21 +641,21 @@ private Q_SLOTS:
     void regionalDirectoryFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(QString, uncaught);
+        QFETCH(QString, failure);
         LogCapture log;
         serve(*m_server, "/darnu/aboutdarnu/regional/website", status, body);
         auto* screen = open<RCWebsitesScreen>();
-        if (uncaught.isEmpty()) {
+        if (failure.isEmpty()) {
             QTRY_VERIFY(!screen->isLoading());
             QVERIFY(screen->allCentres().isEmpty());
             QVERIFY(screen->searchField()->isVisible());
             QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
         } else {
-            QTRY_COMPARE(
-                log.startingWith(QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCData: ") + uncaught).size(),
-                1);
-            QVERIFY(screen->isLoading());
-            QVERIFY(spinnerShown(screen));
+            QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching RC data: ") + failure).size(), 1);
+            QVERIFY(!screen->isLoading());
+            QVERIFY(!spinnerShown(screen));
+            QCOMPARE(visibleChildren<NetworkErrorView>(screen).size(), 1);
+            QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
         }
         QVERIFY(screen->findChild<Label*>(QStringLiteral("centreFootnote"))->isVisible());
     }

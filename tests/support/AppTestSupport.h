@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -54,10 +55,20 @@ public:
             [&] {
                 m_process.waitForReadyRead(50);
                 started += QString::fromUtf8(m_process.readAllStandardOutput());
-                return started.contains(QLatin1String("listening on"));
+                return started.contains(QLatin1String("listening on")) && started.contains(QLatin1Char('\n'));
             },
             30000);
-        return listening ? settings : QString();
+        if (!listening)
+            return {};
+        const qsizetype at = started.indexOf(QLatin1String("listening on "));
+        m_port = QUrl(started.mid(at + 13).section(QLatin1Char('\n'), 0, 0).trimmed()).port();
+        return settings;
+    }
+
+    // Stops it and starts it again on the port it had, so the app finds it where it was.
+    bool restart(const QString& folder) {
+        stop();
+        return m_port > 0 && !start(folder, {QStringLiteral("--port"), QString::number(m_port)}).isEmpty();
     }
 
     void stop() {
@@ -69,6 +80,7 @@ public:
 
 private:
     QProcess m_process;
+    int m_port = 0;
 };
 
 // The whole application on the sample backend (a loopback stand-in for every service), as a student starts
@@ -106,11 +118,7 @@ public:
         TavrinApp::configure(*qApp);
         FirebaseAuth::instance();
         wireHomeTargets();
-        // What the splash screen does first: the key file into EnvVariables.
-        bool keysRead = false;
-        QObject context;
-        downloadAndLoadEnvFile(&context, [&keysRead] { keysRead = true; });
-        if (!QTest::qWaitFor([&] { return keysRead; }, 15000))
+        if (!loadKeyFile())
             return false;
 
         m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
@@ -125,6 +133,23 @@ public:
     TavrinApp& window() { return *m_window; }
     HomePage& home() { return *m_home; }
     Navigator* navigator() const { return m_window->navigator(); }
+    // The folder that holds the app's own documents, temporary and data folders.
+    QString stateDir() const { return m_state.path(); }
+
+    // Every service goes away at once, as when the connection drops.
+    void stopBackend() { m_backend.stop(); }
+    // The services come back on the address the app already knows. The backend makes its keys anew at
+    // every start, so the key file is read again, as the next start of the app would.
+    bool restartBackend() { return m_backend.restart(m_state.path()) && loadKeyFile(); }
+
+    // The first visible widget of that object name under `root` (the window by default), or null.
+    QWidget* visibleChild(const QString& objectName, QWidget* root = nullptr) const {
+        const QList<QWidget*> all = (root ? root : m_window.get())->findChildren<QWidget*>(objectName);
+        for (QWidget* widget : all)
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
 
     // The sample backend's address, from the university site it serves under "/university".
     static QString base() {
@@ -190,6 +215,14 @@ public:
     }
 
 private:
+    // What the splash screen does first: the key file into EnvVariables.
+    static bool loadKeyFile() {
+        bool keysRead = false;
+        QObject context;
+        downloadAndLoadEnvFile(&context, [&keysRead] { keysRead = true; });
+        return QTest::qWaitFor([&] { return keysRead; }, 15000);
+    }
+
     QTemporaryDir m_state;
     SampleBackendProcess m_backend;
     std::unique_ptr<TavrinApp> m_window;
