@@ -20,6 +20,8 @@ endforeach()
 add_custom_target(tavrin_docs ALL DEPENDS ${tavrin_compressed_docs})
 
 install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Found by the program as ../libexec/tavrin/ from its own folder.
+install(TARGETS tavrin-pdftext RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tavrin)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/tavrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TAVRIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

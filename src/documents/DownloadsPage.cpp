@@ -85,8 +85,9 @@ void DownloadsPage::buildTitleBar(TitleBar* bar) {
     ui.searchDocuments = bar->addAction(QStringLiteral("find_in_page"), QStringLiteral("Search in documents"),
                                         QStringLiteral("searchDocumentsButton"));
     connect(ui.searchDocuments, &QAbstractButton::clicked, this, [this] {
-        if (navigator())
-            navigator()->pushNew<DocumentSearchScreen>();
+        // The page is a destination inside the home screen, not a screen of the stack itself.
+        if (Navigator* stack = Navigator::of(this))
+            stack->pushNew<DocumentSearchScreen>();
     });
 
     ui.selectAll =

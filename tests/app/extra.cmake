@@ -1,11 +1,13 @@
 # The shell's tests run the real program (TAVRIN_BINARY: the command line, the notice check) or start the
-# whole app on the sample backend (TAVRIN_SAMPLE_BACKEND), as a student meets it.
+# whole app on the sample backend (TAVRIN_SAMPLE_BACKEND), as a student meets it; the PDF helper
+# (TAVRIN_PDFTEXT) lives beside the program, not beside the tests.
 file(GLOB app_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/tst_*.cpp)
 foreach(source ${app_test_sources})
     get_filename_component(name ${source} NAME_WE)
     target_compile_definitions(app_${name} PRIVATE TAVRIN_BINARY="$<TARGET_FILE:tavrin>"
-                                                   TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>")
-    add_dependencies(app_${name} tavrin tavrin-sample-backend)
+                                                   TAVRIN_SAMPLE_BACKEND="$<TARGET_FILE:tavrin-sample-backend>"
+                                                   TAVRIN_PDFTEXT="$<TARGET_FILE:tavrin-pdftext>")
+    add_dependencies(app_${name} tavrin tavrin-sample-backend tavrin-pdftext)
 endforeach()
 
 add_test(NAME app/single-instance COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/single-instance $<TARGET_FILE:tavrin>)

@@ -1,4 +1,5 @@
 #include "documents/DocumentSearch.h"
+#include "documents/PdfTextReader.h"
 #include "documents/QuestionQuery.h"
 #include "support/PdfFixture.h"
 
@@ -100,6 +101,7 @@ private:
 };
 
 void StudyPassagesTest::initTestCase() {
+    PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
     const auto write = [this](const QString& name, const QStringList& pages) {
         return writeTextPdf(m_folder.path() + QLatin1Char('/') + name, pages);
     };

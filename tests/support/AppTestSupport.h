@@ -5,6 +5,7 @@
 #include "app/TavrinApp.h"
 #include "cloud/FirebaseAuth.h"
 #include "cloud/KeyFile.h"
+#include "documents/PdfTextReader.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
@@ -113,6 +114,8 @@ public:
             QDir().mkpath(path);
             set(path);
         }
+        // The PDF helper lives beside the program, not beside the tests (TAVRIN_PDFTEXT: tests/app/extra.cmake).
+        PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
         qputenv("TAVRIN_SETTINGS", settings.toUtf8());
         Settings::load();
         TavrinApp::configure(*qApp);
