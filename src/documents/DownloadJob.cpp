@@ -2,6 +2,7 @@
 
 #include "documents/DocumentEvents.h"
 #include "documents/DocumentsLog.h"
+#include "platform/Address.h"
 #include "platform/HttpClient.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -64,6 +65,10 @@ void DownloadJob::start() {
         fail(m_name.error);
         return;
     }
+    if (!isWebAddress(m_url)) {
+        fail(QStringLiteral("Not a web address"));
+        return;
+    }
     m_savePath = dir + QLatin1Char('/') + m_name.saveName;
     // Two streams into one file would interleave; the first download keeps the path.
     if (activeSavePaths().contains(m_savePath)) {
@@ -113,8 +118,9 @@ void DownloadJob::probeAnswered(QNetworkReply* reply) {
         fail(QStringLiteral("HTTP status %1").arg(status));
         return;
     }
+    // The Location is read against the address asked; download() takes only a web address.
     if (status == 302 && !location.isEmpty())
-        download(QUrl::fromEncoded(location));
+        download(QUrl(m_url).resolved(QUrl::fromEncoded(location)));
     else
         download(QUrl(m_url));
 }

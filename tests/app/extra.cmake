@@ -31,3 +31,8 @@ set_tests_properties(app/tst_BackendFailures app/tst_WindowManners PROPERTIES TI
 
 # Checks the tour's screens too: text cut off, characters drawn as boxes.
 target_link_libraries(app_tst_RealShapes PRIVATE tavrin_layoutcheck)
+
+# Every hostile address through four screens of the real window, a window a row.
+if(TEST app/tst_OutsideAddresses)
+    set_tests_properties(app/tst_OutsideAddresses PROPERTIES TIMEOUT 600)
+endif()

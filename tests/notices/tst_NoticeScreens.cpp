@@ -145,8 +145,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("launched");
         QTest::newRow("PDF in capitals downloads") << 1 << true << "Downloading Result-TEE-June.PDF"
                                                    << "";
-        QTest::newRow("query after .pdf opens") << 2 << true << ""
-                                                << "notice-fee.pdf?x=1";
+        // Joined to a base with a port, the link is no web address at all: refused, not opened.
+        QTest::newRow("query after .pdf is no PDF") << 2 << true << "Could not launch HTTP-notice-fee.pdf?x=1"
+                                                    << "";
         QTest::newRow("refused address") << 3 << false << "Could not launch HTTP-links/old.html"
                                          << "";
     }
@@ -163,7 +164,8 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleChildren<Card>(screen, QStringLiteral("alertCard")).size(), 6);
 
         Q_EMIT visibleChildren<Card>(screen, QStringLiteral("alertCard")).at(index)->clicked();
-        message.replace(QStringLiteral("HTTP-"), base() + QStringLiteral("HTTP-"));
+        message.replace(QStringLiteral("HTTP-notice"), base() + QStringLiteral("notice"))
+            .replace(QStringLiteral("HTTP-"), base() + QStringLiteral("HTTP-"));
         if (!message.isEmpty())
             QTRY_COMPARE(messageBarText(screen), message);
         if (launched.isEmpty()) {
@@ -294,9 +296,10 @@ private Q_SLOTS:
         serve(*m_server, "/darnu/studentzone/results/6", 200, fixtureBytes(QStringLiteral("admitcards.html")));
         auto* screen = open<AdmitCardScreen>();
         QTRY_VERIFY(!screen->isLoading());
-        // ".pdf?session=2" is not a PDF: it goes to the desktop.
+        // ".pdf?session=2" is not a PDF, so not for the viewer; and a relative link is no web address.
         Q_EMIT visibleChildren<Card>(screen, QStringLiteral("examCard")).at(2)->clicked();
-        QCOMPARE(m_platform->launcher().launched, QList<QUrl>{QUrl(QStringLiteral("june-practical.pdf?session=2"))});
+        QCOMPARE(m_platform->launcher().launched, QList<QUrl>());
+        QTRY_COMPARE(messageBarText(screen), QStringLiteral("Could not launch june-practical.pdf?session=2"));
         QCOMPARE(m_navigator->depth(), 1);
 
         // ".PDF" in capitals opens the viewer with the entry's title.
