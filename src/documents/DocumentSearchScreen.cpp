@@ -53,6 +53,7 @@ DocumentSearchScreen::DocumentSearchScreen(DocumentSearch* search, QWidget* pare
     m_list = new PassageList(m_body);
     m_list->setObjectName(QStringLiteral("searchResults"));
     m_list->setAccessibleName(QStringLiteral("Results"));
+    m_list->setReadableWidth(Tokens::readableWidth, 0);
     m_body->addWidget(m_message);
     m_body->addWidget(m_noDocuments);
     m_body->addWidget(m_list);

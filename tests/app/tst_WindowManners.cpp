@@ -5,11 +5,15 @@
 
 #include "assistant/ChatScreen.h"
 #include "assistant/ChatState.h"
+#include "documents/DocumentSearch.h"
+#include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/desktop/Facilities.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/NetworkImage.h"
+#include "platform/ui/PassageList.h"
 #include "platform/ui/Tokens.h"
+#include "support/PdfFixture.h"
 #include "support/RecordingNotifier.h"
 
 #include <QAbstractButton>
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -244,6 +249,37 @@ private Q_SLOTS:
         QVERIFY2(inWindow.width() <= Tokens::readableWidth,
                  qPrintable(QStringLiteral("%1 px wide").arg(inWindow.width())));
         // Centred in the screen's area (a scroll bar may take a few pixels on the right).
+        const int leftGap = inWindow.left() - area.left();
+        const int rightGap = area.right() - inWindow.right();
+        QVERIFY2(qAbs(leftGap - rightGap) <= 24, qPrintable(QStringLiteral("%1 | %2").arg(leftGap).arg(rightGap)));
+    }
+
+    // The results of "Search in documents" (rows painted by their list) keep the same column.
+    void wideWindowKeepsSearchResultsReadable() {
+        m_app.reset();
+        QVERIFY(writeTextPdf(Paths::documentsDir() + QStringLiteral("/Unit 1 Sets.pdf-tavrin.pdf"),
+                             {QStringLiteral("A set is a collection of distinct objects.")}));
+        QSignalSpy progress(&DocumentSearch::shared(), &DocumentSearch::progress);
+        DocumentSearch::shared().refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0) == progress.last().at(1), 20000);
+        m_app.window().resize(1920, 1000);
+        const auto restore = qScopeGuard([this] { m_app.window().resize(1280, 800); });
+        m_app.destination(2);
+        QVERIFY(waitAndClick(m_app, QStringLiteral("searchDocumentsButton")));
+        QTRY_COMPARE(m_app.shownTitle(), QStringLiteral("Search in documents"));
+        Screen* search = m_app.navigator()->top();
+        auto* field = search->findChild<QLineEdit*>();
+        QVERIFY(field);
+        field->setText(QStringLiteral("collection"));
+        auto* results = search->findChild<PassageList*>(QStringLiteral("searchResults"));
+        QVERIFY(results);
+        QTRY_VERIFY(results->isVisible() && results->count() > 0);
+
+        const QRect row = results->visualRect(results->model()->index(0, 0));
+        const QRect inWindow(results->viewport()->mapTo(&m_app.window(), row.topLeft()), row.size());
+        const QRect area(search->mapTo(&m_app.window(), QPoint(0, 0)), search->size());
+        QVERIFY2(inWindow.width() <= Tokens::readableWidth,
+                 qPrintable(QStringLiteral("%1 px wide").arg(inWindow.width())));
         const int leftGap = inWindow.left() - area.left();
         const int rightGap = area.right() - inWindow.right();
         QVERIFY2(qAbs(leftGap - rightGap) <= 24, qPrintable(QStringLiteral("%1 | %2").arg(leftGap).arg(rightGap)));

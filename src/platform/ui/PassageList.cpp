@@ -212,7 +212,22 @@ void PassageList::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+void PassageList::setReadableWidth(int maxWidth, int margin) {
+    m_maxWidth = maxWidth;
+    m_margin = margin;
+    applyReadableWidth();
+}
+
+void PassageList::applyReadableWidth() {
+    if (m_maxWidth <= 0)
+        return;
+    // The view's own margins, so the scroll bar stays at the window's edge.
+    const int side = qMax(m_margin, (width() - m_maxWidth) / 2);
+    setViewportMargins(side, 0, side, 0);
+}
+
 void PassageList::resizeEvent(QResizeEvent* event) {
+    applyReadableWidth();
     QListView::resizeEvent(event);
     // Passages wrap to the width, so every entry's height follows it.
     scheduleDelayedItemsLayout();

@@ -43,6 +43,8 @@ public:
     // Shows `entries`, changing only the rows that differ from those shown.
     void setEntries(const QList<Entry>& entries);
     int count() const;
+    // Keeps the rows at most `maxWidth` wide, centred, with at least `margin` on each side.
+    void setReadableWidth(int maxWidth, int margin);
     // The passage as rich text: the runs escaped, the bold ones in <b>.
     static QString passageHtml(const QList<Run>& passage);
 
@@ -58,6 +60,10 @@ private:
     void activate(const QModelIndex& index);
     static QStandardItem* itemFor(const Entry& entry);
 
+    void applyReadableWidth();
+
     QStandardItemModel* m_model;
     QList<Entry> m_entries;
+    int m_maxWidth = 0; // 0: the whole width
+    int m_margin = 0;
 };
