@@ -4,7 +4,7 @@
 # precompiled headers, cmake/PrecompiledHeaders.cmake).
 function(tavrin_warnings target)
     set_property(GLOBAL APPEND PROPERTY TAVRIN_TARGETS ${target})
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
     if(TAVRIN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

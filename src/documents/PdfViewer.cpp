@@ -67,10 +67,10 @@ void PdfViewer::openFile(const QString& path) {
     documentStatusChanged();
 }
 
-void PdfViewer::openData(const QByteArray& data) {
+void PdfViewer::openData(const QByteArray& bytes) {
     m_document->close();
     m_buffer.close();
-    m_data = data;
+    m_data = bytes;
     m_buffer.setBuffer(&m_data);
     m_buffer.open(QIODevice::ReadOnly);
     m_document->load(&m_buffer);

@@ -26,7 +26,7 @@ public:
     void openUrl(const QUrl& url);
     void openFile(const QString& path);
     // Shows a document already in memory.
-    void openData(const QByteArray& data);
+    void openData(const QByteArray& bytes);
 
     // Highlights every match of `text` (case-blind); empty text clears the highlights.
     void search(const QString& text);

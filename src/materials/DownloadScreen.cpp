@@ -68,18 +68,18 @@ void DownloadScreen::fetchFileData() {
     getWithClient(m_pageUrl, this, [this](const HttpResponse& response) {
         readRepositoryPageOffThread(
             response, QStringLiteral("Failed to load page"), this, parseFileData,
-            [this](const RepositoryPage& page, const FileData& data) { showFileData(page, data); });
+            [this](const RepositoryPage& page, const FileData& file) { showFileData(page, file); });
     });
 }
 
-void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& data) {
+void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& file) {
     if (!page.loaded) {
         qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
         stopLoading();
         return;
     }
-    m_pdfUrl = data.pdfUrl;
-    m_updatedDate = data.date;
+    m_pdfUrl = file.pdfUrl;
+    m_updatedDate = file.date;
     if (!m_pdfUrl) {
         stopLoading();
         return;
