@@ -37,6 +37,7 @@ function(tavrin_pch_donor name)
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${donor}.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Compiled for its precompiled header only.\n")
     add_library(${donor} OBJECT ${source})
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${donor} PRIVATE ${ARG_LINKS})
     target_precompile_headers(${donor} PRIVATE ${ARG_HEADERS})
     # clang stamps the files it read into the header, which would make ccache miss on every fresh checkout.
