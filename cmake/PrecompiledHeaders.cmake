@@ -4,8 +4,8 @@
 # Four kinds, each compiled by a donor target that links the Qt modules its headers come from and nothing else:
 #   core          Qt Core and the standard library: platform, cloud, every rules library, tools, fuzz targets
 #   widgets       core plus Qt Gui and Widgets: the desktop facilities, the UI kit, every screens library, the app
-#   test          core plus QtTest (with Qt Network): the GUI-less test support and rules tests
-#   test_widgets  widgets plus QtTest (with Qt Network): the screen and app tests
+#   test          core plus QtTest (with Qt Network) and cpp-httplib: the GUI-less test support and rules tests
+#   test_widgets  widgets plus QtTest (with Qt Network) and cpp-httplib: the screen and app tests
 # A rules library never gets the widgets kind: it does not link Widgets, so its files cannot see a widget header.
 #
 # A precompiled header is only valid with the macros it was made with. The Qt headers themselves test none of
