@@ -19,6 +19,7 @@
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
+#include "support/FirebaseTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -182,9 +183,9 @@ void benchmarkTyping(QApplication& app) {
     gemini.answerJson = QByteArray::fromStdString(
         OrderedJson{{"candidates", {{{"content", {{"parts", {{{"text", toStdString(answer)}}}}}}}}}}.dump());
     gemini.listen(QHostAddress::LocalHost);
-    Settings::setForTesting(QStringLiteral("services.gemini_api"),
+    Settings::setForTesting(QStringLiteral("services.gemini_relay"),
                             QStringLiteral("http://127.0.0.1:%1").arg(gemini.serverPort()));
-    EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("bench-key"));
+    FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("bench"), QStringLiteral("bench-token"), 3600);
     EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
 
     QTemporaryDir dir;

@@ -14,7 +14,7 @@
 #include "documents/DocumentIndex.h"
 #include "documents/DocumentSearch.h"
 #include "documents/DocumentSearchScreen.h"
-#include "documents/PdfText.h"
+#include "documents/PdfTextReader.h"
 #include "documents/SearchQuery.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
@@ -52,6 +52,20 @@ QString documentName(int document) {
 
 int plantedPage(int document) {
     return (document * 7) % kPages; // 0-based
+}
+
+// A document's page texts as the index takes them, from the helper process.
+std::optional<QStringList> readPages(const QString& path) {
+    PdfTextReader reader(PdfTextReader::Keep::Texts);
+    std::optional<QStringList> pages;
+    QEventLoop loop;
+    QObject::connect(&reader, &PdfTextReader::finished, &loop, [&](const std::optional<QStringList>& read) {
+        pages = read;
+        loop.quit();
+    });
+    reader.readFile(path);
+    loop.exec();
+    return pages;
 }
 
 void writeFixture(const QString& folder) {
@@ -271,6 +285,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     TimedApplication app(argc, argv);
     Theme::apply(app);
+    PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
 
     QTemporaryDir folder;
     QTemporaryDir data;
@@ -304,7 +319,7 @@ int main(int argc, char** argv) {
         for (int document = 0; document < kDocuments && pdftotextMs >= 0; ++document) {
             const QString path = folder.path() + QLatin1Char('/') + documentName(document);
             clock.restart();
-            const auto pages = readPdfPageTexts(path);
+            const auto pages = readPages(path);
             if (!pages || !fresh->putDocument({documentName(document), 1, 1}, *pages))
                 qFatal("cannot index the fixture");
             extractMs += msSince(clock);

@@ -20,6 +20,8 @@ endforeach()
 add_custom_target(tavrin_docs ALL DEPENDS ${tavrin_compressed_docs})
 
 install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Found by the program as ../libexec/tavrin/ from its own folder.
+install(TARGETS tavrin-pdftext RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tavrin)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/tavrin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TAVRIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -48,7 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tavrin.example)
 # The libraries come from dpkg-shlibdeps; the fonts the UI draws with are loaded by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-roboto, fonts-material-design-icons-iconfont, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-roboto, fonts-material-design-icons-iconfont, fonts-noto-color-emoji, fonts-noto-core")
 # Opening addresses goes through xdg-open; Wayland sessions otherwise run the program through XWayland;
 # QtKeychain loads libsecret to keep the chat key in the Secret Service keyring.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, libsecret-1-0")

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        GeminiClient::answerText(parseBoundedJson(std::string_view(reinterpret_cast<const char*>(data), size)));
+        GeminiClient::readAnswer(parseBoundedJson(std::string_view(reinterpret_cast<const char*>(data), size)));
     } catch (const nlohmann::ordered_json::exception&) {
         // Not JSON, or nested too deep: the reply is refused as unreadable.
     } catch (const std::runtime_error&) {

@@ -30,6 +30,10 @@ void scrapeRepository(const HtmlDocument& document) {
     for (const LinkEntry& entry : parseHeadingEntries(document, base) + parseTopicEntries(document, base))
         FUZZ_CHECK(entry.url.startsWith(base));
     parseFileData(document);
+    // A next-page link is followed only on the repository.
+    const QString next = nextPageAddress(document, base + QStringLiteral("/handle/1/2?offset=20"), base);
+    FUZZ_CHECK(next.isEmpty() || next.startsWith(base + QLatin1Char('/')) || next.startsWith(base + QLatin1Char('?')) ||
+               next == base);
 }
 
 void scrapeAssignments(const HtmlDocument& document) {

@@ -222,6 +222,7 @@ void ProfileScreen::redraw() {
     whoRow->addWidget(avatar);
     auto* name = new Label(m_signedIn ? m_userName : QStringLiteral("Not logged in"), Label::Role::Title, who);
     name->setObjectName(QStringLiteral("profileName"));
+    name->setWordWrap(true);
     whoRow->addWidget(name, 1);
     m_column->addWidget(who);
 
@@ -260,9 +261,12 @@ QWidget* ProfileScreen::buildIdCard() {
         row->setSpacing(0);
         auto* label =
             new Label(QString::fromUtf8(idFields[i].cardLabel) + QLatin1Char(' '), Label::Role::BodyStrong, card);
-        row->addWidget(label);
+        row->addWidget(label, 0, Qt::AlignTop);
         auto* value = new Label(m_idTexts[i], Label::Role::Body, card);
         value->setObjectName(QString::fromLatin1(idFields[i].key) + QStringLiteral("Value"));
+        // A long name wraps; unwrapped it set the card's width and pushed it, and the rows under it, off a
+        // narrow window.
+        value->setWordWrap(true);
         // Selectable for copying; an empty value takes no focus, where a reader would find nothing to say.
         if (!m_idTexts[i].isEmpty())
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);

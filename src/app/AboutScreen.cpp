@@ -1,12 +1,12 @@
 #include "app/AboutScreen.h"
 
 #include "app/PackageInfo.h"
-#include "app/ReadableWidth.h"
 #include "app/WebLinks.h"
 #include "platform/Settings.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Theme.h"

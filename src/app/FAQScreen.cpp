@@ -1,10 +1,10 @@
 #include "app/FAQScreen.h"
 
 #include "app/FAQ.h"
-#include "app/ReadableWidth.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/IconLabel.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Theme.h"

@@ -2,6 +2,8 @@
 
 #include "app/HomePage.h"
 #include "app/IntroductionScreenWrapper.h"
+#include "cloud/FirebaseAuth.h"
+#include "cloud/FirebaseProject.h"
 #include "cloud/KeyFile.h"
 #include "platform/Preferences.h"
 #include "platform/ui/Navigator.h"
@@ -79,6 +81,10 @@ void SplashScreen::showEvent(QShowEvent* event) {
 }
 
 void SplashScreen::navigateToNextScreen() {
+    // Every student gets an anonymous session without noticing: the relay of model requests and Telegram sends
+    // takes its ID token. Nothing waits for it, and a relay request tries again when it failed (it is logged).
+    if (FirebaseProject::isConfigured())
+        FirebaseAuth::instance().signInAnonymously(this, [](const std::optional<CloudError>&) {});
     downloadAndLoadEnvFile(this, [this] {
         setStatusText(QStringLiteral("Connecting..."));
         QTimer::singleShot(timing().stepMs, this, [this] {

@@ -11,8 +11,22 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// About 1100 x 760 where the screen has room; down to the narrow layout's 360 x 560.
+constexpr QSize comfortableSize(1100, 760);
+constexpr QSize narrowMinimum(360, 560);
+
+// What a screen with that much room leaves for the window: a tenth goes to its frame and a little
+// desktop around it.
+QSize fitted(QSize wanted, QSize available) {
+    return wanted.boundedTo(available * 0.9);
+}
+} // namespace
 
 void TavrinApp::configure(QApplication& app) {
     PackageInfo::nameTheApplication();
@@ -30,11 +44,25 @@ TavrinApp::TavrinApp(ScreenFactory firstScreen, QWidget* parent)
     setWindowTitle(QStringLiteral("Tavrin"));
     setObjectName(QStringLiteral("tavrinWindow"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    resize(1100, 760);
-    setMinimumSize(360, 560);
+    resize(comfortableSize);
+    setMinimumSize(narrowMinimum);
 
     connect(&AppRestarter::instance(), &AppRestarter::generationRequested, this, &TavrinApp::startGeneration);
     startGeneration(AppRestarter::instance().generation());
+}
+
+void TavrinApp::showEvent(QShowEvent* event) {
+    if (!m_fitted && !isMaximized() && !isFullScreen()) {
+        m_fitted = true;
+        if (const QScreen* on = screen()) {
+            const QSize available = on->availableGeometry().size();
+            setMinimumSize(fitted(narrowMinimum, available));
+            // A size chosen before the window was shown (a test, a tour) stays.
+            if (size() == comfortableSize)
+                resize(fitted(comfortableSize, available));
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void TavrinApp::startGeneration(int generation) {

@@ -35,6 +35,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Fits the window to the screen it opens on (at 2x a 1080-line screen has 540 lines).
+    void showEvent(QShowEvent* event) override;
 
 private:
     void startGeneration(int generation);
@@ -45,4 +47,5 @@ private:
     QVBoxLayout* m_layout;
     QPointer<Navigator> m_navigator;
     bool m_painted = false;
+    bool m_fitted = false;
 };

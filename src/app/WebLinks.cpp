@@ -13,8 +13,7 @@
 #include <QUrl>
 
 void launchUrl(const QString& address) {
-    QString error;
-    if (!Platform::launcher().launchExternal(QUrl(address), &error))
+    if (!launchWebAddress(QUrl(address)))
         reportUncaught(QStringLiteral("launchUrl"), QStringLiteral("Could not launch ") + address);
 }
 

@@ -1,7 +1,6 @@
 #include "AddAssignmentForm.h"
 
 #include "assignments/AssignmentsLog.h"
-#include "cloud/EnvVariables.h"
 #include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
@@ -212,18 +211,9 @@ void AddAssignmentForm::uploadFiles() {
 }
 
 void AddAssignmentForm::uploadToTelegram(const QString& archivePath, std::function<void(bool)> accepted) {
-    const QString token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY")).value_or(QString());
-    const QString chatId = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID")).value_or(QString());
-    if (token.isEmpty() || chatId.isEmpty()) {
-        reportUncaught(
-            kWhere, QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables."));
-        accepted(false);
-        return;
-    }
-    const TelegramClient telegram(token, chatId);
-    telegram.sendDocument(archivePath, this, [telegram, accepted = std::move(accepted)](const HttpResponse& response) {
+    TelegramClient::sendDocument(archivePath, this, [accepted = std::move(accepted)](const HttpResponse& response) {
         if (!response.hasAnswer()) {
-            reportUncaught(kWhere, telegram.maskToken(response.errorText));
+            reportUncaught(kWhere, response.errorText);
             accepted(false);
             return;
         }

@@ -1,14 +1,15 @@
 #include "AssignmentsScreen.h"
 
 #include "AssignmentList.h"
+#include "assignments/AssignmentsLog.h"
 #include "platform/HttpClient.h"
-#include "platform/Log.h"
 #include "platform/OffThread.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Scaffold.h"
@@ -61,7 +62,8 @@ AssignmentsScreen::AssignmentsScreen(QWidget* parent)
     , m_pageAddress(assignmentsPageAddress())
     , m_stack(new QStackedWidget)
     , m_page(new ScrollPage)
-    , m_grid(new ResponsiveGrid) {
+    , m_grid(new ResponsiveGrid)
+    , m_errorView(new NetworkErrorView) {
     setObjectName(QStringLiteral("assignmentsScreen"));
     auto* scaffold = new Scaffold(this, QStringLiteral("Assignments Questions"));
     scaffold->setBody(m_stack);
@@ -81,6 +83,8 @@ AssignmentsScreen::AssignmentsScreen(QWidget* parent)
     m_page->contentLayout()->addWidget(m_grid);
     m_page->contentLayout()->addStretch();
     m_stack->addWidget(m_page);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &AssignmentsScreen::fetchAssignments);
 
     redraw();
     fetchAssignments();
@@ -121,6 +125,9 @@ AssignmentsPage readAssignmentsPage(const HttpResponse& response) {
 } // namespace
 
 void AssignmentsScreen::fetchAssignments() {
+    m_loading = true;
+    m_failed = false;
+    redraw();
     HttpClient::shared().get(m_pageAddress, this, [this](const HttpResponse& response) {
         AssignmentsPage givenUp;
         givenUp.error = pageTooSlowError();
@@ -128,8 +135,11 @@ void AssignmentsScreen::fetchAssignments() {
             this, [response] { return readAssignmentsPage(response); }, parseAssignmentList,
             [this](const AssignmentsPage& page, const QList<LinkEntry>& entries) {
                 if (page.outcome == AssignmentsPage::Outcome::Failed) {
-                    // Nothing catches a failed request: the spinner stays until the student leaves.
-                    reportUncaught(QStringLiteral("AssignmentsScreen.fetchAssignments"), page.error);
+                    // No page at all: a spinner for ever would pass it off as work in progress.
+                    qCWarning(lcAssignments).noquote() << QStringLiteral("Error fetching assignments: ") + page.error;
+                    m_loading = false;
+                    m_failed = true;
+                    redraw();
                     return;
                 }
                 if (page.outcome == AssignmentsPage::Outcome::BadStatus) {
@@ -150,6 +160,10 @@ void AssignmentsScreen::fetchAssignments() {
 void AssignmentsScreen::redraw() {
     if (m_loading) {
         m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (m_failed) {
+        m_stack->setCurrentWidget(m_errorView);
         return;
     }
     m_grid->clear();

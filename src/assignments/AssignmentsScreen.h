@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUrl>
 
+class NetworkErrorView;
 class QStackedWidget;
 class ResponsiveGrid;
 class ScrollPage;
@@ -34,4 +35,6 @@ private:
     QStackedWidget* m_stack;
     ScrollPage* m_page;
     ResponsiveGrid* m_grid;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false; // no page came: the network-error view with Retry
 };

@@ -148,6 +148,13 @@ void ChatInputBar::clear() {
     m_input->clear();
 }
 
+void ChatInputBar::restoreText(const QString& text) {
+    if (!m_input->toPlainText().isEmpty())
+        return;
+    m_input->setPlainText(text);
+    m_input->moveCursor(QTextCursor::End);
+}
+
 void ChatInputBar::redrawSendButton() {
     m_sendButton->setEnabled(!m_isInputEmpty || m_hasPicture);
     m_sendButton->setColor(m_isInputEmpty ? Tokens::textSecondary : Tokens::textOnPrimary);

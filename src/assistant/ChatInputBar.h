@@ -20,6 +20,8 @@ public:
     // The picture waiting to go with the next message, or none.
     void setPicture(const std::optional<QString>& path);
     void clear();
+    // Gives a question back to the field (its send failed), unless something new was typed meanwhile.
+    void restoreText(const QString& text);
 
 Q_SIGNALS:
     void attachRequested();

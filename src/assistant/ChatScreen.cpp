@@ -16,6 +16,8 @@
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/Tokens.h"
 
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +32,26 @@ QWidget* waitingLayer(QWidget* layer) {
     column->addWidget(new DotsAnimation(DotsAnimation::Kind::Triangle, Tokens::textOnPrimary, layer), 0,
                       Qt::AlignCenter);
     return layer;
+}
+
+// The waiting dots over the input bar, in the messages' readable column on a wide window.
+QLayout* readableFoot(QWidget* conversation, QWidget* dots, QWidget* inputBar) {
+    auto* foot = new QWidget(conversation);
+    foot->setObjectName(QStringLiteral("chatFoot"));
+    foot->setMaximumWidth(Tokens::readableWidth);
+    auto* footColumn = new QVBoxLayout(foot);
+    footColumn->setContentsMargins(0, 0, 0, 0);
+    footColumn->setSpacing(0);
+    dots->setParent(foot);
+    inputBar->setParent(foot);
+    footColumn->addWidget(dots, 0, Qt::AlignLeft);
+    footColumn->addWidget(inputBar);
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(1);
+    centred->addWidget(foot, 100);
+    centred->addStretch(1);
+    return centred;
 }
 
 } // namespace
@@ -53,9 +75,9 @@ ChatScreen::ChatScreen(QWidget* parent, const ChatTimings& timings, const QStrin
 }
 
 ChatScreen::~ChatScreen() {
-    for (Overlay* overlay :
-         {static_cast<Overlay*>(m_drawer.data()), static_cast<Overlay*>(m_optionsDialog.data()),
-          static_cast<Overlay*>(m_clearDialog.data()), static_cast<Overlay*>(m_errorDialog.data())}) {
+    for (Overlay* overlay : {static_cast<Overlay*>(m_drawer.data()), static_cast<Overlay*>(m_optionsDialog.data()),
+                             static_cast<Overlay*>(m_clearDialog.data()), static_cast<Overlay*>(m_errorDialog.data()),
+                             static_cast<Overlay*>(m_keptAsideDialog.data())}) {
         if (overlay)
             overlay->deleteLater();
     }
@@ -98,14 +120,14 @@ QWidget* ChatScreen::buildConversation(QWidget* body) {
     connect(m_inputBar, &ChatInputBar::attachRequested, this, &ChatScreen::showImageSourceOptions);
     connect(m_inputBar, &ChatInputBar::pictureRemoved, this, [this] { m_state->setPickedImage(std::nullopt); });
     connect(m_inputBar, &ChatInputBar::sendRequested, this, &ChatScreen::send);
-    m_messages->addJumpButtons();
 
     auto* column = new QVBoxLayout(m_conversation);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_messages, 1);
-    column->addWidget(m_waitingDots, 0, Qt::AlignLeft);
-    column->addWidget(m_inputBar);
+    column->addLayout(readableFoot(m_conversation, m_waitingDots, m_inputBar));
+    // After the input bar is in its place, so Tab reaches the jump buttons after it.
+    m_messages->addJumpButtons();
     return m_conversation;
 }
 
@@ -122,6 +144,8 @@ void ChatScreen::followState() {
             m_frameTimer->start();
     });
     connect(m_state, &ChatState::sendFailed, this, &ChatScreen::showError);
+    connect(m_state, &ChatState::serviceUnreachable, this, &ChatScreen::showUnreachable);
+    connect(m_state, &ChatState::earlierChatsKeptAside, this, &ChatScreen::showKeptAside);
     connect(m_state, &ChatState::inputClearRequested, m_inputBar, &ChatInputBar::clear);
     connect(m_state, &ChatState::loadFinished, this, [this] {
         if (m_state->chats().isEmpty())
@@ -232,4 +256,17 @@ void ChatScreen::showError() {
         Dialog::information(this, QStringLiteral("Aailaa \U0001FAE3"),
                             QStringLiteral("Sorry, i can't process this request try other keywords \U0001F910"));
     m_errorDialog->setObjectName(QStringLiteral("errorDialog"));
+}
+
+void ChatScreen::showUnreachable(const QString& question) {
+    m_inputBar->restoreText(question);
+    m_errorDialog = Dialog::information(this, QStringLiteral("No connection"), unreachableMessage());
+    m_errorDialog->setObjectName(QStringLiteral("unreachableDialog"));
+}
+
+void ChatScreen::showKeptAside(const QString& asidePath) {
+    // Said once: the file is moved aside once, and the store that replaces it can be read.
+    m_keptAsideDialog = Dialog::information(this, QStringLiteral("Earlier chats could not be opened"),
+                                            keptAsideMessage(QFileInfo(asidePath).fileName()));
+    m_keptAsideDialog->setObjectName(QStringLiteral("chatsKeptAsideDialog"));
 }

@@ -25,6 +25,18 @@ public:
     ChatState& state() { return *m_state; }
     bool isInitialLoading() const { return m_isInitialLoading; }
 
+    // What the chat says when the chat store could not be read and was kept under `fileName`.
+    static QString keptAsideMessage(const QString& fileName) {
+        return QStringLiteral("They were kept, unchanged, as \"%1\" in your documents folder. New chats are saved "
+                              "as usual.")
+            .arg(fileName);
+    }
+    // What the chat says when a question did not reach the model service.
+    static QString unreachableMessage() {
+        return QStringLiteral("The study assistant could not be reached. Check your connection; your question is "
+                              "still in the box, ready to send again.");
+    }
+
 private:
     void buildTitleBar(TitleBar* bar);
     QWidget* buildBody();
@@ -38,6 +50,8 @@ private:
     void showChatOptionsDialog();
     void showClearAllConfirmationDialog();
     void showError();
+    void showUnreachable(const QString& question);
+    void showKeptAside(const QString& asidePath);
     void copyText(const QString& text);
 
     ChatState* m_state;
@@ -55,4 +69,5 @@ private:
     QPointer<Dialog> m_optionsDialog;
     QPointer<Dialog> m_clearDialog;
     QPointer<Dialog> m_errorDialog;
+    QPointer<Dialog> m_keptAsideDialog;
 };

@@ -16,12 +16,14 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
 namespace {
 
 const QString NewChatTitle = QStringLiteral("New Chat");
+const QString WithheldNotice = QStringLiteral("The answer was withheld by the model's safety filter.");
 
 std::optional<QString> defaultUserName() {
     return Preferences::getString(QStringLiteral("userName"));
@@ -61,7 +63,9 @@ ChatState::ChatState(const ChatTimings& timings, const QString& storePath, QObje
     , m_timings(timings)
     , m_store(new ChatStore(storePath.isEmpty() ? ChatStore::defaultPath() : storePath, this))
     , m_readUserName(&defaultUserName)
-    , m_fetchTraining(&defaultTrainingFetch) {}
+    , m_fetchTraining(&defaultTrainingFetch) {
+    connect(m_store, &ChatStore::unreadableKeptAside, this, &ChatState::earlierChatsKeptAside);
+}
 
 ChatState::~ChatState() = default;
 
@@ -75,13 +79,6 @@ void ChatState::withStoreKey(std::function<void(const std::optional<QString>& ke
         this, [done = std::move(done)](const std::optional<QString>& key, const QString& error) {
             done(key, key ? QString() : QStringLiteral("The chat key is not available: ") + error);
         });
-}
-
-std::optional<QString> ChatState::apiKey(QString* error) const {
-    auto key = EnvVariables::value(QStringLiteral("GEMINI_API_KEY"));
-    if (!key && error)
-        *error = QStringLiteral("Gemini API key not found in .env file");
-    return key;
 }
 
 // ---- Store operations -------------------------------------------------------------------------
@@ -227,14 +224,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending initial message: ") + error;
         done(QStringLiteral("I apologize, but I encountered an error. How may I help you today?"));
     };
-    QString error;
-    const auto key = apiKey(&error);
-    if (!key) {
-        failed(error);
-        return;
-    }
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
-    GeminiClient(*key).generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
+    GeminiClient::generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             failed(response.errorText);
             return;
@@ -247,24 +238,26 @@ void ChatState::sendInitialMessage(const QString& primingText,
             return;
         }
         OrderedJson reply;
-        std::optional<QString> greeting;
+        GeminiClient::Answer greeting;
         try {
             reply = parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size())));
-            greeting = GeminiClient::answerText(reply);
+            greeting = GeminiClient::readAnswer(reply);
         } catch (const std::exception& readError) {
             failed(QString::fromUtf8(readError.what()));
             return;
         }
-        if (!greeting) {
+        if (greeting.kind != GeminiClient::Answer::Kind::Text) {
             qCWarning(lcAssistant).noquote()
                 << QStringLiteral("Unexpected response structure: ") +
                        fromStdString(reply.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-            done(QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
+            done(greeting.kind == GeminiClient::Answer::Kind::Withheld
+                     ? WithheldNotice
+                     : QStringLiteral("I'm sorry, I received an unexpected response. How can I assist you?"));
             return;
         }
         m_conversationHistory.append(priming);
-        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *greeting));
-        done(*greeting);
+        m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), greeting.text));
+        done(shownAnswer(greeting));
     });
 }
 
@@ -342,16 +335,10 @@ void ChatState::postMessage(const QString& text, const QByteArray& jpeg) {
     if (!jpeg.isEmpty())
         turn.parts.push_back(
             OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
-    QString keyError;
-    const auto key = apiKey(&keyError);
-    if (!key) {
-        failSend(QStringLiteral("Error sending message: ") + keyError);
-        return;
-    }
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    GeminiClient(*key).generateContent(contents, this,
-                                       [this, text](const HttpResponse& response) { handleReply(text, response); });
+    GeminiClient::generateContent(contents, this,
+                                  [this, text](const HttpResponse& response) { handleReply(text, response); });
 }
 
 void ChatState::failSend(const QString& why) {
@@ -371,32 +358,40 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
         finishSend();
     };
     if (!response.hasAnswer()) {
-        failed(QStringLiteral("Error sending message: ") + response.errorText);
+        // Not the question's fault: "try other keywords" would send the student the wrong way.
+        qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending message: ") + response.errorText;
+        m_sendCount = std::max(0, m_sendCount - 1);
+        Q_EMIT serviceUnreachable(text);
+        finishSend(true);
         return;
     }
     if (response.status != 200) {
         failed(QStringLiteral("Failed to send message: %1 %2").arg(response.status).arg(modelErrorText(response.body)));
         return;
     }
-    std::optional<QString> answer;
+    GeminiClient::Answer answer;
     try {
-        answer = GeminiClient::answerText(
+        answer = GeminiClient::readAnswer(
             parseBoundedJson(std::string_view(response.body.constData(), size_t(response.body.size()))));
     } catch (const std::exception& readError) {
         failed(QStringLiteral("Error sending message: ") + QString::fromUtf8(readError.what()));
         return;
     }
-    if (!answer) {
+    if (answer.kind == GeminiClient::Answer::Kind::Withheld) {
+        showWithheldAnswer(text);
+        return;
+    }
+    if (answer.kind == GeminiClient::Answer::Kind::None) {
         failed(QStringLiteral("Error sending message: the reply holds no answer text"));
         return;
     }
     // The lists are the ones on screen now: a reply that outlived "New Chat" lands in the new chat.
     m_conversationHistory.append(ConversationTurn::text(QStringLiteral("user"), text));
-    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), *answer));
+    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), answer.text));
     m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
     Q_EMIT changed();
 
-    simulateTypingResponse(*answer, [this, text] {
+    simulateTypingResponse(shownAnswer(answer), [this, text] {
         const auto save = [this] {
             saveChatHistory([this](const QString& error) {
                 if (!error.isEmpty())
@@ -421,9 +416,24 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
     });
 }
 
-void ChatState::finishSend() {
+void ChatState::showWithheldAnswer(const QString& text) {
+    // The model gave no answer, so the conversation it is sent next time stays as it was; the student sees
+    // the question and why nothing came back.
+    m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
+    m_chatHistory.prepend(ChatMessage::system(WithheldNotice, chatTimestampNow()));
+    finishSend();
+}
+
+QString ChatState::shownAnswer(const GeminiClient::Answer& answer) {
+    if (!answer.cut)
+        return answer.text;
+    return answer.text + QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
+}
+
+void ChatState::finishSend(bool keepPicture) {
     m_isLoading = false;
-    m_pickedImage.reset();
+    if (!keepPicture)
+        m_pickedImage.reset();
     Q_EMIT changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/ChatRecord.h"
+#include "assistant/GeminiClient.h"
 
 #include <QObject>
 #include <QString>
@@ -76,13 +77,17 @@ Q_SIGNALS:
     void loadFinished();
     // A student message got no answer (the error dialog).
     void sendFailed();
+    // A student message did not reach the model service at all (no connection, a time-out): the
+    // question is given back, and the send does not count towards the limit.
+    void serviceUnreachable(const QString& question);
+    // The store could not be read and was moved aside to `asidePath` (nothing lost), before the first write.
+    void earlierChatsKeptAside(const QString& asidePath);
     // The message input must be emptied (a chat from the history was opened).
     void inputClearRequested();
 
 private:
     // The chat store's key (DeviceKey); `error` says why there is none.
     void withStoreKey(std::function<void(const std::optional<QString>& key, const QString& error)> done);
-    std::optional<QString> apiKey(QString* error) const;
 
     void fetchTrainingDataFromFirebase(std::function<void(const QString& text)> done);
     void prepareInitialMessage(std::function<void(const QString& text)> done);
@@ -92,7 +97,11 @@ private:
     void postMessage(const QString& text, const QByteArray& jpeg);
     void failSend(const QString& why);
     void handleReply(const QString& text, const HttpResponse& response);
-    void finishSend();
+    void showWithheldAnswer(const QString& text);
+    // The answer as the chat shows it: with a note when the model cut it off.
+    static QString shownAnswer(const GeminiClient::Answer& answer);
+    // `keepPicture`: the picked picture stays for the next send (this one never left).
+    void finishSend(bool keepPicture = false);
     void simulateTypingResponse(const QString& answer, const std::function<void()>& done);
     void updateChatTitle(const QString& text, std::function<void(const QString& error)> done);
     void showChatLimitReachedMessage();

@@ -130,6 +130,7 @@ QString ChatStore::keepUnreadableAside() {
             return QStringLiteral("Cannot keep the unreadable chat store: %1")
                 .arg(QString::fromLocal8Bit(strerror(errno)));
         qCWarning(lcAssistant).noquote() << QStringLiteral("Unreadable chat store kept as ") + aside;
+        Q_EMIT unreadableKeptAside(aside);
     }
     m_unreadable = false;
     return {};

@@ -51,6 +51,10 @@ public:
     // The name an unreadable store is kept under: "<store>.unreadable-<timestamp>".
     static QString unreadableName(const QString& filePath, const QString& timestamp);
 
+Q_SIGNALS:
+    // An unreadable store was moved aside to `asidePath` (emitted from the worker; queued to receivers).
+    void unreadableKeptAside(const QString& asidePath);
+
 private:
     void enqueue(std::function<QString()> job, QObject* context, WriteDone done);
     QString writeStore(const QList<ChatRecord>& chats, const QString& password, bool onlyIfExists);

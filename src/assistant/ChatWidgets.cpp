@@ -73,6 +73,22 @@ void DotsAnimation::paintEvent(QPaintEvent*) {
 
 // ---- MarkdownView -----------------------------------------------------------------------------
 
+namespace {
+
+// A document that loads nothing it names: QTextDocument by itself reads local files and data
+// addresses for pictures (a picture of file:///dev/zero never finishes).
+class ResourceFreeDocument final : public QTextDocument {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourceFreeDocument)
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+} // namespace
+
 MarkdownView::MarkdownView(QWidget* parent)
     : QTextBrowser(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -94,11 +110,12 @@ void MarkdownView::setMarkdownText(const QString& markdown) {
     // Parse into a fresh document that no layout watches yet, then swap it in:
     // importing into the shown document relays it out after every inserted block,
     // which is ten times slower and too slow for a frame while an answer is typed.
-    auto* fresh = new QTextDocument(this);
+    auto* fresh = new ResourceFreeDocument(this);
     fresh->setUndoRedoEnabled(false);
     fresh->setDocumentMargin(0);
     fresh->setDefaultFont(font());
-    fresh->setMarkdown(markdown);
+    fresh->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                 QTextDocument::MarkdownNoHTML));
     // Code blocks in a monospace box.
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (QTextBlock block = fresh->begin(); block.isValid(); block = block.next()) {
@@ -143,6 +160,10 @@ QSize MarkdownView::sizeHint() const {
 
 QSize MarkdownView::minimumSizeHint() const {
     return {60, qCeil(document()->size().height())};
+}
+
+QVariant MarkdownView::loadResource(int, const QUrl&) {
+    return {};
 }
 
 void MarkdownView::resizeEvent(QResizeEvent* event) {

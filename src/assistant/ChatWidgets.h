@@ -32,7 +32,8 @@ private:
     qreal m_phase = 0;
 };
 
-// Read-only, selectable Markdown text that is exactly as tall as its content.
+// Read-only, selectable Markdown text that is exactly as tall as its content. The text comes from
+// the model: raw HTML in it stays text, and no resource it names (a picture, a local file) is loaded.
 class MarkdownView final : public QTextBrowser {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MarkdownView)
@@ -45,6 +46,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     void fitHeight();

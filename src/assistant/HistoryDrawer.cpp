@@ -112,12 +112,20 @@ HistoryDrawer::HistoryDrawer(QWidget* anyWidgetInWindow)
 
     auto* clearAll =
         new Button(QStringLiteral("Clear All"), Button::Kind::Danger, QStringLiteral("clearAllButton"), panel());
+    m_clearAll = clearAll;
     clearAll->setIconName(QStringLiteral("clear_all"));
     connect(clearAll, &QAbstractButton::clicked, this, &HistoryDrawer::clearAllRequested);
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, Tokens::spacing);
     footer->addWidget(clearAll);
     m_column->addLayout(footer);
+}
+
+QWidget* HistoryDrawer::firstFocus(const QList<QWidget*>& stops) const {
+    for (QWidget* stop : stops)
+        if (stop != m_clearAll)
+            return stop;
+    return SideDrawer::firstFocus(stops);
 }
 
 void HistoryDrawer::setChats(const QList<ChatRecord>& chats) {

@@ -4,6 +4,7 @@
 #include "platform/ui/SideDrawer.h"
 
 class QVBoxLayout;
+class QWidget;
 
 // The chat history: slides in from the trailing edge over a scrim. Under the brand header
 // the saved chats by date, each row opening its chat or deleting it, or "No history";
@@ -22,6 +23,10 @@ Q_SIGNALS:
     void deleteRequested(const QString& id);
     void clearAllRequested();
 
+protected:
+    // The keyboard starts on the list, not on the destructive "Clear All" at its foot.
+    QWidget* firstFocus(const QList<QWidget*>& stops) const override;
+
 private:
     QWidget* buildHeader();
     QWidget* buildList(const QList<ChatRecord>& chats);
@@ -30,4 +35,5 @@ private:
 
     QVBoxLayout* m_column;
     QWidget* m_body = nullptr;
+    QWidget* m_clearAll;
 };

@@ -2,6 +2,7 @@
 
 #include "assistant/ChatWidgets.h"
 #include "platform/ui/IconButton.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/Tokens.h"
 
@@ -46,6 +47,7 @@ MessageList::MessageList(int scrollIdleMs, QWidget* parent)
     m_rows->setSpacing(4);
     m_rows->addStretch(1); // messages sit at the bottom, newest last
     setWidget(content);
+    keepReadableWidth(this, m_rows, Tokens::readableWidth, 8);
 
     m_scrollAnimation->setDuration(500);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace {
 
 // The ID token is renewed this long before it runs out, so a request never leaves with a stale one.
@@ -120,13 +122,73 @@ void FirebaseAuth::signIn(const QString& email, const QString& password, QObject
 void FirebaseAuth::adopt(const CloudUser& user, const QString& idToken, const QString& refreshToken,
                          qint64 lifetimeSecs) {
     m_user = user;
+    m_anonymous = false;
     m_idToken = idToken;
     m_refreshToken = refreshToken;
     m_tokenExpiry = QDateTime::currentDateTimeUtc().addSecs(lifetimeSecs > 0 ? lifetimeSecs : 3600);
 }
 
 std::optional<CloudUser> FirebaseAuth::currentUser() const {
-    return m_user;
+    return m_anonymous ? std::nullopt : m_user;
+}
+
+void FirebaseAuth::signInAnonymously(QObject* context, const Done& done) {
+    if (!FirebaseProject::isConfigured())
+        return FirebaseProject::answerSoon(context, [done] { done(CloudError::notConfigured()); });
+    if (m_user)
+        return FirebaseProject::answerSoon(context, [done] { done(std::nullopt); });
+    m_signUpWaiters.append({QPointer<QObject>(context), done});
+    if (m_signUpWaiters.size() > 1)
+        return;
+
+    HttpOptions options;
+    options.headers = FirebaseProject::apiKeyHeader();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("returnSecureToken"), true}}).toJson(QJsonDocument::Compact);
+    // The sign-up belongs to the session, not to the screen that asked first: it goes on when that screen closes.
+    HttpClient::shared().postJson(
+        authUrl("signUp"), body, this,
+        [this](const HttpResponse& response) {
+            if (!response.isSuccess())
+                return finishSignUp(authError(response));
+            const QJsonObject answer = parseObject(response.body);
+            const QString uid = answer.value(QStringLiteral("localId")).toString();
+            const QString idToken = answer.value(QStringLiteral("idToken")).toString();
+            if (uid.isEmpty() || idToken.isEmpty())
+                return finishSignUp(
+                    CloudError{QStringLiteral("internal-error"), QStringLiteral("Incomplete sign-up answer")});
+            // An administrator who signed in meanwhile keeps that session.
+            if (!m_user) {
+                adopt(CloudUser{uid, std::nullopt, std::nullopt}, idToken,
+                      answer.value(QStringLiteral("refreshToken")).toString(),
+                      answer.value(QStringLiteral("expiresIn")).toString().toLongLong());
+                m_anonymous = true;
+            }
+            finishSignUp(std::nullopt);
+        },
+        options);
+}
+
+void FirebaseAuth::finishSignUp(const std::optional<CloudError>& error) {
+    if (error)
+        qCWarning(lcCloud).noquote() << QStringLiteral("Anonymous sign-in failed: ") + error->toString();
+    const auto waiters = std::exchange(m_signUpWaiters, {});
+    for (const auto& [context, done] : waiters)
+        if (context)
+            done(error);
+}
+
+void FirebaseAuth::withSession(QObject* context, const Done& ready) {
+    if (m_user)
+        return withFreshToken(context, ready);
+    QPointer<QObject> guard(context);
+    signInAnonymously(context, [this, guard, ready](const std::optional<CloudError>& error) {
+        if (error)
+            return ready(error);
+        if (!guard)
+            return;
+        withFreshToken(guard, ready);
+    });
 }
 
 bool FirebaseAuth::isAdministrator() const {
@@ -143,6 +205,7 @@ void FirebaseAuth::signOut(QObject* context, const Done& done) {
 
 void FirebaseAuth::clearSession() {
     m_user.reset();
+    m_anonymous = false;
     m_idToken.clear();
     m_refreshToken.clear();
     m_tokenExpiry = {};

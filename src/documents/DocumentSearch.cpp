@@ -2,7 +2,7 @@
 
 #include "documents/DocumentsLog.h"
 #include "documents/DownloadService.h"
-#include "documents/PdfText.h"
+#include "documents/PdfTextReader.h"
 #include "documents/SearchQuery.h"
 #include "platform/Paths.h"
 
@@ -10,13 +10,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <memory>
 
 // Lives on the search thread; owns the index connection there. Every step is an event of that
-// thread's loop, so a search posted while indexing runs between two documents.
+// thread's loop and none waits: a document's pages are read by the helper process while the loop
+// goes on, so searches run while a document is read, and stopping never waits for one.
 class DocumentSearchWorker final : public QObject {
+    Q_OBJECT
 public:
     DocumentSearchWorker(DocumentSearch* owner, QString indexPath, QString folder, const std::atomic_int* latest,
                          const std::atomic_bool* stop)
@@ -45,8 +46,9 @@ public:
             if (!present.contains(it.key()))
                 changed = m_index->remove(it.key()) || changed;
         m_queue.clear();
+        const bool reading = m_reader && m_reader->isReading();
         for (const DocumentStamp& stamp : std::as_const(present))
-            if (known.value(stamp.name) != stamp)
+            if (known.value(stamp.name) != stamp && !(reading && stamp.name == m_current.name))
                 m_queue.append(stamp);
         std::sort(m_queue.begin(), m_queue.end(),
                   [](const DocumentStamp& a, const DocumentStamp& b) { return a.name < b.name; });
@@ -87,24 +89,39 @@ private:
 
     void step() {
         m_stepPosted = false;
-        if (m_queue.isEmpty() || m_stop->load())
+        if (m_queue.isEmpty() || m_stop->load() || (m_reader && m_reader->isReading()))
             return;
         const DocumentStamp stamp = m_queue.takeFirst();
         const QString path = m_folder + QLatin1Char('/') + stamp.name;
         // Read again now: the file may have changed or gone since the folder was listed.
         const QFileInfo info(path);
-        if (info.exists()) {
-            const DocumentStamp now{stamp.name, info.size(), info.lastModified().toMSecsSinceEpoch()};
-            const auto pages = readPdfPageTexts(path, m_stop);
-            if (m_stop->load())
-                return;
-            if (pages) {
-                m_index->putDocument(now, *pages);
-            } else {
-                qCWarning(lcDocuments).noquote() << QStringLiteral("Could not be searched: ") + path;
-                m_index->putUnreadable(now);
-            }
+        if (!info.exists()) {
+            advance();
+            return;
         }
+        m_current = {stamp.name, info.size(), info.lastModified().toMSecsSinceEpoch()};
+        if (!m_reader) {
+            m_reader = new PdfTextReader(PdfTextReader::Keep::Texts, this);
+            connect(m_reader, &PdfTextReader::finished, this, &DocumentSearchWorker::documentRead);
+        }
+        m_reader->readFile(path);
+    }
+
+    void documentRead(const std::optional<QStringList>& pages) {
+        if (m_stop->load())
+            return;
+        if (pages) {
+            m_index->putDocument(m_current, *pages);
+        } else {
+            qCWarning(lcDocuments).noquote()
+                << QStringLiteral("Could not be searched: ") + m_folder + QLatin1Char('/') + m_current.name;
+            // Until it changes: the stamp is the one the file had when its reading began.
+            m_index->putUnreadable(m_current);
+        }
+        advance();
+    }
+
+    void advance() {
         ++m_done;
         reportProgress();
         searchAgain();
@@ -145,6 +162,8 @@ private:
     const std::atomic_int* m_latest;
     const std::atomic_bool* m_stop;
     std::unique_ptr<DocumentIndex> m_index;
+    PdfTextReader* m_reader = nullptr;
+    DocumentStamp m_current; // the document being read
     QList<DocumentStamp> m_queue;
     bool m_stepPosted = false;
     int m_done = 0;
@@ -160,15 +179,17 @@ DocumentSearch::DocumentSearch(const QString& indexPath, const QString& folder, 
     , m_worker(new DocumentSearchWorker(this, indexPath, folder, &m_latestSearch, &m_stop)) {
     m_thread->setObjectName(QStringLiteral("documentSearch"));
     m_worker->moveToThread(m_thread);
+    // Deleted on its own thread as that ends, killing a helper still reading.
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start(QThread::LowPriority);
 }
 
 DocumentSearch::~DocumentSearch() {
+    // No step of the worker waits for a document, so its loop ends after the event at hand (an
+    // index transaction at most) and the helper is killed, not waited for.
     m_stop = true;
     m_thread->quit();
     m_thread->wait();
-    // Its thread has ended, so nothing else can touch it now.
-    delete m_worker;
 }
 
 DocumentSearch& DocumentSearch::shared() {
@@ -177,9 +198,10 @@ DocumentSearch& DocumentSearch::shared() {
     if (search && search->folder() != Paths::documentsDir())
         delete search;
     if (!search) {
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        search = new DocumentSearch(data + QStringLiteral("/search-index.sqlite"), Paths::documentsDir(),
-                                    QCoreApplication::instance());
+        // Without a data folder the index is a temporary one (SQLite's, for an empty name).
+        const QString data = Paths::dataDir();
+        search = new DocumentSearch(data.isEmpty() ? QString() : data + QStringLiteral("/search-index.sqlite"),
+                                    Paths::documentsDir(), QCoreApplication::instance());
     }
     return *search;
 }
@@ -194,3 +216,5 @@ void DocumentSearch::search(const QString& text) {
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, serial, text] { worker->search(serial, text); }, Qt::QueuedConnection);
 }
+
+#include "DocumentSearch.moc"

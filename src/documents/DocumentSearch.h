@@ -22,9 +22,10 @@ Q_DECLARE_METATYPE(DocumentSearchResults)
 
 // Search inside the downloaded documents. The index follows the documents folder: refresh()
 // indexes the documents that appeared or changed (by size and modification time) and drops those
-// gone. Indexing and searching run on a worker thread of their own, one after the other, a search
-// waiting at most for the document being indexed; each indexed document is committed on its own, so
-// searches see it at once, and the last search runs again with it.
+// gone. Each document's pages are read by a helper process under limits (PdfTextReader); one
+// beyond them is recorded as unreadable and not read again until it changes. Indexing and
+// searching run on a worker thread of their own; each indexed document is committed on its own,
+// so searches see it at once, and the last search runs again with it.
 class DocumentSearch final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DocumentSearch)
@@ -33,7 +34,7 @@ public:
     static constexpr int kResultLimit = 100;
 
     DocumentSearch(const QString& indexPath, const QString& folder, QObject* parent = nullptr);
-    // Stops indexing between two pages and waits for the worker.
+    // Stops indexing: a document being read is given up and its helper killed.
     ~DocumentSearch() override;
 
     // The program's one search: its index "search-index.sqlite" in the application data folder,

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentSearch.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "documents/SearchQuery.h"
 #include "platform/ui/EmptyState.h"
@@ -64,6 +65,8 @@ DocumentSearchScreen::DocumentSearchScreen(DocumentSearch* search, QWidget* pare
 
     m_search->refresh();
     m_search->search(QString());
+    // A result opens the viewer, which then need not wait for its helper to start.
+    PdfTextReader::prepareSpare();
 }
 
 DocumentSearchScreen::~DocumentSearchScreen() = default;
@@ -114,7 +117,10 @@ void DocumentSearchScreen::showResults(const DocumentSearchResults& results) {
         entries.append({QStringLiteral("Could not be searched"), {}, {}, PassageList::Kind::Heading});
         places.append({QString(), 0});
         for (const QString& name : results.unreadable) {
-            entries.append({name, QStringLiteral("Damaged or protected by a password"), {}, PassageList::Kind::Note});
+            entries.append({name,
+                            QStringLiteral("Damaged, protected by a password, or too slow to read"),
+                            {},
+                            PassageList::Kind::Note});
             places.append({QString(), 0});
         }
     }

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentEvents.h"
 #include "documents/DocumentsLog.h"
+#include "platform/Address.h"
 #include "platform/HttpClient.h"
 #include "platform/Notifier.h"
 #include "platform/Paths.h"
@@ -64,6 +65,10 @@ void DownloadJob::start() {
         fail(m_name.error);
         return;
     }
+    if (!isWebAddress(m_url)) {
+        fail(QStringLiteral("Not a web address"));
+        return;
+    }
     m_savePath = dir + QLatin1Char('/') + m_name.saveName;
     // Two streams into one file would interleave; the first download keeps the path.
     if (activeSavePaths().contains(m_savePath)) {
@@ -113,8 +118,9 @@ void DownloadJob::probeAnswered(QNetworkReply* reply) {
         fail(QStringLiteral("HTTP status %1").arg(status));
         return;
     }
+    // The Location is read against the address asked; download() takes only a web address.
     if (status == 302 && !location.isEmpty())
-        download(QUrl::fromEncoded(location));
+        download(QUrl(m_url).resolved(QUrl::fromEncoded(location)));
     else
         download(QUrl(m_url));
 }
@@ -166,6 +172,7 @@ void DownloadJob::progress(qint64 received, qint64 total) {
     request.title = QStringLiteral("Downloading ") + m_name.displayName;
     request.body = QStringLiteral("Progress: %1%").arg(percent);
     request.urgency = NotificationRequest::Urgency::Low;
+    request.category = QStringLiteral("transfer");
     request.progress = percent;
     request.alertOnce = true;
     notify(request);
@@ -185,7 +192,9 @@ void DownloadJob::complete() {
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Completed");
     request.body = finalPath + QStringLiteral(" has been downloaded");
-    request.urgency = NotificationRequest::Urgency::Critical;
+    // Normal, not critical: a critical notification stays on screen and breaks through Do Not Disturb.
+    request.urgency = NotificationRequest::Urgency::Normal;
+    request.category = QStringLiteral("transfer.complete");
     notify(request);
     end(true, finalPath);
 }
@@ -204,7 +213,8 @@ void DownloadJob::fail(const QString& error) {
     NotificationRequest request = baseRequest();
     request.title = QStringLiteral("Download Failed");
     request.body = QStringLiteral("Failed to download ") + m_name.displayName;
-    request.urgency = NotificationRequest::Urgency::Critical;
+    request.urgency = NotificationRequest::Urgency::Normal;
+    request.category = QStringLiteral("transfer.error");
     notify(request);
     end(false, {});
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TitleBar.h"
@@ -84,8 +85,9 @@ void DownloadsPage::buildTitleBar(TitleBar* bar) {
     ui.searchDocuments = bar->addAction(QStringLiteral("find_in_page"), QStringLiteral("Search in documents"),
                                         QStringLiteral("searchDocumentsButton"));
     connect(ui.searchDocuments, &QAbstractButton::clicked, this, [this] {
-        if (navigator())
-            navigator()->pushNew<DocumentSearchScreen>();
+        // The page is a destination inside the home screen, not a screen of the stack itself.
+        if (Navigator* stack = Navigator::of(this))
+            stack->pushNew<DocumentSearchScreen>();
     });
 
     ui.selectAll =
@@ -119,6 +121,7 @@ QWidget* DownloadsPage::buildBody() {
     column->setSpacing(8);
     ui.scroll->setWidget(list);
     ui.rows = new LazyRows(ui.scroll, column);
+    keepReadableWidth(ui.scroll, column, Tokens::readableWidth, Tokens::spacing);
     ui.body->addWidget(ui.empty);
     ui.body->addWidget(ui.scroll);
     return ui.body;

@@ -1,5 +1,6 @@
 #include "AdFeed.h"
 
+#include "platform/Address.h"
 #include "platform/BoundedJson.h"
 
 using Json = nlohmann::ordered_json;
@@ -13,9 +14,8 @@ QString text(const Json& entry, const char* key) {
 }
 
 std::optional<QUrl> webAddress(const QString& address) {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    const QUrl url(address);
+    if (!isWebAddress(url))
         return std::nullopt;
     return url;
 }

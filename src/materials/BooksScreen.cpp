@@ -28,7 +28,7 @@ BooksScreen::BooksScreen(QWidget* parent)
     , m_stack(new QStackedWidget(this))
     , m_spinner(new CenteredSpinner(m_stack))
     , m_errorView(new NetworkErrorView(m_stack))
-    , m_empty(new EmptyState(QString(), m_stack))
+    , m_empty(new EmptyState(QStringLiteral("No courses to show yet"), m_stack))
     , m_page(new ScrollPage)
     , m_pull(new PullToRefresh(m_page, m_stack))
     , m_grid(new ResponsiveGrid(m_page->content())) {
@@ -56,6 +56,7 @@ BooksScreen::BooksScreen(QWidget* parent)
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_pull);
     connect(m_pull, &PullToRefresh::refreshRequested, this, [this] { loadCoursesData(); });
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, [this] { loadCoursesData(); });
 
     loadCoursesData();
 }

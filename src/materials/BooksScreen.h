@@ -3,6 +3,7 @@
 #include "CourseCatalogue.h"
 #include "platform/ui/Screen.h"
 
+class NetworkErrorView;
 class PullToRefresh;
 class QStackedWidget;
 class ResponsiveGrid;
@@ -42,7 +43,7 @@ private:
 
     QStackedWidget* m_stack;
     QWidget* m_spinner;
-    QWidget* m_errorView;
+    NetworkErrorView* m_errorView;
     QWidget* m_empty;
     ScrollPage* m_page;
     PullToRefresh* m_pull;

@@ -4,7 +4,6 @@
 #include "CourseRequestForm.h"
 #include "EntryCard.h"
 #include "SemestersScreen.h"
-#include "cloud/EnvVariables.h"
 #include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -57,6 +57,7 @@ void CourseListScreen::fillStack() {
     m_empty->setObjectName(QStringLiteral("emptyView"));
     m_list->setObjectName(QStringLiteral("courseList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_list->contentLayout()->setSpacing(12);
     // Room under the last card for the floating button.
     m_list->contentLayout()->setContentsMargins(Tokens::spacing, 8, Tokens::spacing, 88);
@@ -109,6 +110,9 @@ void CourseListScreen::redraw() {
         return;
     }
     if (m_shown.isEmpty()) {
+        // The picture alone left a student guessing whether the list is empty or the search found nothing.
+        m_empty->setText(m_courses.isEmpty() ? QStringLiteral("No courses listed yet")
+                                             : QStringLiteral("No courses match your search"));
         m_stack->setCurrentWidget(m_empty);
         return;
     }
@@ -144,18 +148,16 @@ void CourseListScreen::showAddCourseBottomSheet() {
 void CourseListScreen::sendMessage(CourseRequestForm* form) {
     if (!form->validate())
         return;
-    const std::optional<QString> token = EnvVariables::value(QStringLiteral("TELEGRAM_API_KEY"));
-    const std::optional<QString> chat = EnvVariables::value(QStringLiteral("TELEGRAM_CHAT_ID"));
-    if (!token || !chat) {
+    // No relay to send through: none is set, and no Firebase project names one.
+    if (TelegramClient::methodUrl(QStringLiteral("sendMessage")).isEmpty()) {
         MessageBar::show(this, QStringLiteral("Error: Missing Telegram configuration"));
         return;
     }
-    const TelegramClient telegram(*token, *chat);
     QPointer<BottomSheet> sheet = m_sheet;
-    telegram.sendMessage(form->message(), this, [this, sheet, telegram](const HttpResponse& response) {
+    TelegramClient::sendMessage(form->message(), this, [this, sheet](const HttpResponse& response) {
         if (!response.hasAnswer()) {
             // The request never left: the sheet stays as it is for another try.
-            reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), telegram.maskToken(response.errorText));
+            reportUncaught(QStringLiteral("CourseListScreen.sendMessage"), response.errorText);
             return;
         }
         if (response.status == 200) {

@@ -9,6 +9,7 @@
 
 class BottomSheet;
 class CourseRequestForm;
+class EmptyState;
 class LazyRows;
 class PullToRefresh;
 class QStackedWidget;
@@ -54,7 +55,7 @@ private:
     SearchField* m_search;
     QStackedWidget* m_stack;
     QWidget* m_spinner;
-    QWidget* m_empty;
+    EmptyState* m_empty;
     ScrollPage* m_list;
     LazyRows* m_rows = nullptr;
     PullToRefresh* m_pull;

@@ -15,10 +15,12 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LottieView.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -39,6 +41,14 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_body);
+    auto* errorView = new NetworkErrorView(m_stack);
+    m_stack->addWidget(errorView);
+    connect(errorView, &NetworkErrorView::retryRequested, this, [this] {
+        m_loading = true;
+        m_unreachable = false;
+        redraw();
+        fetchFileData();
+    });
     m_bodyLayout->setContentsMargins(Tokens::spacing, Tokens::spacing, Tokens::spacing, Tokens::spacing);
     m_bodyLayout->setSpacing(Tokens::spacing);
 
@@ -75,6 +85,8 @@ void DownloadScreen::fetchFileData() {
 void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& file) {
     if (!page.loaded) {
         qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
+        // "PDF not found" would blame the repository for a connection that is down.
+        m_unreachable = page.unreachable;
         stopLoading();
         return;
     }
@@ -128,6 +140,10 @@ QString DownloadScreen::formatFileSize(qint64 bytes) {
 void DownloadScreen::redraw() {
     if (m_loading) {
         m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (m_unreachable) {
+        m_stack->setCurrentIndex(2);
         return;
     }
     clearLayout(m_bodyLayout);
@@ -205,9 +221,20 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
 }
 
 void DownloadScreen::downloadPdf(const QString& url) {
-    m_downloads->downloadFile(url, m_title + QStringLiteral(".pdf"));
-    MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
-                     {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
+    QPointer<MessageBar> starting =
+        MessageBar::show(this, QStringLiteral("Starting download, Please wait!"),
+                         {.durationMs = m_startMessageMs, .icon = QStringLiteral("download")});
+    m_downloads->downloadFile(
+        url, m_title + QStringLiteral(".pdf"), this, [this, starting](bool success, const QString&) {
+            // A quick download must not go on saying it is starting: its end takes the message's place.
+            if (!starting || MessageBar::current(this) != starting)
+                return;
+            if (success)
+                MessageBar::show(this, QStringLiteral("Download Completed"), {.icon = QStringLiteral("download_done")});
+            else
+                MessageBar::show(this, QStringLiteral("Download Failed"),
+                                 {.icon = QStringLiteral("error_outline"), .background = Tokens::error});
+        });
 }
 
 void DownloadScreen::sharePdf() {

@@ -62,6 +62,7 @@ private:
     std::optional<QString> m_updatedDate;
     std::optional<QString> m_fileSize;
     bool m_loading = true;
+    bool m_unreachable = false; // the topic's page did not come: the network-error view with Retry
     DownloadService* m_downloads;
     std::unique_ptr<InterstitialAd> m_interstitial;
     bool m_interstitialReady = false;

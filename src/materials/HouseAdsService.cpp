@@ -6,8 +6,8 @@
 #include "platform/HttpClient.h"
 #include "platform/OffThread.h"
 #include "platform/Settings.h"
-#include "platform/desktop/Facilities.h"
 #include "platform/ui/NetworkImageLoader.h"
+#include "platform/ui/OpenAddress.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -129,8 +129,6 @@ void HouseAdsService::takeTurn(Turns& turns, Kind kind, const QString& adUnit, c
 }
 
 void HouseAdsService::openTarget(const HouseAd& ad) {
-    QString error;
-    if (!Platform::launcher().launchExternal(ad.target, &error))
-        qCWarning(lcMaterials).noquote() << QStringLiteral("Could not open the ad's address ") +
-                                                ad.target.toDisplayString() + QStringLiteral(": ") + error;
+    if (!launchWebAddress(ad.target))
+        qCWarning(lcMaterials).noquote() << QStringLiteral("Could not launch ") + ad.target.toDisplayString();
 }

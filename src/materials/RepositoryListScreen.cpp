@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -107,14 +108,13 @@ void RepositoryListScreen::fillStack() {
     // The topics say it in words alone; the other levels show the picture alone.
     m_empty->setPictureShown(m_level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText);
     m_stack->addWidget(m_empty);
-    if (m_level.errorView) {
-        m_errorView = new NetworkErrorView(m_stack);
-        m_errorView->setObjectName(QStringLiteral("networkErrorView"));
-        m_stack->addWidget(m_errorView);
-    }
+    m_errorView = new NetworkErrorView(m_stack);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, [this] { fetch(); });
     m_list->setObjectName(m_level.key + QStringLiteral("List"));
     Accessibility::setRole(m_list->content(), QAccessible::List);
     m_list->contentLayout()->setSpacing(12);
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     if (m_level.refreshable) {
         m_pull = new PullToRefresh(m_list, m_stack);
         m_stack->addWidget(m_pull);
@@ -133,24 +133,43 @@ void RepositoryListScreen::fetch() {
     m_loading = true;
     m_error = false;
     redraw();
+    if (m_level.rule == RepositoryLevel::Rule::TopicRows) {
+        fetchTopicPages();
+        return;
+    }
     getWithClient(m_address, this, [this](const HttpResponse& response) {
-        const bool headings = m_level.rule == RepositoryLevel::Rule::Headings;
         const QString base = m_base;
         readRepositoryPageOffThread(
             response, m_level.badStatusText, this,
-            [headings, base](const HtmlDocument& document) {
-                return headings ? parseHeadingEntries(document, base) : parseTopicEntries(document, base);
-            },
+            [base](const HtmlDocument& document) { return parseHeadingEntries(document, base); },
             [this](const RepositoryPage& page, const QList<LinkEntry>& entries) {
-                if (page.loaded) {
+                if (page.loaded)
                     finish(entries);
-                } else if (page.status > 0 && page.status != 200 && m_level.badStatusLog) {
-                    fail(m_level.badStatusLog(page.status));
-                } else {
-                    fail(m_level.errorPrefix + page.error);
-                }
+                else
+                    fail(page);
             });
     });
+}
+
+void RepositoryListScreen::fetchTopicPages() {
+    readTopicPages(m_address, m_base, m_level.badStatusText, this, [this](const TopicPages& pages) {
+        if (!pages.first.loaded) {
+            fail(pages.first);
+            return;
+        }
+        // What came before a failing page is shown; the failure is only logged.
+        if (pages.laterFailure)
+            qCWarning(lcMaterials).noquote()
+                << failureLine(*pages.laterFailure) +
+                       QStringLiteral(" (page %1 of the list, %2)").arg(pages.pagesRead + 1).arg(pages.laterAddress);
+        finish(pages.entries);
+    });
+}
+
+QString RepositoryListScreen::failureLine(const RepositoryPage& page) const {
+    if (page.status > 0 && page.status != 200 && m_level.badStatusLog)
+        return m_level.badStatusLog(page.status);
+    return m_level.errorPrefix + page.error;
 }
 
 void RepositoryListScreen::finish(const QList<LinkEntry>& entries) {
@@ -162,10 +181,11 @@ void RepositoryListScreen::finish(const QList<LinkEntry>& entries) {
         openOwnTopics();
 }
 
-void RepositoryListScreen::fail(const QString& logLine) {
-    qCWarning(lcMaterials).noquote() << logLine;
+void RepositoryListScreen::fail(const RepositoryPage& page) {
+    qCWarning(lcMaterials).noquote() << failureLine(page);
     m_loading = false;
-    m_error = m_level.errorView;
+    // "No topics found" would blame the page for a connection that is down.
+    m_error = m_level.errorView || page.unreachable;
     redraw();
 }
 
@@ -181,11 +201,15 @@ void RepositoryListScreen::redraw() {
         m_stack->setCurrentWidget(m_spinner);
         return;
     }
-    if (m_error && m_errorView) {
+    if (m_error) {
         m_stack->setCurrentWidget(m_errorView);
         return;
     }
     if (m_shownEntries.isEmpty()) {
+        // Under the picture, a line that says whether the page is empty or the search found nothing.
+        if (m_level.whenEmpty != RepositoryLevel::WhenEmpty::NoTopicsText)
+            m_empty->setText(m_allEntries.isEmpty() ? QStringLiteral("No %1 found").arg(m_level.key)
+                                                    : QStringLiteral("No %1 match your search").arg(m_level.key));
         m_stack->setCurrentWidget(m_empty);
         return;
     }

@@ -9,7 +9,9 @@
 
 class EmptyState;
 class Label;
+class NetworkErrorView;
 class PullToRefresh;
+struct RepositoryPage;
 class QStackedWidget;
 class ScrollPage;
 class SearchField;
@@ -24,7 +26,7 @@ struct RepositoryLevel {
     QString searchLabel; // "Search Semesters"
     Rule rule = Rule::Headings;
     bool refreshable = true;
-    bool errorView = true;
+    bool errorView = true; // every failure shows the network-error view; else only a page that did not come
     WhenEmpty whenEmpty = WhenEmpty::EmptyPicture;
     // The log line of a status other than 200, and the prefix of any other failure.
     QString (*badStatusLog)(int status) = nullptr;
@@ -71,8 +73,13 @@ protected:
 
 private:
     void fillStack();
+    // Every page of a topics list, following its next-page links.
+    void fetchTopicPages();
+    // The log line of a page that failed, in the level's words.
+    QString failureLine(const RepositoryPage& page) const;
     void finish(const QList<LinkEntry>& entries);
-    void fail(const QString& logLine);
+    // Logs the failure; a page that did not come at all shows the network-error view on every level.
+    void fail(const RepositoryPage& page);
     void redraw();
 
     const RepositoryLevel& m_level;
@@ -87,7 +94,7 @@ private:
     SearchField* m_search;
     QStackedWidget* m_stack;
     QWidget* m_spinner;
-    QWidget* m_errorView = nullptr;
+    NetworkErrorView* m_errorView = nullptr;
     EmptyState* m_empty;
     ScrollPage* m_list;
     PullToRefresh* m_pull = nullptr;

@@ -3,6 +3,11 @@
 #include "platform/Settings.h"
 #include "platform/TextFilter.h"
 
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+
 QString repositoryBase() {
     return Settings::value(QStringLiteral("university.material_repository"));
 }
@@ -20,6 +25,7 @@ RepositoryPage readRepositoryPage(const HttpResponse& response, const QString& b
     page.status = response.status;
     if (!response.hasAnswer() || !response.errorText.isEmpty()) {
         page.error = response.errorText.isEmpty() ? QStringLiteral("No answer") : response.errorText;
+        page.unreachable = true;
         return page;
     }
     if (response.status != 200) {
@@ -68,6 +74,111 @@ QList<LinkEntry> parseTopicEntries(const HtmlDocument& document, const QString& 
     for (qsizetype i = 1; i < rows.size(); ++i)
         entries.append(entryFromLink(rows[i].selectFirst(QStringLiteral("td[headers=\"t2\"] a")), base));
     return entries;
+}
+
+namespace {
+
+// `address` lies under the base address (not merely on a host whose name starts the same) and is a web address.
+bool isOnBase(const QString& address, const QString& base) {
+    if (base.isEmpty() || !address.startsWith(base))
+        return false;
+    const QStringView rest = QStringView(address).mid(base.size());
+    if (!rest.isEmpty() && rest.front() != QLatin1Char('/') && rest.front() != QLatin1Char('?'))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace
+
+QString nextPageAddress(const HtmlDocument& document, const QString& pageAddress, const QString& base) {
+    for (const HtmlElement& link : document.select(QStringLiteral("a[href]"))) {
+        // "next&nbsp;&gt;"; a plain space is taken too.
+        if (link.text()
+                .replace(QChar(0x00A0), QLatin1Char(' '))
+                .simplified()
+                .compare(QLatin1String("next >"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString href = link.attributeOr(QStringLiteral("href")).trimmed();
+        QString address;
+        if (href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+            href.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            address = href;
+        else if (href.startsWith(QLatin1Char('?')))
+            address = pageAddress.left(pageAddress.indexOf(QLatin1Char('?'))) + href;
+        else
+            address = base + href;
+        // Only the repository itself: a link elsewhere is never fetched.
+        return isOnBase(address, base) ? address : QString();
+    }
+    return {};
+}
+
+namespace {
+
+// One page of a topics list: its rows and where its next-page link leads.
+struct TopicPage {
+    QList<LinkEntry> entries;
+    QString next;
+};
+
+struct TopicPagesRead {
+    QString base;
+    QString badStatusText;
+    QPointer<QObject> context;
+    std::function<void(const TopicPages&)> done;
+    TopicPages pages;
+    QSet<QString> visited;
+};
+
+void readTopicPage(const std::shared_ptr<TopicPagesRead>& read, const QString& address) {
+    read->visited.insert(address);
+    getWithClient(address, read->context, [read, address](const HttpResponse& response) {
+        const QString base = read->base;
+        readRepositoryPageOffThread(
+            response, read->badStatusText, read->context,
+            [base, address](const HtmlDocument& document) {
+                return TopicPage{parseTopicEntries(document, base), nextPageAddress(document, address, base)};
+            },
+            [read, address](const RepositoryPage& page, const TopicPage& topics) {
+                TopicPages& pages = read->pages;
+                // What the page said, without its parsed document: the rows are taken already.
+                RepositoryPage outcome = page;
+                outcome.document = HtmlDocument();
+                const bool first = pages.pagesRead == 0;
+                if (first)
+                    pages.first = outcome;
+                if (!page.loaded) {
+                    if (!first) {
+                        pages.laterFailure = outcome;
+                        pages.laterAddress = address;
+                    }
+                    read->done(pages);
+                    return;
+                }
+                ++pages.pagesRead;
+                pages.entries += topics.entries;
+                if (topics.next.isEmpty() || read->visited.contains(topics.next) ||
+                    pages.pagesRead >= TopicPages::MaxPages) {
+                    read->done(pages);
+                    return;
+                }
+                readTopicPage(read, topics.next);
+            });
+    });
+}
+
+} // namespace
+
+void readTopicPages(const QString& firstAddress, const QString& base, const QString& badStatusText, QObject* context,
+                    std::function<void(const TopicPages& pages)> done) {
+    auto read = std::make_shared<TopicPagesRead>();
+    read->base = base;
+    read->badStatusText = badStatusText;
+    read->context = context;
+    read->done = std::move(done);
+    readTopicPage(read, firstAddress);
 }
 
 QList<LinkEntry> filterEntries(const QList<LinkEntry>& entries, const QString& text) {

@@ -3,8 +3,8 @@
 #include "NoticePage.h"
 #include "NumberBadge.h"
 #include "documents/PDFScreen.h"
+#include "notices/NoticesLog.h"
 #include "platform/Address.h"
-#include "platform/Log.h"
 #include "platform/TextFilter.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/CenteredSpinner.h"
@@ -12,10 +12,13 @@
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
+#include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -25,7 +28,8 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
     : Screen(parent)
     , m_stack(new QStackedWidget(this))
     , m_search(new SearchField(QStringLiteral("Enter exam name"), QStringLiteral("examSearchField")))
-    , m_list(new ScrollPage) {
+    , m_list(new ScrollPage)
+    , m_errorView(new NetworkErrorView) {
     setObjectName(QStringLiteral("admitCardScreen"));
     auto* scaffold = new Scaffold(this, QStringLiteral("Admit Card"));
     scaffold->setBody(m_stack);
@@ -44,7 +48,10 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
     listColumn->addWidget(m_list, 1);
     m_list->setObjectName(QStringLiteral("examList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_stack->addWidget(listView);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &AdmitCardScreen::fetchExamData);
 
     connect(m_search, &QLineEdit::textChanged, this, &AdmitCardScreen::filterExamList);
 
@@ -53,12 +60,18 @@ AdmitCardScreen::AdmitCardScreen(QWidget* parent)
 }
 
 void AdmitCardScreen::fetchExamData() {
+    m_loading = true;
+    m_failed = false;
+    redraw();
     const QUrl url = universityPage(QStringLiteral("/darnu/studentzone/results/6"));
     fetchNoticePage(url, BodyRule::ByCharset, this, parseExamEntries,
                     [this](const NoticePage& page, const QList<LinkEntry>& entries) {
                         if (page.outcome == NoticePage::Outcome::Failed) {
-                            // Nothing here catches it: the spinner stays.
-                            reportUncaught(QStringLiteral("AdmitCardScreen.fetchExamData"), page.error);
+                            // No page at all: a spinner for ever would pass it off as work in progress.
+                            qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching exam data: ") + page.error;
+                            m_loading = false;
+                            m_failed = true;
+                            redraw();
                             return;
                         }
                         if (!page.isLoaded()) {
@@ -94,6 +107,10 @@ void AdmitCardScreen::filterExamList(const QString& query) {
 void AdmitCardScreen::redraw() {
     if (m_loading) {
         m_stack->setCurrentIndex(0);
+        return;
+    }
+    if (m_failed) {
+        m_stack->setCurrentWidget(m_errorView);
         return;
     }
     m_rows->show(int(m_shownEntries.size()), [this](int index) { return makeExamCard(index); });

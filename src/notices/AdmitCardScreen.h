@@ -7,6 +7,7 @@
 #include <QString>
 
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class ScrollPage;
 class SearchField;
@@ -43,4 +44,6 @@ private:
     SearchField* m_search;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false; // no page came: the network-error view with Retry
 };

@@ -14,10 +14,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/MessageBar.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/Tokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,14 +38,18 @@ AlertsScreen::AlertsScreen(QWidget* parent)
     , m_baseAddress(Settings::value(QStringLiteral("university.website")))
     , m_downloads(new DownloadService(this))
     , m_stack(new QStackedWidget(this))
-    , m_list(new ScrollPage(this)) {
+    , m_list(new ScrollPage(this))
+    , m_errorView(new NetworkErrorView(this)) {
     setObjectName(QStringLiteral("alertsScreen"));
     auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Alerts"));
     scaffold->setBody(m_stack);
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_stack->addWidget(m_list);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &AlertsScreen::fetchAlerts);
     m_list->setObjectName(QStringLiteral("alertsList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
 
     m_downloads->initialize();
     redraw();
@@ -52,24 +59,34 @@ AlertsScreen::AlertsScreen(QWidget* parent)
 }
 
 void AlertsScreen::fetchAlerts() {
+    m_failed = false;
+    redraw();
     const QString base = m_baseAddress;
     fetchNoticePage(
         QUrl(m_baseAddress), BodyRule::Lenient, this,
         [base](const HtmlDocument& document) { return parseAlerts(document, base); },
         [this](const NoticePage& page, const QList<LinkEntry>& entries) {
-            if (page.outcome == NoticePage::Outcome::Failed) {
-                qCWarning(lcNotices).noquote() << QStringLiteral("Error fetching alerts: ") + page.error;
+            // A spinner that never ends would pass a failure off as work in progress: a page that did not
+            // come (no answer, or another status) offers to try again.
+            if (!page.isLoaded()) {
+                qCWarning(lcNotices).noquote()
+                    << QStringLiteral("Error fetching alerts: ") + (page.outcome == NoticePage::Outcome::BadStatus
+                                                                        ? QStringLiteral("status %1").arg(page.status)
+                                                                        : page.error);
+                m_failed = true;
+                redraw();
                 return;
             }
-            // Another status leaves everything as it is, spinner included.
-            if (!page.isLoaded())
-                return;
             m_entries = entries;
             redraw();
         });
 }
 
 void AlertsScreen::redraw() {
+    if (m_failed) {
+        m_stack->setCurrentWidget(m_errorView);
+        return;
+    }
     // The spinner stays for as long as there is nothing to show.
     if (m_entries.isEmpty()) {
         m_stack->setCurrentIndex(0);

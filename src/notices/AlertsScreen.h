@@ -10,6 +10,7 @@
 class Button;
 class DownloadService;
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class QWidget;
 class ScrollPage;
@@ -24,7 +25,7 @@ public:
     // Also opens an entry a notice notification names.
     void handleAlertTap(const QString& url);
 
-    // Reads the home page and fills the list (once; there is no reload).
+    // Reads the home page and fills the list; again only by the Retry of a failed read.
     void fetchAlerts();
 
     const QList<LinkEntry>& entries() const { return m_entries; }
@@ -44,4 +45,6 @@ private:
     QStackedWidget* m_stack;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false;
 };

@@ -8,8 +8,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyRows.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
+#include "platform/ui/Tokens.h"
 
 #include <QStackedWidget>
 
@@ -17,7 +20,8 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
     : Screen(parent)
     , m_stack(new QStackedWidget(this))
     , m_message(new Label(QString(), Label::Role::Body))
-    , m_list(new ScrollPage) {
+    , m_list(new ScrollPage)
+    , m_errorView(new NetworkErrorView) {
     setObjectName(QStringLiteral("dateSheetScreen"));
     auto* scaffold = new Scaffold(this, QStringLiteral("Date Sheets"));
     scaffold->setBody(m_stack);
@@ -30,13 +34,17 @@ DateSheetScreen::DateSheetScreen(QWidget* parent)
     m_stack->addWidget(m_message);
     m_list->setObjectName(QStringLiteral("dateSheetList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_stack->addWidget(m_list);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &DateSheetScreen::fetchDatesheets);
 
     redraw();
     fetchDatesheets();
 }
 
 void DateSheetScreen::fetchDatesheets() {
+    finish({});
     const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/division/sed/datesheet"));
     fetchNoticePage(url, BodyRule::ByCharset, this, parseDateSheetEntries,
                     [this](const NoticePage& page, const QList<LinkEntry>& entries) {
@@ -47,6 +55,7 @@ void DateSheetScreen::fetchDatesheets() {
                                 load.dateSheets.append({entry.title, entry.url});
                         } else {
                             load.state = Load::State::Failed;
+                            load.unreachable = page.isUnreachable();
                             load.error = page.outcome == NoticePage::Outcome::BadStatus
                                              ? QStringLiteral("Exception: Failed to load datesheets")
                                              : page.error;
@@ -68,6 +77,11 @@ void DateSheetScreen::redraw() {
         m_stack->setCurrentIndex(0);
         return;
     case Load::State::Failed:
+        // "Error: Connection refused" tells a student nothing they can act on; no page at all offers Retry.
+        if (m_load.unreachable) {
+            m_stack->setCurrentWidget(m_errorView);
+            return;
+        }
         m_message->setText(QStringLiteral("Error: ") + m_load.error);
         m_stack->setCurrentIndex(1);
         return;

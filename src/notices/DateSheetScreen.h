@@ -8,6 +8,7 @@
 
 class Label;
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class ScrollPage;
 
@@ -24,10 +25,11 @@ public:
     struct Load {
         enum class State { Pending, Finished, Failed } state = State::Pending;
         QList<DateSheet> dateSheets;
-        QString error; // the failure's description
+        QString error;            // the failure's description
+        bool unreachable = false; // failed for want of an answer: the network-error view with Retry
     };
 
-    // Started once, when the screen opens.
+    // Started when the screen opens, and again by the Retry of a page that did not come.
     void fetchDatesheets();
 
     const Load& load() const { return m_load; }
@@ -41,4 +43,5 @@ private:
     Label* m_message;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
 };

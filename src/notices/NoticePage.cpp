@@ -23,6 +23,7 @@ NoticePage readNoticePage(const HttpResponse& response, BodyRule rule) {
         std::optional<QString> decoded = decodeBodyByCharset(response.body, contentType);
         if (!decoded) {
             page.outcome = NoticePage::Outcome::Failed;
+            page.unusable = true;
             page.error = QStringLiteral("The page is not valid text in its declared charset (Content-Type: %1)")
                              .arg(QString::fromLatin1(contentType));
             return page;

@@ -27,9 +27,14 @@ struct NoticePage {
     Outcome outcome = Outcome::Failed;
     int status = 0;
     QString error;
+    // Failed although an answer came: its bytes are not valid text in their charset, or reading it took too long.
+    bool unusable = false;
     HtmlDocument document;
 
     bool isLoaded() const { return outcome == Outcome::Loaded; }
+    // Failed for want of an answer (no connection, a time-out, a body refused by its limit), as opposed
+    // to a page that came and could not be read.
+    bool isUnreachable() const { return outcome == Outcome::Failed && !unusable; }
 };
 
 // Turns an answer into a parsed page; only status 200 counts as success.
@@ -41,6 +46,7 @@ template <typename Select, typename Done>
 void readNoticePageOffThread(HttpResponse response, BodyRule rule, QObject* context, Select select, Done done) {
     NoticePage givenUp;
     givenUp.error = pageTooSlowError();
+    givenUp.unusable = true;
     readPageOffThread(
         context, [response = std::move(response), rule] { return readNoticePage(response, rule); }, std::move(select),
         std::move(done), std::move(givenUp));

@@ -2,6 +2,7 @@
 
 #include "NoticePage.h"
 #include "RegionalCentreCard.h"
+#include "notices/NoticesLog.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -9,7 +10,9 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyRows.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/OpenAddress.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -23,7 +26,8 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     : Screen(parent)
     , m_search(new SearchField(QString(), QStringLiteral("centreSearchField")))
     , m_stack(new QStackedWidget)
-    , m_list(new ScrollPage) {
+    , m_list(new ScrollPage)
+    , m_errorView(new NetworkErrorView) {
     setObjectName(QStringLiteral("rcWebsitesScreen"));
     auto* scaffold = new Scaffold(this, QStringLiteral("DARNU Regional Centers"));
     scaffold->addBar(buildSearchRow());
@@ -32,7 +36,10 @@ RCWebsitesScreen::RCWebsitesScreen(QWidget* parent)
     m_stack->addWidget(new CenteredSpinner(m_stack));
     m_list->setObjectName(QStringLiteral("centreList"));
     m_rows = new LazyRows(m_list, m_list->contentLayout());
+    keepReadableWidth(m_list, Tokens::readableWidth, Tokens::spacing);
     m_stack->addWidget(m_list);
+    m_stack->addWidget(m_errorView);
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &RCWebsitesScreen::fetchRCData);
 
     connect(m_search, &QLineEdit::textChanged, this, &RCWebsitesScreen::filterRCList);
 
@@ -61,15 +68,22 @@ QWidget* RCWebsitesScreen::buildFootnote() {
 }
 
 void RCWebsitesScreen::fetchRCData() {
+    m_loading = true;
+    m_failed = false;
+    redraw();
     const QUrl url = universityPage(QStringLiteral("/darnu/aboutdarnu/regional/website"));
     fetchNoticePage(url, BodyRule::ByCharset, this, parseRegionalCentres,
                     [this](const NoticePage& page, const RegionalCentreList& centres) {
                         if (!page.isLoaded()) {
-                            // Not caught by the screen: logged, and the spinner stays.
-                            reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCData"),
-                                           page.outcome == NoticePage::Outcome::BadStatus
-                                               ? QStringLiteral("Exception: Failed to load RC data")
-                                               : page.error);
+                            // A spinner for ever would pass the failure off as work in progress.
+                            qCWarning(lcNotices).noquote()
+                                << QStringLiteral("Error fetching RC data: ") +
+                                       (page.outcome == NoticePage::Outcome::BadStatus
+                                            ? QStringLiteral("Exception: Failed to load RC data")
+                                            : page.error);
+                            m_loading = false;
+                            m_failed = true;
+                            redraw();
                             return;
                         }
                         m_allCentres = centres;
@@ -88,6 +102,14 @@ void RCWebsitesScreen::fetchRCDetails(int position) {
     HttpClient::shared().get(QUrl(centre->url), this, [this, centre](const HttpResponse& response) {
         readNoticePageOffThread(response, BodyRule::ByCharset, this, parseCentreDetails,
                                 [this, centre](const NoticePage& page, std::optional<QString> details) {
+                                    if (page.isUnreachable()) {
+                                        // A spinner for ever would pass it off as work in progress.
+                                        qCWarning(lcNotices).noquote()
+                                            << QStringLiteral("Error fetching RC details: ") + page.error;
+                                        if (RegionalCentreCard* card = m_cards.value(centre.get()))
+                                            card->showUnreachable();
+                                        return;
+                                    }
                                     if (page.outcome == NoticePage::Outcome::Failed) {
                                         reportUncaught(QStringLiteral("RCWebsitesScreen.fetchRCDetails"), page.error);
                                         return;
@@ -116,6 +138,10 @@ void RCWebsitesScreen::redraw() {
         m_stack->setCurrentIndex(0);
         return;
     }
+    if (m_failed) {
+        m_stack->setCurrentWidget(m_errorView);
+        return;
+    }
     m_cards.clear();
     m_rows->show(int(m_shownCentres.size()), [this](int position) { return makeCentreCard(position); });
     m_stack->setCurrentIndex(1);
@@ -136,6 +162,8 @@ QWidget* RCWebsitesScreen::makeCentreCard(int position) {
         const qsizetype shownAt = m_shownCentres.indexOf(card->centre());
         fetchRCDetails(int(shownAt));
     });
+    connect(card, &RegionalCentreCard::retryRequested, this,
+            [this, card] { fetchRCDetails(int(m_shownCentres.indexOf(card->centre()))); });
     connect(card, &RegionalCentreCard::openWebsiteClicked, this,
             [this, centre] { openAddressOrReport(this, centre->url); });
     connect(card, &RegionalCentreCard::shareClicked, this, [this, centre] { shareDetails(*centre); });

@@ -8,6 +8,7 @@
 #include <QString>
 
 class LazyRows;
+class NetworkErrorView;
 class QStackedWidget;
 class RegionalCentreCard;
 class ScrollPage;
@@ -51,4 +52,6 @@ private:
     QStackedWidget* m_stack;
     ScrollPage* m_list;
     LazyRows* m_rows;
+    NetworkErrorView* m_errorView;
+    bool m_failed = false; // the directory did not come: the network-error view with Retry
 };

@@ -58,6 +58,23 @@ void RegionalCentreCard::buildBody() {
     body->addWidget(m_details);
     m_spinner->setObjectName(QStringLiteral("centreDetailsSpinner"));
     body->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_unreachable = new QWidget(m_body);
+    m_unreachable->setObjectName(QStringLiteral("centreDetailsUnreachable"));
+    auto* failure = new QHBoxLayout(m_unreachable);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(8);
+    auto* why =
+        new Label(QStringLiteral("The centre's page could not be reached."), Label::Role::Secondary, m_unreachable);
+    why->setWordWrap(true);
+    failure->addWidget(why, 1);
+    auto* retry = new Button(QStringLiteral("Retry"), Button::Kind::Text, QStringLiteral("retryButton"), m_unreachable);
+    connect(retry, &QAbstractButton::clicked, this, [this] {
+        m_failed = false;
+        refresh();
+        Q_EMIT retryRequested();
+    });
+    failure->addWidget(retry);
+    body->addWidget(m_unreachable);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     auto* open =
@@ -92,5 +109,11 @@ void RegionalCentreCard::refresh() {
     const bool hasDetails = m_centre->details.has_value();
     m_details->setText(m_centre->details.value_or(QString()));
     m_details->setVisible(hasDetails);
-    m_spinner->setVisible(!hasDetails);
+    m_spinner->setVisible(!hasDetails && !m_failed);
+    m_unreachable->setVisible(!hasDetails && m_failed);
+}
+
+void RegionalCentreCard::showUnreachable() {
+    m_failed = true;
+    refresh();
 }

@@ -25,6 +25,8 @@ public:
     void setExpanded(bool expanded);
     // Shows the centre's details once they arrived.
     void refresh();
+    // The centre's page could not be reached: a line saying so and "Retry" instead of the spinner.
+    void showUnreachable();
 
     // Null until the card was first expanded.
     Label* detailsLabel() const { return m_details; }
@@ -34,6 +36,8 @@ Q_SIGNALS:
     void expandedChanged(bool expanded);
     void openWebsiteClicked();
     void shareClicked();
+    // "Retry" under a page that could not be reached.
+    void retryRequested();
 
 private:
     QHBoxLayout* buildHeader();
@@ -45,4 +49,6 @@ private:
     QWidget* m_body = nullptr;
     Label* m_details = nullptr;
     Spinner* m_spinner = nullptr;
+    QWidget* m_unreachable = nullptr;
+    bool m_failed = false;
 };

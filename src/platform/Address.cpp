@@ -1,5 +1,7 @@
 #include "platform/Address.h"
 
+#include <QUrl>
+
 QString joinAddress(const QString& base, const QString& path) {
     if (path.isEmpty())
         return base;
@@ -13,4 +15,15 @@ QString joinAddress(const QString& base, const QString& path) {
 
 bool isPdfAddress(const QString& address) {
     return address.toLower().endsWith(QLatin1String(".pdf"));
+}
+
+bool isWebAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isWebAddress(const QString& address) {
+    return isWebAddress(QUrl(address));
 }

@@ -62,10 +62,10 @@ void DesktopNotifier::send(const NotificationRequest& request) {
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(urgencyByte(request.urgency)));
     if (request.progress >= 0)
         hints.insert(QStringLiteral("value"), qBound(0, request.progress, 100));
-    if (!request.channelId.isEmpty()) {
-        hints.insert(QStringLiteral("category"), request.channelId);
+    if (!request.category.isEmpty() || !request.channelId.isEmpty())
+        hints.insert(QStringLiteral("category"), request.category.isEmpty() ? request.channelId : request.category);
+    if (!request.channelId.isEmpty())
         hints.insert(QStringLiteral("x-tavrin-channel"), request.channelId);
-    }
     if (!request.channelName.isEmpty())
         hints.insert(QStringLiteral("x-tavrin-channel-name"), request.channelName);
     if (request.alertOnce && m_shownBefore.value(request.id))
@@ -76,8 +76,9 @@ void DesktopNotifier::send(const NotificationRequest& request) {
     QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
     for (const NotificationRequest::Action& action : request.actions)
         actions << action.key << action.label;
-    call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QString() << request.title << request.body
-         << actions << hints << qint32(-1);
+    // The app's icon by its installed name, as the desktop entry names it.
+    call << QStringLiteral("Tavrin") << m_serverIds.value(request.id, 0u) << QStringLiteral("tavrin") << request.title
+         << request.body << actions << hints << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const int requestId = request.id;

@@ -1,11 +1,14 @@
 #include "platform/HttpClient.h"
 
+#include "platform/Address.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -72,6 +75,46 @@ QString withoutAddresses(QString text, const QList<QUrl>& urls) {
     return text;
 }
 
+// Whether the Content-Length of this answer is the length of a body that follows it: a HEAD
+// request and the statuses without a body announce the length of a body never sent.
+bool announcesBody(const QNetworkReply* reply, int status) {
+    return reply->operation() != QNetworkAccessManager::HeadOperation && status >= 200 && status != 204 &&
+           status != 304;
+}
+
+// Whether a request carries a secret that a redirect would hand to whoever the server names: a key
+// or token header, or a bot token in the path (the form "bot<id>:<secret>").
+bool carriesCredential(const QNetworkRequest& request) {
+    static const QByteArrayList secretHeaders = {"authorization", "proxy-authorization", "cookie", "x-goog-api-key"};
+    const QList<QByteArray> names = request.rawHeaderList();
+    for (const QByteArray& name : names)
+        if (secretHeaders.contains(name.toLower()))
+            return true;
+    static const QRegularExpression botToken(QStringLiteral("(^|/)bot[0-9]+:[^/]+"));
+    return botToken.match(request.url().path()).hasMatch();
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto defaultPort = [](const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// Why a redirect from `from` to `to` is not followed; empty when it may be.
+QString redirectRefusal(const QUrl& from, const QUrl& to, bool credentialed) {
+    if (!isWebAddress(to))
+        return QStringLiteral("Redirect to an address that is not a web address refused");
+    if (from.scheme() == QLatin1String("https") && to.scheme() == QLatin1String("http"))
+        return QStringLiteral("Redirect from https to http refused");
+    if (credentialed && !sameOrigin(from, to))
+        return QStringLiteral("Redirect to another site refused for a request that carries a credential");
+    return {};
+}
+
+QString notWebAddress() {
+    return QStringLiteral("Not a web address");
+}
+
 QByteArray quotedFormValue(const QByteArray& value) {
     // What browsers do for names and file names in form-data headers.
     QByteArray escaped = value;
@@ -91,10 +134,13 @@ struct HttpClient::Transfer {
     qint64 maxBytes = 0; // Limited sink
     QByteArray body;     // Memory and Limited sinks
     std::unique_ptr<QFile> file;
-    qint64 received = 0;
-    qint64 total = -1;
+    qint64 received = 0; // body bytes taken in, whatever the sink
+    qint64 total = -1;   // the announced length
     bool totalKnown = false;
     QUrl requestUrl;
+    QUrl currentUrl;           // the address last asked, redirects included
+    bool credentialed = false; // see carriesCredential
+    bool followsRedirects = false;
     QString failure;        // why we stopped the transfer ourselves
     bool abandoned = false; // the context died: never call back
     bool finished = false;
@@ -119,7 +165,8 @@ QList<QByteArray> HttpResponse::headerValues(QByteArrayView name) const {
 }
 
 HttpClient::HttpClient() {
-    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is checked in track(); a request made past this client follows none.
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpClient& HttpClient::shared() {
@@ -136,7 +183,7 @@ HttpClient& HttpClient::shared() {
 QNetworkRequest HttpClient::prepare(const QUrl& url, const HttpOptions& options) const {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, options.followRedirects
-                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       ? QNetworkRequest::UserVerifiedRedirectPolicy
                                                                        : QNetworkRequest::ManualRedirectPolicy);
     // TLS: Qt's default configuration, i.e. the system's CAs and full
     // verification; certificate errors are never ignored.
@@ -177,6 +224,9 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
     transfer->context = context;
     if (transfer->requestUrl.isEmpty())
         transfer->requestUrl = reply->request().url();
+    transfer->currentUrl = transfer->requestUrl;
+    transfer->credentialed = carriesCredential(reply->request());
+    transfer->followsRedirects = options.followRedirects;
 
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 
@@ -199,6 +249,20 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
         });
     }
 
+    // A Location is read against the address that answered with it; only web addresses are
+    // followed, and a request with a credential stays on its own site.
+    connect(reply, &QNetworkReply::redirected, context, [reply, transfer](const QUrl& target) {
+        const QUrl next = transfer->currentUrl.resolved(target);
+        const QString refusal = redirectRefusal(transfer->currentUrl, next, transfer->credentialed);
+        if (!refusal.isEmpty()) {
+            transfer->failure = refusal;
+            reply->abort();
+            return;
+        }
+        transfer->currentUrl = next;
+        Q_EMIT reply->redirectAllowed();
+    });
+
     streamBody(reply, context, transfer);
     connect(reply, &QNetworkReply::finished, context, [reply, transfer] { finish(reply, transfer); });
 
@@ -206,16 +270,16 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
 }
 
 void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer) {
+    connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
+        // A compressed body is decompressed on the way in, so its length
+        // on the wire says nothing about what we will receive.
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
+        transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
+    });
     if (transfer->sink == Transfer::Sink::File) {
         reply->setReadBufferSize(DownloadBufferSize);
-        connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
-            // A compressed body is decompressed on the way in, so its length
-            // on the wire says nothing about what we will write.
-            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
-            transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
-        });
         connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
             if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
                 return;
@@ -273,6 +337,7 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
             if (transfer->overLimit())
                 transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
         }
+        transfer->received = transfer->body.size();
         response.body = std::move(transfer->body);
         break;
     case Transfer::Sink::File:
@@ -287,17 +352,22 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
                     transfer->progress(transfer->received, transfer->total);
             }
         }
-        // A connection dropped midway now and then reaches us as a clean end: the length the
-        // server announced is what tells a whole file from a cut one.
-        if (transfer->failure.isEmpty() && reply->error() == QNetworkReply::NoError && transfer->totalKnown &&
-            transfer->received != transfer->total)
-            transfer->failure =
-                QStringLiteral("Transfer cut short: %1 of %2 bytes").arg(transfer->received).arg(transfer->total);
         transfer->file->close();
         break;
     }
 
     const QNetworkReply::NetworkError error = reply->error();
+    // Qt now and then ends a long chain of redirects it was told to follow with no final answer
+    // (the status still at 100, or the last redirect's); that is no answer, not an empty one.
+    if (transfer->failure.isEmpty() && transfer->followsRedirects && response.status > 0 &&
+        (response.status < 200 || (response.status < 400 && response.header("Location"))))
+        transfer->failure = QStringLiteral("Redirects not completed");
+    // A connection dropped midway now and then reaches us as a clean end: the length the
+    // server announced is what tells a whole body from a cut one, whatever it was read into.
+    if (transfer->failure.isEmpty() && (error == QNetworkReply::NoError || error == errorForStatus(response.status)) &&
+        announcesBody(reply, response.status) && transfer->totalKnown && transfer->received != transfer->total)
+        transfer->failure =
+            QStringLiteral("Transfer cut short: %1 of %2 bytes").arg(transfer->received).arg(transfer->total);
     const bool answered = response.status > 0 && transfer->failure.isEmpty() &&
                           (error == QNetworkReply::NoError || error == errorForStatus(response.status));
     if (!answered) {
@@ -344,19 +414,27 @@ QNetworkReply* HttpClient::failLocally(const QUrl& url, const QString& why, QObj
 }
 
 QNetworkReply* HttpClient::get(const QUrl& url, QObject* context, Done done, const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     return send("GET", prepare(url, options), nullptr, {}, context, std::move(done), options);
 }
 
 QNetworkReply* HttpClient::head(const QUrl& url, QObject* context, Done done, const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     return send("HEAD", prepare(url, options), nullptr, {}, context, std::move(done), options);
 }
 
 QNetworkReply* HttpClient::deleteResource(const QUrl& url, QObject* context, Done done, const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     return send("DELETE", prepare(url, options), nullptr, {}, context, std::move(done), options);
 }
 
 QNetworkReply* HttpClient::postJson(const QUrl& url, const QByteArray& json, QObject* context, Done done,
                                     const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     QNetworkRequest request = prepare(url, options);
     if (!request.hasRawHeader("Content-Type"))
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -365,6 +443,8 @@ QNetworkReply* HttpClient::postJson(const QUrl& url, const QByteArray& json, QOb
 
 QNetworkReply* HttpClient::postForm(const QUrl& url, const QList<QPair<QString, QString>>& fields, QObject* context,
                                     Done done, const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     // toPercentEncoding leaves only unreserved characters as they are, so "+",
     // "&", "=" and every non-ASCII byte of the UTF-8 form arrive escaped.
     QByteArray body;
@@ -380,6 +460,8 @@ QNetworkReply* HttpClient::postForm(const QUrl& url, const QList<QPair<QString, 
 
 QNetworkReply* HttpClient::postMultipart(const QUrl& url, const QList<MultipartField>& fields, QObject* context,
                                          Done done, const HttpOptions& options, Progress uploadProgress) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const MultipartField& field : fields) {
         QHttpPart part;
@@ -417,6 +499,8 @@ QNetworkReply* HttpClient::postMultipart(const QUrl& url, const QList<MultipartF
 QNetworkReply* HttpClient::postData(const QUrl& url, const QByteArray& contentType, const QByteArray& data,
                                     const QString& filePath, QObject* context, Done done, const HttpOptions& options,
                                     Progress uploadProgress) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     QNetworkRequest request = prepare(url, options);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -443,6 +527,8 @@ QNetworkReply* HttpClient::postData(const QUrl& url, const QByteArray& contentTy
 
 QNetworkReply* HttpClient::download(const QUrl& url, const QString& filePath, QObject* context, Progress progress,
                                     Done done, const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failLocally(url, QStringLiteral("Could not write %1: %2").arg(filePath, file->errorString()), context,
@@ -458,6 +544,8 @@ QNetworkReply* HttpClient::download(const QUrl& url, const QString& filePath, QO
 
 QNetworkReply* HttpClient::getLimited(const QUrl& url, qint64 maxBytes, QObject* context, Done done,
                                       const HttpOptions& options) {
+    if (!isWebAddress(url))
+        return failLocally(url, notWebAddress(), context, std::move(done));
     auto transfer = std::make_shared<Transfer>();
     transfer->sink = Transfer::Sink::Limited;
     transfer->maxBytes = maxBytes;

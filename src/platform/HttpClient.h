@@ -35,6 +35,9 @@ struct HttpResponse {
 struct HttpOptions {
     HttpHeaders headers;
     // false: the first answer is returned whatever its status (redirects included).
+    // true: a Location is read against the address that gave it and followed when it is a web
+    // address, never from https to http, and, for a request that carries a credential (a key or
+    // token header, a bot token in the path), never to another site; a refused one fails.
     bool followRedirects = true;
     // 0: no time-out. Otherwise the whole transfer is abandoned after this many ms.
     int timeoutMs = 0;
@@ -50,7 +53,8 @@ struct MultipartField {
 
 // The one HTTP service. Every callback runs on the UI thread and only while
 // `context` lives: when the context dies first its open replies are aborted
-// and their callbacks never run.
+// and their callbacks never run. Only web addresses (isWebAddress) are asked;
+// any other fails with "Not a web address" and nothing is sent or written.
 class HttpClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpClient)

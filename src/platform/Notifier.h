@@ -9,6 +9,7 @@ struct NotificationRequest {
     int id = 0;        // replaces the notification shown earlier with the same id
     QString channelId; // e.g. "download_channel"
     QString channelName;
+    QString category; // the freedesktop category ("transfer.complete"); empty: the channel's identifier
     QString title;
     QString body;
     enum class Urgency { Low, Normal, Critical } urgency = Urgency::Normal;

@@ -1,12 +1,12 @@
 #include "updates/PostDetailScreen.h"
 
 #include "platform/Log.h"
-#include "platform/desktop/Facilities.h"
 #include "platform/ui/ClickableText.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/NetworkImage.h"
+#include "platform/ui/OpenAddress.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/Spinner.h"
@@ -139,7 +139,8 @@ QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
     auto* picture = new NetworkImage(area);
     picture->setObjectName(QStringLiteral("postPicture"));
     picture->setAccessibleName(QStringLiteral("Post picture"));
-    picture->setScaling(NetworkImage::Scaling::Cover);
+    // Whole, on the area's ground: cropped to cover the band, a picture lost its own caption.
+    picture->setScaling(NetworkImage::Scaling::Contain);
     picture->setPlaceholder(new Spinner);
     picture->setErrorWidget(appIcon(nullptr));
     grid->addWidget(picture, 0, 0);
@@ -156,8 +157,7 @@ QWidget* PostDetailScreen::buildPostImage(const QVariantMap& fields) {
 }
 
 void PostDetailScreen::openLink(const QString& address) {
-    QString error;
-    if (!Platform::launcher().launchExternal(QUrl(address), &error))
+    if (!launchWebAddress(QUrl(address)))
         reportUncaught(QStringLiteral("PostDetailScreen"), QStringLiteral("Could not launch ") + address);
 }
 

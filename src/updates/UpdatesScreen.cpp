@@ -15,6 +15,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
+#include "platform/ui/ReadableWidth.h"
 #include "platform/ui/Scaffold.h"
 #include "platform/ui/ScrollPage.h"
 #include "platform/ui/SearchField.h"
@@ -109,6 +111,7 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     auto* page = new ScrollPage(this);
     page->setObjectName(QStringLiteral("updatesPage"));
     page->setContentMargins(Tokens::spacing);
+    keepReadableWidth(page, Tokens::readableWidth, Tokens::spacing);
     page->setContentSpacing(12);
     scaffold->setBody(page);
     auto* listHolder = new QWidget(page->content());
@@ -118,11 +121,17 @@ UpdatesScreen::UpdatesScreen(QWidget* parent)
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
     page->contentLayout()->addWidget(listHolder);
+    m_errorView = new NetworkErrorView(page->content());
+    m_errorView->hide();
+    connect(m_errorView, &NetworkErrorView::retryRequested, this, &UpdatesScreen::loadCachedPosts);
+    page->contentLayout()->addWidget(m_errorView, 1);
     m_form = buildPostForm();
     page->contentLayout()->addWidget(m_form);
     // Room under the last card so the floating button never hides it.
     page->contentLayout()->addSpacing(72);
-    page->contentLayout()->addStretch();
+    // The free space goes below the posts: without a stretch factor a lone card (a search with one
+    // result) took a share of it and stretched.
+    page->contentLayout()->addStretch(1);
     addFloatingButtons();
     redraw();
     loadCachedPosts();
@@ -141,10 +150,12 @@ void UpdatesScreen::addFloatingButtons() {
 }
 
 void UpdatesScreen::loadCachedPosts() {
+    m_errorView->hide();
     UpdatesCollections::fetchPosts(this, [this](const std::optional<QList<Post>>& posts, const CloudError& error) {
         if (!posts) {
-            // Not caught here: the lists stay as they were.
-            reportUncaught(QStringLiteral("UpdatesScreen.loadCachedPosts"), error.toString());
+            // Neither the server nor the offline copy answered: an empty feed would look like no news.
+            qCWarning(lcUpdates).noquote() << QStringLiteral("Error fetching posts: ") + error.toString();
+            m_errorView->setVisible(m_allPosts.isEmpty());
             return;
         }
         m_allPosts = *posts;

@@ -12,6 +12,7 @@ class Button;
 class FloatingActionButton;
 class IconButton;
 class Label;
+class NetworkErrorView;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -68,6 +69,7 @@ private:
 
     SearchField* m_search;
     QVBoxLayout* m_list;
+    NetworkErrorView* m_errorView; // the feed could not be read and nothing was shown yet
     QWidget* m_form;
     QLineEdit* m_title;
     QPlainTextEdit* m_description;

@@ -8,9 +8,7 @@
 #include "app/FAQScreen.h"
 #include "app/HomePage.h"
 #include "app/HomeTargets.h"
-#include "app/HomeWiring.h"
 #include "app/TavrinApp.h"
-#include "cloud/FirebaseAuth.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/DownloadScreen.h"
@@ -19,21 +17,21 @@
 #include "materials/SubjectsScreen.h"
 #include "materials/TopicsScreen.h"
 #include "platform/Settings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Card.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
 #include "support/AccessibilityAudit.h"
+#include "support/AppTestSupport.h"
 #include "updates/FullScreenImage.h"
 #include "updates/PostDetailScreen.h"
 #include "updates/UpdatesCollections.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -48,76 +46,48 @@ using Opener = std::function<void(Walk&)>;
 struct ScreenCase {
     const char* name;
     Opener open;
+    // The title of the screen (or the name of the overlay) the row must reach before it is audited.
+    const char* reached;
 };
 
-// Drives one window: opens a screen as a student would, waits for it to settle, closes it again.
+// Drives the window: opens a screen as a student would, waits for it to settle, closes it again.
 class Walk final {
 public:
-    Walk(TavrinApp& window, HomePage& home)
-        : m_window(window)
-        , m_home(home) {}
+    explicit Walk(SampleApp& app)
+        : m_app(app) {}
 
-    TavrinApp& window() { return m_window; }
-    HomePage& home() { return m_home; }
-    Navigator* navigator() { return m_window.navigator(); }
-
-    // The sample backend's address, from the university site it serves under "/university".
-    static QString base() {
-        QString site = Settings::value(QStringLiteral("university.website"));
-        site.chop(QStringLiteral("/university").size());
-        return site;
-    }
+    TavrinApp& window() { return m_app.window(); }
+    HomePage& home() { return m_app.home(); }
+    Navigator* navigator() { return m_app.navigator(); }
+    static QString base() { return SampleApp::base(); }
 
     void push(Screen* screen) { navigator()->push(screen); }
 
     // Clicks a control by its object name, wherever it is in the window.
     void click(const QString& objectName) {
-        auto* target = m_window.findChild<QWidget*>(objectName);
+        auto* target = window().findChild<QWidget*>(objectName);
         QVERIFY2(target, qPrintable(objectName + QStringLiteral(" is missing")));
         QVERIFY2(target->isEnabled(), qPrintable(objectName + QStringLiteral(" is disabled")));
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
 
     void destination(int index) {
-        m_home.setSelectedIndex(index);
-        QCOMPARE(m_home.selectedIndex(), index);
+        m_app.destination(index);
+        QCOMPARE(home().selectedIndex(), index);
     }
 
-    void settle() {
-        // Ready when no spinner shows; some screens keep one by design, so the wait is capped.
-        QTest::qWait(150);
-        (void)QTest::qWaitFor(
-            [this] {
-                const QList<QWidget*> all = m_window.findChildren<QWidget*>();
-                for (QWidget* widget : all) {
-                    const QString name = widget->objectName();
-                    if ((name == QLatin1String("spinner") || name == QLatin1String("loadingView") ||
-                         name == QLatin1String("startAnimation") || name == QLatin1String("replyWaitingAnimation")) &&
-                        widget->isVisible())
-                        return false;
-                }
-                return true;
-            },
-            8000);
-        QTest::qWait(400);
-    }
+    void settle() { m_app.settle(); }
+    void reset() { m_app.reset(); }
 
-    // Back to the home screen with nothing open over it.
-    void reset() {
-        for (int i = 0; i < 10 && navigator()->topOverlay(); ++i) {
-            if (auto* overlay = qobject_cast<Overlay*>(navigator()->topOverlay()))
-                overlay->close();
-            QTest::qWait(350);
-        }
-        while (navigator()->depth() > 1)
-            navigator()->pop();
-        m_home.setSelectedIndex(0);
-        QTest::qWait(200);
+    // What the student now looks at: the open overlay (drawer, sheet) by its name, else the screen by its title.
+    QString reached() {
+        if (QWidget* overlay = navigator()->topOverlay())
+            return overlay->accessibleName();
+        return m_app.shownTitle();
     }
 
 private:
-    TavrinApp& m_window;
-    HomePage& m_home;
+    SampleApp& m_app;
 };
 
 Opener option(const char* objectName) {
@@ -149,9 +119,32 @@ std::optional<Post> picturedPost(QWidget* context) {
     return pictured;
 }
 
+// The chat options dialog that a stored chat brings up when the chat opens; null when none comes.
+Dialog* chatOptions(Walk& w) {
+    Dialog* dialog = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (dialog = w.window().findChild<Dialog*>(QStringLiteral("chatOptionsDialog"))) != nullptr; }, 4000);
+    return dialog;
+}
+
+// The chat screen itself: with a chat stored, the student first answers the options dialog.
+void openChat(Walk& w) {
+    w.push(HomeTargets::instance().chat());
+    if (Dialog* dialog = chatOptions(w))
+        for (Button* button : dialog->buttons())
+            if (button->text() == QLatin1String("Continue Previous Chat"))
+                QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The chat opened again once a chat is stored (the "chat" row stores one): the options dialog.
+void openChatOptions(Walk& w) {
+    w.push(HomeTargets::instance().chat());
+    QVERIFY(chatOptions(w));
+}
+
 // Openers for the states that take more than one step.
 void openChatHistory(Walk& w) {
-    w.push(HomeTargets::instance().chat());
+    openChat(w);
     w.settle();
     w.click(QStringLiteral("menuButton"));
 }
@@ -200,40 +193,42 @@ template <typename T> Opener pushed(const char* title, const char* below = "") {
 // Every screen state a student reaches from the home screen, one line each.
 const QList<ScreenCase>& screenTable() {
     static const QList<ScreenCase> table = {
-        {"home", [](Walk&) {}},
-        {"updates", [](Walk& w) { w.destination(1); }},
-        {"downloads", [](Walk& w) { w.destination(2); }},
+        {"home", [](Walk&) {}, "Tavrin"},
+        {"updates", [](Walk& w) { w.destination(1); }, "Updates"},
+        {"downloads", [](Walk& w) { w.destination(2); }, "Downloaded Files"},
         {"search-in-documents",
          [](Walk& w) {
              w.destination(2);
              w.click(QStringLiteral("searchDocumentsButton"));
-         }},
-        {"profile", [](Walk& w) { w.destination(3); }},
-        {"drawer", [](Walk& w) { w.home().openDrawer(); }},
-        {"alerts", option("alertsOption")},
-        {"regional-centres", option("rcInformationOption")},
-        {"books", option("booksOption")},
-        {"material-status", option("materialStatusOption")},
-        {"prospectus-pdf", option("prospectusOption")},
-        {"date-sheets", option("dateSheetOption")},
-        {"admit-card", option("admitCardOption")},
-        {"assignments", target(&HomeTargets::assignments)},
-        {"solved-assignments", target(&HomeTargets::solvedAssignments)},
-        {"chat", target(&HomeTargets::chat)},
-        {"chat-history", openChatHistory},
-        {"about", target(&HomeTargets::about)},
-        {"faq", target(&HomeTargets::faq)},
-        {"id-card", target(&HomeTargets::idCard)},
-        {"sign-in", [](Walk& w) { w.push(new AuthScreen); }},
-        {"course-list", openCourseList},
-        {"course-request", openCourseRequest},
-        {"semesters", pushed<SemestersScreen>("BCA")},
-        {"subjects", pushed<SubjectsScreen>("Semester 1", "/semester-1")},
-        {"chapters", pushed<ChaptersScreen>("SCS-011", "/semester-1/SCS-011")},
-        {"topics", pushed<TopicsScreen>("Block 1", "/semester-1/SCS-011/block-1")},
-        {"download", openDownload},
-        {"post-detail", openPostDetail},
-        {"full-screen-image", openFullScreenImage},
+         },
+         "Search in documents"},
+        {"profile", [](Walk& w) { w.destination(3); }, "Profile"},
+        {"drawer", [](Walk& w) { w.home().openDrawer(); }, "Menu"},
+        {"alerts", option("alertsOption"), "DARNU Alerts"},
+        {"regional-centres", option("rcInformationOption"), "DARNU Regional Centers"},
+        {"books", option("booksOption"), "DARNU Courses"},
+        {"material-status", option("materialStatusOption"), "Material Status"},
+        {"prospectus-pdf", option("prospectusOption"), "Prospectus 2024"},
+        {"date-sheets", option("dateSheetOption"), "Date Sheets"},
+        {"admit-card", option("admitCardOption"), "Admit Card"},
+        {"assignments", target(&HomeTargets::assignments), "Assignments Questions"},
+        {"solved-assignments", target(&HomeTargets::solvedAssignments), "Solved Assignments"},
+        {"chat", openChat, "Tavrin Ai"},
+        {"chat-options", openChatOptions, "Chat Options"},
+        {"chat-history", openChatHistory, "Chat history"},
+        {"about", target(&HomeTargets::about), "About Tavrin"},
+        {"faq", target(&HomeTargets::faq), "FAQs"},
+        {"id-card", target(&HomeTargets::idCard), "DARNU ID Card Download"},
+        {"sign-in", [](Walk& w) { w.push(new AuthScreen); }, "Admin Login"},
+        {"course-list", openCourseList, "Bachelor Programmes Courses"},
+        {"course-request", openCourseRequest, "Request to Add a Course"},
+        {"semesters", pushed<SemestersScreen>("BCA"), "BCA Semesters"},
+        {"subjects", pushed<SubjectsScreen>("Semester 1", "/semester-1"), "Semester 1 Subjects"},
+        {"chapters", pushed<ChaptersScreen>("SCS-011", "/semester-1/SCS-011"), "SCS-011 Chapters"},
+        {"topics", pushed<TopicsScreen>("Block 1", "/semester-1/SCS-011/block-1"), "Block 1 Topics"},
+        {"download", openDownload, "Download Unit 1"},
+        {"post-detail", openPostDetail, "Sample post: study centre open day"},
+        {"full-screen-image", openFullScreenImage, "Picture"},
     };
     return table;
 }
@@ -244,43 +239,11 @@ class TestAccessibilityWalk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_state.isValid());
-        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        QVERIFY(m_backend.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                m_started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return m_started.contains(QLatin1String("listening on"));
-            },
-            30000));
-
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("TAVRIN_SETTINGS", settings.toUtf8());
-        Settings::load();
-        TavrinApp::configure(*qApp);
-        FirebaseAuth::instance();
-        wireHomeTargets();
-
-        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_home = qobject_cast<HomePage*>(m_window->navigator()->top());
-        QVERIFY(m_home);
-        m_walk = std::make_unique<Walk>(*m_window, *m_home);
+        QVERIFY(m_app.start());
+        m_window = &m_app.window();
+        m_home = &m_app.home();
+        m_walk = std::make_unique<Walk>(m_app);
         m_walk->settle();
-    }
-
-    void cleanupTestCase() {
-        m_walk.reset();
-        m_window.reset();
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
     }
 
     void everyScreenIsNamedForScreenReaders_data() {
@@ -302,7 +265,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         m_walk->settle();
-        const AccessibilityAudit::Report report = AccessibilityAudit::audit(m_window.get());
+        QCOMPARE(m_walk->reached(), QString::fromUtf8(screen.reached));
+        const AccessibilityAudit::Report report = AccessibilityAudit::audit(m_window);
         m_walk->reset();
         qInfo("accessibility %s: %d interactive, %d unnamed, %d mis-roled, %d out of keyboard reach, %d unlisted, "
               "%d list items",
@@ -316,7 +280,7 @@ private Q_SLOTS:
         m_window->resize(1280, 800);
         m_walk->reset();
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
         QSet<QWidget*> options;
         const QList<Card*> cards = m_home->findChildren<Card*>();
         for (Card* card : cards)
@@ -328,7 +292,7 @@ private Q_SLOTS:
         QSet<QWidget*> reached;
         QWidget* alerts = nullptr;
         for (int i = 0; i < 300 && reached.size() < options.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window, Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
             if (options.contains(focused))
                 reached.insert(focused);
@@ -368,10 +332,8 @@ private:
         m_window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    QTemporaryDir m_state;
-    QProcess m_backend;
-    QString m_started;
-    std::unique_ptr<TavrinApp> m_window;
+    SampleApp m_app;
+    TavrinApp* m_window = nullptr;
     HomePage* m_home = nullptr;
     std::unique_ptr<Walk> m_walk;
 };

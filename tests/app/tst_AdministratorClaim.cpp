@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppTestSupport.h"
 #include "support/Fakes.h"
 #include "updates/UpdatesScreen.h"
 
@@ -68,7 +69,7 @@ private:
     void longPress(QWidget* widget);
 
     QTemporaryDir m_state;
-    QProcess m_backend;
+    SampleBackendProcess m_backend;
     QString m_auth;
     QString m_firestore;
     std::unique_ptr<TavrinApp> m_window;
@@ -103,20 +104,8 @@ void TestAdministratorClaim::initTestCase() {
     makeAdmin(QStringLiteral("admin@tavrin.test"));
 
     QVERIFY(m_state.isValid());
-    const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-    m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-    m_backend.setArguments({QStringLiteral("--write-settings"), settings, QStringLiteral("--auth-emulator"), m_auth});
-    m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_backend.start();
-    QVERIFY(m_backend.waitForStarted(10000));
-    QString started;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            m_backend.waitForReadyRead(50);
-            started += QString::fromUtf8(m_backend.readAllStandardOutput());
-            return started.contains(QLatin1String("listening on"));
-        },
-        30000));
+    const QString settings = m_backend.start(m_state.path(), {QStringLiteral("--auth-emulator"), m_auth});
+    QVERIFY(!settings.isEmpty());
 
     QStandardPaths::setTestModeEnabled(true);
     qputenv("TAVRIN_SETTINGS", settings.toUtf8());
@@ -146,8 +135,7 @@ void TestAdministratorClaim::cleanupTestCase() {
     QObject context;
     FirebaseAuth::instance().signOut(&context, [&](const auto&) { signedOut = true; });
     QTRY_VERIFY(signedOut);
-    m_backend.kill();
-    m_backend.waitForFinished(5000);
+    m_backend.stop();
 }
 
 int TestAdministratorClaim::call(const QByteArray& verb, const QString& url, const QJsonObject& body) {

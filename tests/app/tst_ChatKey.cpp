@@ -16,6 +16,7 @@
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -57,7 +58,7 @@ class TestChatKey : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_state;
-    QProcess m_backend;
+    SampleBackendProcess m_backend;
     std::unique_ptr<QTemporaryDir> m_documents;
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<TavrinApp> m_window;
@@ -84,20 +85,8 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_state.isValid());
-        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        QVERIFY(m_backend.waitForStarted(10000));
-        QString started;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return started.contains(QLatin1String("listening on"));
-            },
-            30000));
+        const QString settings = m_backend.start(m_state.path());
+        QVERIFY(!settings.isEmpty());
         QStandardPaths::setTestModeEnabled(true);
         qputenv("TAVRIN_SETTINGS", settings.toUtf8());
         Settings::load();
@@ -121,10 +110,7 @@ private Q_SLOTS:
         Paths::setDataDirForTesting(QString());
     }
 
-    void cleanupTestCase() {
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
-    }
+    void cleanupTestCase() { m_backend.stop(); }
 
     // A new installation saves its first chat with a key of its own, kept 0600, not with the key file's
     // shared password; started again, it opens that chat with the same key.

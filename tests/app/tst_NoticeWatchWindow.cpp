@@ -1,8 +1,6 @@
 #include "app/HomePage.h"
-#include "app/HomeWiring.h"
 #include "app/NoticeWatch.h"
 #include "app/TavrinApp.h"
-#include "cloud/FirebaseAuth.h"
 #include "documents/PDFScreen.h"
 #include "notices/AlertsScreen.h"
 #include "notices/DateSheetScreen.h"
@@ -10,10 +8,9 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppTestSupport.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,46 +67,15 @@ private Q_SLOTS:
         QFile::setPermissions(fakeFile(QStringLiteral("systemctl")), QFile::ReadOwner | QFile::ExeOwner);
         qputenv("PATH", m_systemctl.path().toUtf8() + ':' + qgetenv("PATH"));
 
-        const QString settings = m_state.filePath(QStringLiteral("settings.ini"));
-        m_backend.setProgram(QStringLiteral(TAVRIN_SAMPLE_BACKEND));
-        m_backend.setArguments({QStringLiteral("--write-settings"), settings});
-        m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_backend.start();
-        QVERIFY(m_backend.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                m_backend.waitForReadyRead(50);
-                m_started += QString::fromUtf8(m_backend.readAllStandardOutput());
-                return m_started.contains(QLatin1String("listening on"));
-            },
-            30000));
-
-        QStandardPaths::setTestModeEnabled(true);
-        qputenv("TAVRIN_SETTINGS", settings.toUtf8());
-        Settings::load();
-        TavrinApp::configure(*qApp);
-        FirebaseAuth::instance();
-        wireHomeTargets();
-        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-        m_window->resize(1000, 760);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_home = qobject_cast<HomePage*>(top());
-        QVERIFY(m_home);
-    }
-
-    void cleanupTestCase() {
-        m_window.reset();
-        m_backend.kill();
-        m_backend.waitForFinished(5000);
+        QVERIFY(m_app.start(QSize(1000, 760)));
+        m_window = &m_app.window();
+        m_home = &m_app.home();
     }
 
     void cleanup() {
         QFile::remove(fakeFile(QStringLiteral("calls")));
         QFile::remove(fakeFile(QStringLiteral("no-manager")));
-        while (m_window->navigator()->depth() > 1)
-            m_window->navigator()->pop();
-        m_home->setSelectedIndex(0);
+        m_app.reset();
     }
 
     // Off at first; the switch turns the timer on and off with systemctl and shows what systemctl then says.
@@ -165,10 +131,8 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_systemctl;
-    QTemporaryDir m_state;
-    QProcess m_backend;
-    QString m_started;
-    std::unique_ptr<TavrinApp> m_window;
+    SampleApp m_app;
+    TavrinApp* m_window = nullptr;
     HomePage* m_home = nullptr;
 };
 

@@ -6,7 +6,6 @@
 #include "app/TavrinApp.h"
 #include "assignments/AddAssignmentForm.h"
 #include "assignments/SolvedAssignmentsScreen.h"
-#include "cloud/EnvVariables.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/ui/BottomSheet.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/TextField.h"
 #include "support/AppTestSupport.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
@@ -38,7 +38,8 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("123456:SECRET-bot-token");
+// The student's silent session, whose ID token the Telegram relay takes.
+const QString kSessionToken = QStringLiteral("123456:SECRET-session-token");
 
 mode_t permissions(const QString& path) {
     struct stat info {};
@@ -133,21 +134,19 @@ private Q_SLOTS:
         m_arrived->store(false);
         m_release->store(true);
         m_bot = std::make_unique<LoopbackServer>();
-        m_bot->http().Post(
-            ("/bot" + kToken + "/sendDocument").toStdString(),
-            [arrived = m_arrived, release = m_release](const httplib::Request&, httplib::Response& response) {
-                arrived->store(true);
-                for (int i = 0; i < 2000 && !release->load(); ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                response.status = 413;
-                response.set_content(R"({"ok":false,"error_code":413,"description":"Request Entity Too Large"})",
-                                     "application/json");
-            });
+        m_bot->http().Post("/telegram/sendDocument", [arrived = m_arrived, release = m_release](
+                                                         const httplib::Request&, httplib::Response& response) {
+            arrived->store(true);
+            for (int i = 0; i < 2000 && !release->load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            response.status = 413;
+            response.set_content(R"({"ok":false,"error_code":413,"description":"Request Entity Too Large"})",
+                                 "application/json");
+        });
         m_bot->start();
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), m_bot->url(QString()).toString());
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("TELEGRAM_API_KEY"), kToken);
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), QStringLiteral("-100500"));
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"),
+                                m_bot->url(QStringLiteral("/telegram")).toString());
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), kSessionToken, 3600);
     }
 
     void cleanup() {
@@ -157,6 +156,7 @@ private Q_SLOTS:
         m_platform.reset();
         Paths::setDocumentsDirForTesting(QString());
         Paths::setTempDirForTesting(QString());
+        FirebaseAuthTestAccess::reset();
     }
 
     // The Bot API refuses the archive (413): the overlay ends, the student is told and keeps the entries,

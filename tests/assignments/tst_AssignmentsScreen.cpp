@@ -5,6 +5,7 @@
 #include "platform/ui/CenteredSpinner.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "support/Fakes.h"
 #include "support/LogCapture.h"
@@ -183,7 +184,8 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<CenteredSpinner*>()->isVisible());
     }
 
-    void noConnectionKeepsSpinner() {
+    // No page at all ends the spinner with the network-error view, whose Retry loads the page again.
+    void noConnectionOffersRetry() {
         LogCapture log;
         auto gone = std::make_unique<LoopbackServer>();
         gone->start();
@@ -191,11 +193,12 @@ private Q_SLOTS:
         gone.reset();
         Settings::setForTesting(QStringLiteral("university.webservices"), closed);
         AssignmentsScreen* screen = open();
-        QTRY_COMPARE(log.startingWith(QStringLiteral("Uncaught failure: AssignmentsScreen.fetchAssignments: ")).size(),
-                     1);
-        QVERIFY(screen->isLoading());
-        QVERIFY(screen->findChild<CenteredSpinner*>()->isVisible());
+        QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching assignments: ")).size(), 1);
+        QVERIFY(!screen->isLoading());
+        QVERIFY(!screen->findChild<CenteredSpinner*>()->isVisible());
+        QVERIFY(screen->findChild<NetworkErrorView*>()->isVisible());
         QVERIFY(MessageBar::current(screen) == nullptr);
+        QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
     }
 };
 

@@ -5,7 +5,6 @@
 #include "assignments/PDFList.h"
 #include "assignments/SemesterGrid.h"
 #include "assignments/SolvedAssignmentsScreen.h"
-#include "cloud/EnvVariables.h"
 #include "documents/PDFViewerScreen.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Theme.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
@@ -43,8 +43,8 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("123456:SECRET-bot-token");
-const QString kChatId = QStringLiteral("-100500");
+// The student's silent session, whose ID token the Telegram relay takes.
+const QString kSessionToken = QStringLiteral("123456:SECRET-session-token");
 
 const QByteArray kCatalogue = "{\"courses\": ["
                               " {\"name\": \"BCA\", \"years\": ["
@@ -175,7 +175,7 @@ private:
     // The Bot API stand-in: answers sendDocument with `status`, after the test releases it.
     void serveBot(int status) {
         auto release = m_release;
-        m_server->http().Post(("/bot" + kToken + "/sendDocument").toStdString(),
+        m_server->http().Post("/telegram/sendDocument",
                               [status, release](const httplib::Request&, httplib::Response& response) {
                                   for (int i = 0; i < 1000 && !release->load(); ++i)
                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -183,7 +183,8 @@ private:
                                   response.set_content("{\"ok\": true}", "application/json");
                               });
         m_server->start();
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), m_server->url(QString()).toString());
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"),
+                                m_server->url(QStringLiteral("/telegram")).toString());
     }
 
     QString messageBarText() const {
@@ -205,9 +206,7 @@ private Q_SLOTS:
         m_platform = std::make_unique<FakePlatform>();
         m_server = std::make_unique<LoopbackServer>();
         m_release->store(true);
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("TELEGRAM_API_KEY"), kToken);
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), kChatId);
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), kSessionToken, 3600);
     }
 
     void cleanup() {
@@ -217,6 +216,7 @@ private Q_SLOTS:
         m_platform.reset();
         Paths::setDocumentsDirForTesting(QString());
         Paths::setTempDirForTesting(QString());
+        FirebaseAuthTestAccess::reset();
     }
 
     // ---- Catalogue ----
@@ -565,10 +565,9 @@ private Q_SLOTS:
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("POST"));
         QVERIFY(request->header("content-type").startsWith("multipart/form-data"));
-        QCOMPARE(request->parts.size(), 2);
-        const LoopbackServer::Part chat = request->parts.value(QStringLiteral("chat_id"));
-        QCOMPARE(chat.content, kChatId.toUtf8());
-        QVERIFY(chat.fileName.isEmpty());
+        QCOMPARE(request->header("authorization"), "Bearer " + kSessionToken.toUtf8());
+        // The relay names the chat.
+        QCOMPARE(request->parts.keys(), QList<QString>{QStringLiteral("document")});
         const LoopbackServer::Part document = request->parts.value(QStringLiteral("document"));
         QCOMPARE(document.fileName, QStringLiteral("Data_Structures_3_2024_Asha_Rao.zip"));
         QCOMPARE(document.contentType, QByteArray("application/octet-stream"));
@@ -620,7 +619,7 @@ private Q_SLOTS:
                 LoopbackServer gone;
                 closed = gone.url(QString());
             }
-            Settings::setForTesting(QStringLiteral("services.telegram_api"), closed.toString());
+            Settings::setForTesting(QStringLiteral("services.telegram_relay"), closed.toString());
         }
         LogCapture log;
         AddAssignmentForm* form = openForm();
@@ -641,16 +640,15 @@ private Q_SLOTS:
                      QStringList());
     }
 
-    void missingTokenSendsNothing() {
+    void noSessionSendsNothing() {
         serveBot(200);
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), kChatId);
+        // Nobody signed in and no Firebase project to sign in to anonymously.
+        FirebaseAuthTestAccess::reset();
         LogCapture log;
         AddAssignmentForm* form = openForm();
         fillForm(form);
         child<QAbstractButton>(form, QStringLiteral("uploadButton"))->click();
-        QTRY_VERIFY(log.contains(
-            QStringLiteral("Telegram bot token or chat ID is null. Please check your environment variables.")));
+        QTRY_VERIFY(log.contains(QStringLiteral("No session for the relay")));
         QTRY_COMPARE(form->overlayText(), QString());
         QCOMPARE(messageBarText(), QStringLiteral("The upload failed. Your entries are kept; please try again."));
         QTest::qWait(50);

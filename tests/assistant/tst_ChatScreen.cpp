@@ -13,6 +13,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Theme.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/KeyringStandIn.h"
 #include "support/LoopbackServer.h"
 
@@ -124,10 +125,10 @@ private Q_SLOTS:
                                   response.set_content(replyWith(m_answer), "application/json");
                               });
         m_server->start();
-        Settings::setForTesting(QStringLiteral("services.gemini_api"),
+        Settings::setForTesting(QStringLiteral("services.gemini_relay"),
                                 m_server->url(QString()).toString(QUrl::StripTrailingSlash));
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), QStringLiteral("screen-token"), 3600);
         EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("screen-key"));
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), QStringLiteral("pw"));
         auto keyring = std::make_shared<KeyringStandIn::Store>();
         keyring->entries.insert(DeviceKey::keyringName(), QStringLiteral("pw"));
@@ -149,6 +150,7 @@ private Q_SLOTS:
         m_platform.reset();
         m_server.reset();
         m_dir.reset();
+        FirebaseAuthTestAccess::reset();
     }
 
     void opensWithoutStoreIntoGreeting() {
@@ -328,7 +330,8 @@ private Q_SLOTS:
         ChatScreen* screen = openReadyToChat();
         QVERIFY(screen);
         setAnswer("unused");
-        EnvVariables::clearForTesting(); // no key: the send fails before any request
+        // A picked picture that can no longer be read: the send fails before any request.
+        screen->state().setPickedImage(m_dir->filePath(QStringLiteral("gone.png")));
         screen->state().sendMessage(QStringLiteral("hello"));
         Dialog* dialog = nullptr;
         QTRY_VERIFY((dialog = m_navigator->findChild<Dialog*>(QStringLiteral("errorDialog"))));

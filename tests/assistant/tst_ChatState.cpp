@@ -5,6 +5,7 @@
 #include "cloud/EnvVariables.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/KeyringStandIn.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
@@ -23,12 +24,13 @@
 
 namespace {
 
-const QString ApiKey = QStringLiteral("test-key-0xC0FFEE");
+// The relay takes the session's ID token; the app holds no model key.
+const QString SessionToken = QStringLiteral("session-token-0xC0FFEE");
 // This installation's chat key, as the keyring keeps it.
 const QString Password = QStringLiteral("store-pass-42");
 // The password every installation once shared, from the key file.
 const QString FormerPassword = QStringLiteral("former-public-password");
-const char* ModelPath = R"(/v1beta/models/gemini-1\.5-flash-latest:generateContent)";
+const char* ModelPath = R"(/v1beta/models/[^/:]+:generateContent)";
 
 std::string replyWith(const std::string& text) {
     return OrderedJson{{"candidates", {{{"content", {{"parts", {{{"text", text}}}}, {"role", "model"}}}}}}}.dump();
@@ -135,10 +137,10 @@ private Q_SLOTS:
     void init() {
         m_gemini = std::make_unique<GeminiStandIn>();
         m_dir = std::make_unique<QTemporaryDir>();
-        Settings::setForTesting(QStringLiteral("services.gemini_api"),
+        Settings::setForTesting(QStringLiteral("services.gemini_relay"),
                                 m_gemini->server.url(QString()).toString(QUrl::StripTrailingSlash));
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), SessionToken, 3600);
         EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
         auto keyring = std::make_shared<KeyringStandIn::Store>();
         keyring->entries.insert(DeviceKey::keyringName(), Password);
@@ -152,6 +154,7 @@ private Q_SLOTS:
     void cleanup() {
         m_gemini.reset();
         m_dir.reset();
+        FirebaseAuthTestAccess::reset();
     }
 
     void primingRequest() {
@@ -168,9 +171,10 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 1);
         const auto& request = requests[0];
         QCOMPARE(request.method, QByteArray("POST"));
-        QCOMPARE(request.path, QByteArray("/v1beta/models/gemini-1.5-flash-latest:generateContent"));
+        QCOMPARE(request.path, QByteArray("/v1beta/models/gemini-2.5-flash:generateContent"));
         QVERIFY(request.params.isEmpty()); // the key never travels in the address
-        QCOMPARE(request.header("x-goog-api-key"), ApiKey.toUtf8());
+        QCOMPARE(request.header("authorization"), "Bearer " + SessionToken.toUtf8());
+        QVERIFY(request.header("x-goog-api-key").isEmpty());
         QVERIFY(request.header("content-type").startsWith("application/json"));
         const QString priming = QStringLiteral("Student Name: Asha\nTraining Data:\nCaf\u00e9 rules\n");
         QVERIFY(bodyOf(request) ==
@@ -205,7 +209,7 @@ private Q_SLOTS:
     void greetingPaths_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("withSession");
         QTest::addColumn<QString>("greeting");
         QTest::addColumn<QStringList>("logPrefixes");
         QTest::addColumn<int>("turns");
@@ -227,10 +231,10 @@ private Q_SLOTS:
                                    << QStringLiteral(
                                           "I'm sorry, I received an unexpected response. How can I assist you?")
                                    << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
-        QTest::newRow("no content") << 200 << QByteArray(R"({"candidates":[{"finishReason":"SAFETY"}]})") << true
-                                    << QStringLiteral(
-                                           "I'm sorry, I received an unexpected response. How can I assist you?")
-                                    << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
+        QTest::newRow("stopped for safety")
+            << 200 << QByteArray(R"({"candidates":[{"finishReason":"SAFETY"}]})") << true
+            << QStringLiteral("The answer was withheld by the model's safety filter.")
+            << QStringList{QStringLiteral("Unexpected response structure: ")} << 0;
         // A value of the wrong kind is an error, not a missing piece.
         const QString apology = QStringLiteral("I apologize, but I encountered an error. How may I help you today?");
         QTest::newRow("text a number") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
@@ -263,24 +267,21 @@ private Q_SLOTS:
                                   << QStringLiteral(
                                          "I apologize, but I encountered an error. How may I help you today?")
                                   << QStringList{QStringLiteral("Error sending initial message: ")} << 0;
-        QTest::newRow("no key") << 200 << QByteArray::fromStdString(replyWith("unused")) << false
-                                << QStringLiteral("I apologize, but I encountered an error. How may I help you today?")
-                                << QStringList{QStringLiteral(
-                                       "Error sending initial message: Gemini API key not found in .env file")}
-                                << 0;
+        QTest::newRow("no session")
+            << 200 << QByteArray::fromStdString(replyWith("unused")) << false
+            << QStringLiteral("I apologize, but I encountered an error. How may I help you today?")
+            << QStringList{QStringLiteral("Error sending initial message: No session for the relay: ")} << 0;
     }
 
     void greetingPaths() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, withKey);
+        QFETCH(bool, withSession);
         QFETCH(QString, greeting);
         QFETCH(QStringList, logPrefixes);
         QFETCH(int, turns);
-        if (!withKey) {
-            EnvVariables::clearForTesting();
-            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
-        }
+        if (!withSession)
+            FirebaseAuthTestAccess::reset();
         m_gemini->queue(status, body.toStdString());
         LogCapture log;
         auto state = makeState();
@@ -288,18 +289,18 @@ private Q_SLOTS:
         QCOMPARE(state->chatHistory().size(), 1);
         QCOMPARE(state->chatHistory()[0].text, greeting);
         QCOMPARE(state->conversationHistory().size(), turns);
-        QCOMPARE(m_gemini->modelRequests().size(), withKey ? 1 : 0);
+        QCOMPARE(m_gemini->modelRequests().size(), withSession ? 1 : 0);
         QCOMPARE(log.messages().size(), logPrefixes.size());
         for (int i = 0; i < logPrefixes.size(); ++i)
             QVERIFY2(log.messages()[i].contains(logPrefixes[i]), qPrintable(log.messages()[i]));
-        QVERIFY(!log.contains(ApiKey));
+        QVERIFY(!log.contains(SessionToken));
         QVERIFY(!log.contains(Password));
         // The chat is recorded and saved whatever the greeting.
         QCOMPARE(storedChats().size(), 1);
     }
 
     void noConnectionGreeting() {
-        Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
+        Settings::setForTesting(QStringLiteral("services.gemini_relay"), QStringLiteral("http://127.0.0.1:1"));
         LogCapture log;
         auto state = makeState();
         startChat(*state);
@@ -377,7 +378,8 @@ private Q_SLOTS:
         const auto contents = bodyOf(request)["contents"];
         QCOMPARE(contents.size(), size_t(3)); // priming pair + the new turn
         QVERIFY(contents[2] == (OrderedJson{{"role", "user"}, {"parts", {{{"text", "What is photosynthesis?"}}}}}));
-        QCOMPARE(request.header("x-goog-api-key"), ApiKey.toUtf8());
+        QCOMPARE(request.header("authorization"), "Bearer " + SessionToken.toUtf8());
+        QVERIFY(request.header("x-goog-api-key").isEmpty());
 
         QCOMPARE(state->chatHistory().size(), 3);
         QCOMPARE(state->chatHistory()[0].type, QStringLiteral("gemini"));
@@ -408,15 +410,18 @@ private Q_SLOTS:
         QTest::newRow("status 429, body not JSON") << 429 << QByteArray("Too many\nrequests")
                                                    << QStringLiteral("Failed to send message: 429 Too many requests");
         QTest::newRow("200 without candidates")
-            << 200 << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY"}})")
+            << 200 << QByteArray(R"({"candidates":[],"usageMetadata":{"promptTokenCount":8}})")
+            << QStringLiteral("Error sending message: the reply holds no answer text");
+        // A thinking model that spent its whole budget thinking.
+        QTest::newRow("200 with thoughts alone")
+            << 200
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"Let me think","thought":true}],)"
+                          R"("role":"model"},"finishReason":"MAX_TOKENS"}]})")
             << QStringLiteral("Error sending message: the reply holds no answer text");
         QTest::newRow("200 not json") << 200 << QByteArray("oops") << QStringLiteral("Error sending message: ");
         QTest::newRow("200 text a number")
             << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":5}]}}]})")
             << QStringLiteral(R"(Error sending message: "text" is number, not a string)");
-        QTest::newRow("no connection") << 0 << QByteArray() << QStringLiteral("Error sending message: ");
-        QTest::newRow("no key") << -1 << QByteArray()
-                                << QStringLiteral("Error sending message: Gemini API key not found in .env file");
     }
 
     void failedSendsChangeNothing() {
@@ -428,14 +433,7 @@ private Q_SLOTS:
         const auto history = state->chatHistory();
         const auto turns = state->conversationHistory();
         const auto storedBefore = storedChats();
-        if (status == 0) {
-            Settings::setForTesting(QStringLiteral("services.gemini_api"), QStringLiteral("http://127.0.0.1:1"));
-        } else if (status < 0) {
-            EnvVariables::clearForTesting();
-            EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), Password);
-        } else {
-            m_gemini->queue(status, body.toStdString());
-        }
+        m_gemini->queue(status, body.toStdString());
         LogCapture log;
         QSignalSpy failed(state.get(), &ChatState::sendFailed);
         send(*state, QStringLiteral("question"));
@@ -447,7 +445,122 @@ private Q_SLOTS:
         QCOMPARE(log.messages().size(), 1);
         QVERIFY2(log.messages()[0].startsWith(logged), qPrintable(log.messages()[0]));
         QVERIFY(log.messages()[0].size() > QStringLiteral("Error sending message: ").size());
-        QVERIFY(!log.contains(ApiKey));
+        QVERIFY(!log.contains(SessionToken));
+    }
+
+    // A question that never reached the service (no connection, or no session for the relay) is given
+    // back and does not count towards the limit; the picture picked for it stays for the next try.
+    void unreachableServiceGivesTheQuestionBack_data() {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no connection") << true << QStringLiteral("Error sending message: ");
+        QTest::newRow("no session") << false << QStringLiteral("Error sending message: No session for the relay: ");
+    }
+
+    void unreachableServiceGivesTheQuestionBack() {
+        QFETCH(bool, session);
+        QFETCH(QString, logged);
+        auto state = makeState();
+        startChat(*state);
+        const auto history = state->chatHistory();
+        const auto storedBefore = storedChats();
+        const QString picture = m_dir->filePath(QStringLiteral("sketch.png"));
+        QImage sketch(8, 8, QImage::Format_RGB32);
+        sketch.fill(Qt::white);
+        QVERIFY(sketch.save(picture));
+        state->setPickedImage(picture);
+        if (session)
+            Settings::setForTesting(QStringLiteral("services.gemini_relay"), QStringLiteral("http://127.0.0.1:1"));
+        else
+            FirebaseAuthTestAccess::reset();
+        LogCapture log;
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        QSignalSpy unreachable(state.get(), &ChatState::serviceUnreachable);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(unreachable.size(), 1);
+        QCOMPARE(unreachable.at(0).at(0).toString(), QStringLiteral("question"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(state->chatHistory(), history);
+        QCOMPARE(state->sendCount(), 0);
+        QCOMPARE(state->pickedImage(), std::optional<QString>(picture));
+        QCOMPARE(storedChats(), storedBefore);
+        QCOMPARE(log.startingWith(logged).size(), 1);
+    }
+
+    void modelNameIsASetting() {
+        Settings::setForTesting(QStringLiteral("services.gemini_model"), QStringLiteral("gemini-next-pro"));
+        auto state = makeState();
+        startChat(*state);
+        Settings::setForTesting(QStringLiteral("services.gemini_model"), QStringLiteral("gemini-2.5-flash"));
+        QCOMPARE(m_gemini->modelRequests().size(), 1);
+        QCOMPARE(m_gemini->modelRequests()[0].path, QByteArray("/v1beta/models/gemini-next-pro:generateContent"));
+    }
+
+    // Answers as the real API gives them: what the chat shows, and what the conversation keeps for the model.
+    void answerShapes_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("kept"); // the model turn appended; empty: none
+        const QString withheld = QStringLiteral("The answer was withheld by the model's safety filter.");
+        const QString cutNote =
+            QStringLiteral("\n\n(The answer was cut off here: it reached the model's length limit.)");
+        QTest::newRow("thought summary first")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"**Reading the question**\nThe student)"
+                          R"( asks...","thought":true},{"text":"Osmosis moves water."}],"role":"model"},)"
+                          R"("finishReason":"STOP","index":0}],"usageMetadata":{"thoughtsTokenCount":120}})")
+            << QStringLiteral("gemini") << QStringLiteral("Osmosis moves water.")
+            << QStringLiteral("Osmosis moves water.");
+        QTest::newRow("several text parts")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"First, read the unit. "},)"
+                          R"({"text":"Then solve the exercises."}],"role":"model"},"finishReason":"STOP"}]})")
+            << QStringLiteral("gemini") << QStringLiteral("First, read the unit. Then solve the exercises.")
+            << QStringLiteral("First, read the unit. Then solve the exercises.");
+        QTest::newRow("code before the text")
+            << QByteArray(R"j({"candidates":[{"content":{"parts":[{"executableCode":{"language":"PYTHON",)j"
+                          R"j("code":"print(6*7)"}},{"codeExecutionResult":{"outcome":"OUTCOME_OK","output":"42\n"}},)j"
+                          R"j({"text":"The product is 42."}],"role":"model"},"finishReason":"STOP"}]})j")
+            << QStringLiteral("gemini") << QStringLiteral("The product is 42.") << QStringLiteral("The product is 42.");
+        QTest::newRow("prompt blocked")
+            << QByteArray(R"({"promptFeedback":{"blockReason":"SAFETY","safetyRatings":[{"category":)"
+                          R"("HARM_CATEGORY_DANGEROUS_CONTENT","probability":"HIGH"}]},"usageMetadata":{}})")
+            << QStringLiteral("system") << withheld << QString();
+        QTest::newRow("answer stopped for safety")
+            << QByteArray(R"({"candidates":[{"finishReason":"SAFETY","index":0,"safetyRatings":[{"category":)"
+                          R"("HARM_CATEGORY_HARASSMENT","probability":"MEDIUM","blocked":true}]}]})")
+            << QStringLiteral("system") << withheld << QString();
+        QTest::newRow("cut at the length limit")
+            << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"Step 1: define the terms. Step 2:"}],)"
+                          R"("role":"model"},"finishReason":"MAX_TOKENS","index":0}]})")
+            << QStringLiteral("gemini") << QStringLiteral("Step 1: define the terms. Step 2:") + cutNote
+            << QStringLiteral("Step 1: define the terms. Step 2:");
+    }
+
+    void answerShapes() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, type);
+        QFETCH(QString, shown);
+        QFETCH(QString, kept);
+        auto state = makeState();
+        startChat(*state);
+        const auto turns = state->conversationHistory();
+        m_gemini->queue(200, body.toStdString());
+        QSignalSpy failed(state.get(), &ChatState::sendFailed);
+        send(*state, QStringLiteral("question"));
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(state->chatHistory()[0].type, type);
+        QCOMPARE(state->chatHistory()[0].text, shown);
+        QCOMPARE(state->chatHistory()[1].type, QStringLiteral("user"));
+        QCOMPARE(state->chatHistory()[1].text, QStringLiteral("question"));
+        auto expected = turns;
+        if (!kept.isEmpty())
+            expected << ConversationTurn::text(QStringLiteral("user"), QStringLiteral("question"))
+                     << ConversationTurn::text(QStringLiteral("model"), kept);
+        QCOMPARE(state->conversationHistory(), expected);
+
+        // The next question goes out with the conversation kept, nothing of a withheld exchange.
+        send(*state, QStringLiteral("next"));
+        QCOMPARE(bodyOf(m_gemini->modelRequests().last())["contents"].size(), size_t(expected.size() + 1));
     }
 
     void sendLimit() {
@@ -733,7 +846,6 @@ private Q_SLOTS:
     void unreadableStoreLogsAndStartsEmpty() {
         QFETCH(std::optional<QString>, former);
         EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("GEMINI_API_KEY"), ApiKey);
         if (former)
             EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), *former);
         const QByteArray unreadable = ChatCrypto::encryptData("{\"chats\":[]}", QStringLiteral("another password"));

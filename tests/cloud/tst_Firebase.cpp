@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "support/CloudOutcome.h"
 #include "support/FirebaseTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 
 #include <QFile>
@@ -16,6 +17,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 // The generic Firebase clients: sign-in and tokens, Firestore values and
 // requests, Cloud Storage downloads and uploads, all against loopback servers.
@@ -44,6 +49,8 @@ private Q_SLOTS:
     void signInKeepsTheKeyOutOfTheAddress();
     void uploadSendsTheFileWithProgress();
     void uploadReadsTheTokenFromMetadataWhenMissing();
+    void anAdministratorWhoSignsInDuringTheAnonymousSignUpStays();
+    void aFailedAnonymousSignUpIsLoggedAndTriedAgain();
 };
 
 void TestFirebase::everyOperationFailsWhenNotConfigured() {
@@ -65,6 +72,7 @@ void TestFirebase::everyOperationFailsWhenNotConfigured() {
     auto& storage = CloudStorage::instance();
     auth.signIn(QStringLiteral("a@b.c"), QStringLiteral("pw"), &context, [&](auto e) { note(*e); });
     auth.signOut(&context, [&](auto e) { note(*e); });
+    auth.signInAnonymously(&context, [&](auto e) { note(*e); });
     firestore.runQuery({}, &context, [&](auto docs, auto e) {
         QVERIFY(!docs);
         note(e);
@@ -83,8 +91,8 @@ void TestFirebase::everyOperationFailsWhenNotConfigured() {
     });
     // Answers arrive on the next turn, never inside the call.
     QCOMPARE(calls, 0);
-    QTRY_COMPARE(calls, 8);
-    QCOMPARE(codes, QStringList(8, QStringLiteral("not-configured")));
+    QTRY_COMPARE(calls, 9);
+    QCOMPARE(codes, QStringList(9, QStringLiteral("not-configured")));
     QCOMPARE(server.requestCount(), 0);
     QVERIFY(!auth.currentUser());
 }
@@ -496,6 +504,64 @@ void TestFirebase::uploadReadsTheTokenFromMetadataWhenMissing() {
     QVERIFY(url);
     QVERIFY2(url->endsWith(QStringLiteral("/o/updates%2F5?alt=media&token=meta-token")), qPrintable(*url));
     QCOMPARE(server.lastRequest()->method, QByteArrayLiteral("GET"));
+}
+
+void TestFirebase::anAdministratorWhoSignsInDuringTheAnonymousSignUpStays() {
+    LoopbackServer server;
+    std::atomic<bool> arrived = false;
+    std::atomic<bool> release = false;
+    server.http().Post("/identitytoolkit/v1/accounts:signUp", [&](const httplib::Request&,
+                                                                  httplib::Response& response) {
+        arrived = true;
+        for (int i = 0; i < 1000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        response.set_content(R"({"localId":"anon","idToken":"anonymous-token","refreshToken":"r","expiresIn":"3600"})",
+                             "application/json");
+    });
+    server.start();
+    pointFirebaseAt(server);
+    Outcome outcome;
+    QObject context;
+    FirebaseAuth::instance().signInAnonymously(&context, recordInto(outcome));
+    QTRY_VERIFY(arrived);
+    FirebaseAuthTestAccess::signInAs(QStringLiteral("admin-uid"), QStringLiteral("admin-token"), 3600);
+    release = true;
+    QTRY_VERIFY(outcome.finished);
+    QVERIFY(!outcome.error);
+    QCOMPARE(FirebaseAuth::instance().currentUser().value_or(CloudUser{}).uid, QStringLiteral("admin-uid"));
+    QCOMPARE(FirebaseAuthTestAccess::idToken(), QStringLiteral("admin-token"));
+}
+
+void TestFirebase::aFailedAnonymousSignUpIsLoggedAndTriedAgain() {
+    LoopbackServer server;
+    std::atomic<int> signUps = 0;
+    server.http().Post("/identitytoolkit/v1/accounts:signUp", [&](const httplib::Request&,
+                                                                  httplib::Response& response) {
+        if (++signUps == 1) {
+            response.status = 400;
+            response.set_content(R"({"error":{"code":400,"message":"ADMIN_ONLY_OPERATION"}})", "application/json");
+            return;
+        }
+        response.set_content(R"({"localId":"anon","idToken":"anonymous-token","refreshToken":"r","expiresIn":"3600"})",
+                             "application/json");
+    });
+    server.start();
+    pointFirebaseAt(server);
+    QObject context;
+    LogCapture log;
+    Outcome failed;
+    FirebaseAuth::instance().withSession(&context, recordInto(failed));
+    QTRY_VERIFY(failed.finished);
+    QCOMPARE(failed.error ? failed.error->code : QString(), QStringLiteral("admin-only-operation"));
+    QCOMPARE(log.startingWith(QStringLiteral("Anonymous sign-in failed: admin-only-operation")).size(), 1);
+    QVERIFY(FirebaseAuthTestAccess::idToken().isEmpty());
+
+    Outcome retried;
+    FirebaseAuth::instance().withSession(&context, recordInto(retried));
+    QTRY_VERIFY(retried.finished);
+    QVERIFY(!retried.error);
+    QCOMPARE(FirebaseAuthTestAccess::idToken(), QStringLiteral("anonymous-token"));
+    QVERIFY(!FirebaseAuth::instance().currentUser());
 }
 
 QTEST_GUILESS_MAIN(TestFirebase)

@@ -1,6 +1,7 @@
 #include "cloud/TelegramClient.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/LoopbackServer.h"
 
 #include <QFile>
@@ -11,8 +12,6 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("123456:SECRET-bot_token");
-
 HttpResponse waitFor(std::optional<HttpResponse>& answer) {
     if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000))
         return {};
@@ -21,74 +20,76 @@ HttpResponse waitFor(std::optional<HttpResponse>& answer) {
 
 } // namespace
 
+// The client against a loopback stand-in of the Telegram relay, with the Auth endpoints on the same server.
 class TestTelegramClient : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
+        FirebaseAuthTestAccess::reset();
         m_server = std::make_unique<LoopbackServer>();
         for (const char* method : {"sendMessage", "sendDocument"}) {
-            m_server->http().Post("/bot" + kToken.toStdString() + "/" + method,
+            m_server->http().Post(std::string("/relay/telegram/") + method,
                                   [](const httplib::Request&, httplib::Response& response) {
                                       response.set_content(R"({"ok":true})", "application/json");
                                   });
         }
+        m_server->http().Post("/identitytoolkit/v1/accounts:signUp",
+                              [](const httplib::Request&, httplib::Response& response) {
+                                  response.set_content(
+                                      R"({"localId":"anon-1","idToken":"anonymous-token","refreshToken":"r",
+                                          "expiresIn":"3600"})",
+                                      "application/json");
+                              });
         m_server->start();
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), m_server->url(QString()).toString());
+        pointFirebaseAt(*m_server);
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"),
+                                m_server->url(QStringLiteral("/relay/telegram")).toString());
     }
 
     void cleanup() {
         HttpClient::shared().manager().clearConnectionCache();
         m_server.reset();
+        FirebaseAuthTestAccess::reset();
     }
 
     void methodAddress_data() {
-        QTest::addColumn<QString>("base");
-        QTest::newRow("base") << QStringLiteral("https://api.telegram.test");
-        QTest::newRow("base with trailing /") << QStringLiteral("https://api.telegram.test/");
+        QTest::addColumn<QString>("relay");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("the setting") << QStringLiteral("https://relay.test/tg/") << QStringLiteral("demo-tavrin")
+                                     << QStringLiteral("https://relay.test/tg/sendMessage");
+        QTest::newRow("the project's function")
+            << QString() << QStringLiteral("demo-tavrin")
+            << QStringLiteral("https://us-central1-demo-tavrin.cloudfunctions.net/telegram/sendMessage");
+        QTest::newRow("neither") << QString() << QString() << QString();
     }
 
     void methodAddress() {
-        QFETCH(QString, base);
-        QCOMPARE(
-            TelegramClient::methodUrl(base, QStringLiteral("123:AB-c_d"), QStringLiteral("sendMessage")).toString(),
-            QStringLiteral("https://api.telegram.test/bot123:AB-c_d/sendMessage"));
-        // A token cannot reach another path or a query.
-        const QUrl odd = TelegramClient::methodUrl(base, QStringLiteral("1/../x?y#z"), QStringLiteral("sendMessage"));
-        QCOMPARE(odd.host(), QStringLiteral("api.telegram.test"));
-        QVERIFY(!odd.hasQuery());
-        QVERIFY(!odd.hasFragment());
-        QVERIFY(odd.path(QUrl::FullyEncoded).endsWith(QStringLiteral("/sendMessage")));
+        QFETCH(QString, relay);
+        QFETCH(QString, project);
+        QFETCH(QString, address);
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"), relay);
+        Settings::setForTesting(QStringLiteral("firebase.project_id"), project);
+        QCOMPARE(TelegramClient::methodUrl(QStringLiteral("sendMessage")).toString(), address);
     }
 
-    void tokenMaskedInEveryForm_data() {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("as written") << QStringLiteral("a 123:AB/c b");
-        QTest::newRow("fully encoded") << QStringLiteral("a 123%3AAB%2Fc b");
-        QTest::newRow("as in the address") << QStringLiteral("http://x/bot123:AB%2Fc/sendDocument failed");
-    }
-
-    void tokenMaskedInEveryForm() {
-        QFETCH(QString, text);
-        const QString masked = TelegramClient(QStringLiteral("123:AB/c"), QStringLiteral("7")).maskToken(text);
-        QVERIFY2(!masked.contains(QStringLiteral("AB")), qPrintable(masked));
-        QVERIFY(masked.contains(QStringLiteral("<hidden>")));
-        QCOMPARE(TelegramClient(QString(), QStringLiteral("7")).maskToken(text), text);
-    }
-
-    void sendMessagePostsTheForm() {
+    void sendMessagePostsTheTextWithTheSessionToken() {
+        FirebaseAuthTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("admin-token"), 3600);
         std::optional<HttpResponse> answer;
-        TelegramClient(kToken, QStringLiteral("-100200"))
-            .sendMessage(QStringLiteral("a+b & c=d\nnext"), this,
-                         [&answer](const HttpResponse& response) { answer = response; });
+        TelegramClient::sendMessage(QStringLiteral("a+b & c=d\nnext"), this,
+                                    [&answer](const HttpResponse& response) { answer = response; });
         QCOMPARE(waitFor(answer).status, 200);
         const auto request = m_server->lastRequest();
         QVERIFY(request);
-        QCOMPARE(request->path, "/bot" + kToken.toUtf8() + "/sendMessage");
-        QCOMPARE(request->param(QStringLiteral("chat_id")), QStringLiteral("-100200"));
+        QCOMPARE(request->path, QByteArray("/relay/telegram/sendMessage"));
+        QCOMPARE(request->header("Authorization"), QByteArray("Bearer admin-token"));
+        // The relay names the chat: the app knows none.
+        QCOMPARE(request->params.keys(), QList<QString>{QStringLiteral("text")});
         QCOMPARE(request->param(QStringLiteral("text")), QStringLiteral("a+b & c=d\nnext"));
     }
 
     void sendDocumentUploadsTheFile() {
+        FirebaseAuthTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("admin-token"), 3600);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("MCA_1_2024.zip"));
         QFile file(path);
@@ -97,17 +98,66 @@ private Q_SLOTS:
         file.close();
 
         std::optional<HttpResponse> answer;
-        TelegramClient(kToken, QStringLiteral("-100200"))
-            .sendDocument(path, this, [&answer](const HttpResponse& response) { answer = response; });
+        TelegramClient::sendDocument(path, this, [&answer](const HttpResponse& response) { answer = response; });
         QCOMPARE(waitFor(answer).status, 200);
         const auto request = m_server->lastRequest();
         QVERIFY(request);
-        QCOMPARE(request->path, "/bot" + kToken.toUtf8() + "/sendDocument");
-        QCOMPARE(request->parts.value(QStringLiteral("chat_id")).content, QByteArray("-100200"));
+        QCOMPARE(request->path, QByteArray("/relay/telegram/sendDocument"));
+        QCOMPARE(request->header("Authorization"), QByteArray("Bearer admin-token"));
+        QCOMPARE(request->parts.keys(), QList<QString>{QStringLiteral("document")});
         const LoopbackServer::Part document = request->parts.value(QStringLiteral("document"));
         QCOMPARE(document.fileName, QStringLiteral("MCA_1_2024.zip"));
         QCOMPARE(document.contentType, QByteArray("application/octet-stream"));
         QCOMPARE(document.content, QByteArray("PK archive bytes"));
+    }
+
+    void withoutASessionOneAnonymousSignInServesEverySend() {
+        std::optional<HttpResponse> first;
+        std::optional<HttpResponse> second;
+        TelegramClient::sendMessage(QStringLiteral("one"), this, [&first](const HttpResponse& r) { first = r; });
+        TelegramClient::sendMessage(QStringLiteral("two"), this, [&second](const HttpResponse& r) { second = r; });
+        QCOMPARE(waitFor(first).status, 200);
+        QCOMPARE(waitFor(second).status, 200);
+        qsizetype signUps = 0;
+        for (const LoopbackServer::Request& request : m_server->requests()) {
+            if (request.path.endsWith("accounts:signUp"))
+                ++signUps;
+            else
+                QCOMPARE(request.header("Authorization"), QByteArray("Bearer anonymous-token"));
+        }
+        QCOMPARE(signUps, 1);
+        // The anonymous session is nobody signed in, wherever sign-in is asked about.
+        QVERIFY(!FirebaseAuth::instance().currentUser());
+    }
+
+    void aSendThatGetsNoSessionNeverLeaves() {
+        Settings::setForTesting(QStringLiteral("firebase.auth_endpoint"),
+                                m_server->url(QStringLiteral("/no-auth-here")).toString());
+        std::optional<HttpResponse> answer;
+        TelegramClient::sendMessage(QStringLiteral("x"), this, [&answer](const HttpResponse& r) { answer = r; });
+        const HttpResponse response = waitFor(answer);
+        QVERIFY(answer);
+        QVERIFY(!response.hasAnswer());
+        QVERIFY2(response.errorText.startsWith(QStringLiteral("No session for the relay")),
+                 qPrintable(response.errorText));
+        for (const LoopbackServer::Request& request : m_server->requests())
+            QVERIFY(!request.path.startsWith("/relay/"));
+    }
+
+    void theTokenFollowsNoRedirect() {
+        LoopbackServer elsewhere;
+        elsewhere.start();
+        LoopbackServer relay;
+        relay.http().Post("/sendMessage", [&elsewhere](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(elsewhere.url(QStringLiteral("/sendMessage")).toString().toStdString(), 307);
+        });
+        relay.start();
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"), relay.url(QString()).toString());
+        FirebaseAuthTestAccess::signInAs(QStringLiteral("uid-1"), QStringLiteral("admin-token"), 3600);
+        std::optional<HttpResponse> answer;
+        TelegramClient::sendMessage(QStringLiteral("x"), this, [&answer](const HttpResponse& r) { answer = r; });
+        QCOMPARE(waitFor(answer).status, 307);
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
 private:

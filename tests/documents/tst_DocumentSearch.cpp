@@ -1,9 +1,11 @@
 #include "documents/DocumentIndex.h"
 #include "documents/DocumentSearch.h"
+#include "documents/PdfTextReader.h"
 #include "support/PdfFixture.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@ class DocumentSearchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT)); }
     void init();
     void cleanup();
 
@@ -47,6 +50,10 @@ private Q_SLOTS:
     void damagedDocumentIsReportedAndSkipped();
     void damagedIndexIsBuiltAgain();
     void unchangedDocumentsAreNotReadAgain();
+    void documentBeyondALimitIsUnreadableUntilItChanges_data();
+    void documentBeyondALimitIsUnreadableUntilItChanges();
+    void stoppingKillsTheHelperAtOnce();
+    void moreTextThanTheLimitIsUnreadable();
     void theIndexIsTheUsersAlone_data();
     void theIndexIsTheUsersAlone();
 
@@ -72,6 +79,7 @@ void DocumentSearchTest::init() {
 }
 
 void DocumentSearchTest::cleanup() {
+    PdfTextReader::setLimits({});
     m_folder.reset();
     m_data.reset();
 }
@@ -228,6 +236,79 @@ void DocumentSearchTest::unchangedDocumentsAreNotReadAgain() {
     QVERIFY(progress.wait(10000));
     QCOMPARE(progress.first(), (QVariantList{0, 0}));
     QCOMPARE(places(find(search, QStringLiteral("hash"))), QStringList{"algorithms:2"});
+}
+
+void DocumentSearchTest::documentBeyondALimitIsUnreadableUntilItChanges_data() {
+    QTest::addColumn<int>("cpuSeconds");
+    QTest::addColumn<qint64>("memoryBytes");
+    QTest::addColumn<int>("wallMs");
+    // Each row lets one limit stop the reading; the sound documents stay well within all three.
+    QTest::newRow("CPU time") << 1 << (qint64(16) << 30) << 60000;
+    QTest::newRow("memory") << 60 << (qint64(400) << 20) << 60000;
+    QTest::newRow("time") << 60 << (qint64(16) << 30) << 1500;
+}
+
+void DocumentSearchTest::documentBeyondALimitIsUnreadableUntilItChanges() {
+    QFETCH(int, cpuSeconds);
+    QFETCH(qint64, memoryBytes);
+    QFETCH(int, wallMs);
+    if (QByteArray(QTest::currentDataTag()) == "memory" && !PdfTextReader::limitsMemory())
+        QSKIP("a build with AddressSanitizer has no memory limit");
+    PdfTextReader::setLimits({cpuSeconds, memoryBytes, wallMs});
+    // A few kilobytes that the PDF library would read for ever, taking all memory.
+    const QString deep = QStringLiteral("deep.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(document(deep), 30));
+    {
+        DocumentSearch search(indexPath(), m_folder->path());
+        refresh(search);
+        const DocumentSearchResults results = find(search, QStringLiteral("tree"));
+        QCOMPARE(results.unreadable, QStringList{deep});
+        QCOMPARE(places(results), (QStringList{"algorithms:3", "networks:1"}));
+    }
+    {
+        // Unchanged, it is not read again.
+        DocumentSearch search(indexPath(), m_folder->path());
+        QSignalSpy progress(&search, &DocumentSearch::progress);
+        search.refresh();
+        QVERIFY(progress.wait(10000));
+        QCOMPARE(progress.first(), (QVariantList{0, 0}));
+    }
+    // Changed, it is.
+    QVERIFY(writeTextPdf(document(deep), {QStringLiteral("A shallow tree now.")}));
+    QFile file(document(deep));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    DocumentSearch search(indexPath(), m_folder->path());
+    refresh(search);
+    const DocumentSearchResults results = find(search, QStringLiteral("shallow"));
+    QCOMPARE(places(results), QStringList{"deep:1"});
+    QVERIFY(results.unreadable.isEmpty());
+}
+
+void DocumentSearchTest::stoppingKillsTheHelperAtOnce() {
+    // The limits as shipped: the helper would go on for seconds.
+    QVERIFY(writeNestedFormsPdf(document(QStringLiteral("a deep one.pdf-tavrin.pdf")), 30));
+    auto search = std::make_unique<DocumentSearch>(indexPath(), m_folder->path());
+    search->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!runningPdfHelpers().isEmpty(), 10000);
+    QTest::qWait(300); // well into the document
+    QElapsedTimer clock;
+    clock.start();
+    search.reset();
+    // A wait for the document would take until a limit ends the helper (seconds): this is a kill.
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(runningPdfHelpers().isEmpty());
+}
+
+void DocumentSearchTest::moreTextThanTheLimitIsUnreadable() {
+    // The helper gives 137 bytes for networks (its page count and two short pages), over 300 for algorithms.
+    PdfTextReader::setLimits({30, qint64(2) << 30, 90000, 200});
+    DocumentSearch search(indexPath(), m_folder->path());
+    refresh(search);
+    const DocumentSearchResults results = find(search, QStringLiteral("routing"));
+    QCOMPARE(places(results), QStringList{"networks:1"});
+    QCOMPARE(results.unreadable, QStringList{kAlgorithms});
 }
 
 // What the student's documents say is the student's business: the index, its journals and its folder are

@@ -2,6 +2,7 @@
 #include "documents/DocumentSearchScreen.h"
 #include "documents/DownloadsPage.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "platform/Paths.h"
 #include "platform/ui/EmptyState.h"
@@ -29,7 +30,10 @@ class DocumentSearchScreenTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
+    }
     void init();
     void cleanup();
 
@@ -134,6 +138,11 @@ void DocumentSearchScreenTest::activatingAResultOpensThatPageWithTheWords() {
     // Scrolled so that the page starts at the top of the view.
     QTRY_VERIFY(qAbs(viewer->viewer()->pageRect(2).top()) <= viewer->viewer()->pageSpacing());
     QTRY_COMPARE(viewer->viewer()->matchCount(), 1);
+    // The word is highlighted on the page in sight.
+    QTRY_VERIFY(!viewer->viewer()->highlightRects().isEmpty());
+    const QList<QRect> highlights = viewer->viewer()->highlightRects();
+    for (const QRect& rect : highlights)
+        QVERIFY(viewer->viewer()->pageRect(2).contains(rect));
 }
 
 void DocumentSearchScreenTest::emptyStatesSayWhy_data() {
@@ -176,6 +185,10 @@ void DocumentSearchScreenTest::unreadableDocumentsAreListedAtTheEnd() {
     QCOMPARE(data(list(), 0, Qt::DisplayRole), kUnit);
     QCOMPARE(data(list(), 1, Qt::DisplayRole), QStringLiteral("Could not be searched"));
     QCOMPARE(data(list(), 2, Qt::DisplayRole), QStringLiteral("A damaged.pdf-tavrin.pdf"));
+    // Both are read by the keyboard and screen readers like the results.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list());
+    for (int row : {1, 2})
+        QVERIFY(rows->child(row) && rows->child(row)->state().focusable);
     // Neither the heading nor the damaged file opens anything.
     for (int row : {1, 2}) {
         list()->setCurrentIndex(list()->model()->index(row, 0));

@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "support/HostileAddresses.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/RecordingNotifier.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void noContentLengthGivesOnlyFinalNotification();
     void redirectProbe_data();
     void redirectProbe();
+    void redirectToNonWebAddressSavesNothing_data();
+    void redirectToNonWebAddressSavesNothing();
     void errorStatusFailsAndLeavesNothing_data();
     void errorStatusFailsAndLeavesNothing();
     void droppedConnectionFails();
@@ -244,7 +247,9 @@ void DownloadServiceTest::savesUnderDownloadNameWithSuffix() {
     const NotificationRequest& last = shown.constLast();
     QCOMPARE(last.title, QStringLiteral("Download Completed"));
     QCOMPARE(last.body, finalPath + QStringLiteral(" has been downloaded"));
-    QCOMPARE(last.urgency, NotificationRequest::Urgency::Critical);
+    // Normal: a critical completion would stay on screen and break through Do Not Disturb.
+    QCOMPARE(last.urgency, NotificationRequest::Urgency::Normal);
+    QCOMPARE(last.category, QStringLiteral("transfer.complete"));
     for (const auto& request : shown) {
         QCOMPARE(request.id, 0);
         QCOMPARE(request.channelId, QStringLiteral("download_channel"));
@@ -323,16 +328,22 @@ void DownloadServiceTest::noContentLengthGivesOnlyFinalNotification() {
 
 void DownloadServiceTest::redirectProbe_data() {
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("relative");
     QTest::addColumn<bool>("downloadAsksStart"); // false: the probe's location was used
-    QTest::newRow("302 followed by the probe") << 302 << false;
-    QTest::newRow("301 left to the download") << 301 << true;
-    QTest::newRow("307 left to the download") << 307 << true;
+    for (const bool relative : {false, true}) {
+        const char* location = relative ? "relative" : "absolute";
+        QTest::addRow("302 followed by the probe, %s", location) << 302 << relative << false;
+        QTest::addRow("301 left to the download, %s", location) << 301 << relative << true;
+        QTest::addRow("307 left to the download, %s", location) << 307 << relative << true;
+    }
 }
 
 void DownloadServiceTest::redirectProbe() {
     QFETCH(int, status);
+    QFETCH(bool, relative);
     QFETCH(bool, downloadAsksStart);
-    const std::string target = m_server->url(QStringLiteral("/target.pdf")).toString().toStdString();
+    const std::string target =
+        relative ? std::string("target.pdf") : m_server->url(QStringLiteral("/target.pdf")).toString().toStdString();
     m_server->http().Get("/start", [&](const httplib::Request&, httplib::Response& res) {
         res.status = status;
         res.set_header("Location", target);
@@ -356,6 +367,34 @@ void DownloadServiceTest::redirectProbe() {
     }
     QCOMPARE(toStart > 0, downloadAsksStart);
     QCOMPARE(targetAgent, kUserAgent);
+}
+
+void DownloadServiceTest::redirectToNonWebAddressSavesNothing_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("location");
+    for (const HostileAddress& hostile : hostileAddresses())
+        if (!QUrl(hostile.address).isRelative()) // a relative one is a path on the same server
+            for (const int status : {302, 301})
+                QTest::addRow("%d %s", status, hostile.name) << status << hostile.address;
+}
+
+void DownloadServiceTest::redirectToNonWebAddressSavesNothing() {
+    QFETCH(int, status);
+    QFETCH(QString, location);
+    m_server->http().Get("/start", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        res.set_header("Location", location.toStdString());
+        res.set_content("moved", "text/plain");
+    });
+    m_server->start();
+
+    DownloadService service;
+    QSignalSpy finished(&service, &DownloadService::downloadFinished);
+    service.downloadFile(m_server->url(QStringLiteral("/start")).toString(), QStringLiteral("r.pdf"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(2).toBool(), false);
+    QCOMPARE(m_platform->notifier().shown.last().title, QStringLiteral("Download Failed"));
+    QCOMPARE(documents(), QStringList());
 }
 
 void DownloadServiceTest::errorStatusFailsAndLeavesNothing_data() {
@@ -393,7 +432,8 @@ void DownloadServiceTest::errorStatusFailsAndLeavesNothing() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().title, QStringLiteral("Download Failed"));
     QCOMPARE(shown.first().body, QStringLiteral("Failed to download Unit_4.pdf"));
-    QCOMPARE(shown.first().urgency, NotificationRequest::Urgency::Critical);
+    QCOMPARE(shown.first().urgency, NotificationRequest::Urgency::Normal);
+    QCOMPARE(shown.first().category, QStringLiteral("transfer.error"));
     QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")),
              QStringList{QStringLiteral("Error downloading file: HTTP status %1").arg(status)});
 }

@@ -1,21 +1,27 @@
 #include "documents/PDFScreen.h"
 #include "documents/PDFViewerScreen.h"
+#include "documents/PdfTextReader.h"
 #include "documents/PdfViewer.h"
 #include "platform/Paths.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Navigator.h"
 #include "support/Fakes.h"
 #include "support/LoopbackServer.h"
+#include "support/PdfFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -56,11 +62,16 @@ private Q_SLOTS:
     void loadsRemoteDocumentIntoMemory();
     void searchRunsForEveryLetter();
     void searchHighlightsEveryMatch();
+    void paintDoesNotWaitForThePdfLibrary();
     void backActionEndsSearchFirst();
     void clearButtonEmptiesTheField();
     void shareSendsTheAddress();
     void unloadableAddressShowsMessage();
     void viewerScreenShowsLocalFile();
+    void documentBeyondTheLimitsIsNotShown_data();
+    void documentBeyondTheLimitsIsNotShown();
+    void closingWhileReadingKillsTheHelper();
+    void longDocumentShowsOnlyThePagesRead();
 
 private:
     PDFScreen* openScreen(); // pushed on m_navigator and loaded
@@ -75,6 +86,7 @@ private:
 };
 
 void PDFScreenTest::initTestCase() {
+    PdfTextReader::setProgram(QStringLiteral(TAVRIN_PDFTEXT));
     m_fixture = makeFixture();
     QVERIFY(m_fixture.startsWith("%PDF"));
 }
@@ -87,6 +99,9 @@ void PDFScreenTest::init() {
     m_server->http().Get("/doc.pdf", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(m_fixture.toStdString(), "application/pdf");
     });
+    m_server->http().Get("/deep.pdf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(nestedFormsPdf(30).toStdString(), "application/pdf");
+    });
     m_server->start();
     m_navigator = std::make_unique<Navigator>();
     m_navigator->resize(600, 900);
@@ -95,6 +110,7 @@ void PDFScreenTest::init() {
 }
 
 void PDFScreenTest::cleanup() {
+    PdfTextReader::setLimits({});
     m_navigator.reset();
     m_server.reset();
     m_platform.reset();
@@ -142,7 +158,8 @@ void PDFScreenTest::searchRunsForEveryLetter() {
         QTest::keyClick(field(screen), word.at(i).toLatin1());
         QCOMPARE(screen->viewer()->searchText(), word.left(i + 1));
     }
-    QCOMPARE(screen->viewer()->matchCount(), 1);
+    // Searches wait for the helper to have read the whole document.
+    QTRY_COMPARE(screen->viewer()->matchCount(), 1);
 }
 
 void PDFScreenTest::searchHighlightsEveryMatch() {
@@ -153,7 +170,7 @@ void PDFScreenTest::searchHighlightsEveryMatch() {
 
     QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
     QTest::keyClicks(field(screen), QStringLiteral("APPLE"));
-    QCOMPARE(viewer->matchCount(), 3); // case-blind, over all pages
+    QTRY_COMPARE(viewer->matchCount(), 3); // case-blind, over all pages
     const QList<QRect> rects = viewer->highlightRects();
     QVERIFY(!rects.isEmpty());
     const QImage after = viewer->viewport()->grab().toImage();
@@ -176,6 +193,40 @@ void PDFScreenTest::searchHighlightsEveryMatch() {
     const QRect page = viewer->pageRect(0);
     QCOMPARE(after.pixelColor((page.topLeft() + QPoint(2, 2)) * after.devicePixelRatio()), QColor(Qt::white));
     QVERIFY(after.pixelColor((page.topLeft() - QPoint(3, 3)) * after.devicePixelRatio()) != QColor(Qt::white));
+}
+
+void PDFScreenTest::paintDoesNotWaitForThePdfLibrary() {
+    PDFScreen* screen = openScreen();
+    QVERIFY(screen);
+    PdfViewer* viewer = screen->viewer();
+    QTest::mouseClick(button(screen, QStringLiteral("searchButton")), Qt::LeftButton);
+    QTest::keyClicks(field(screen), QStringLiteral("apple"));
+    QTRY_COMPARE(viewer->matchCount(), 3); // every page searched
+    QTRY_VERIFY(!viewer->highlightRects().isEmpty());
+
+    // The PDF library serialises all its calls: while it reads a slow page of another document,
+    // anything that calls into it waits. A paint must not be among them.
+    const QString slowPath = m_dir->path() + QStringLiteral("/slow.pdf");
+    QVERIFY(writeNestedFormsPdf(slowPath, 18));
+    QPdfDocument slow;
+    QCOMPARE(slow.load(slowPath), QPdfDocument::Error::None);
+    std::atomic_bool started{false};
+    std::atomic_bool busy{true};
+    std::thread reader([&] {
+        started = true;
+        (void)slow.getAllText(0);
+        busy = false;
+    });
+    // Without running the event loop: a paint due now would wait as well.
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool busyBefore = busy;
+    viewer->viewport()->repaint();
+    const bool busyAfter = busy;
+    reader.join();
+    QVERIFY2(busyBefore, "the slow page was read before the paint: make the fixture deeper");
+    QVERIFY2(busyAfter, "the paint waited for the PDF library");
 }
 
 void PDFScreenTest::backActionEndsSearchFirst() {
@@ -238,6 +289,91 @@ void PDFScreenTest::viewerScreenShowsLocalFile() {
     QTRY_COMPARE(screen->viewer()->pdf()->status(), QPdfDocument::Status::Ready);
     QCOMPARE(screen->viewer()->pdf()->pageCount(), 3);
     QVERIFY(!screen->findChild<QLineEdit*>());
+}
+
+void PDFScreenTest::documentBeyondTheLimitsIsNotShown_data() {
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("fetched") << true;
+    QTest::newRow("local file") << false;
+}
+
+void PDFScreenTest::documentBeyondTheLimitsIsNotShown() {
+    QFETCH(bool, fetched);
+    PdfTextReader::setLimits({1, qint64(16) << 30, 60000});
+    const QString path = m_dir->path() + QStringLiteral("/deep.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(path, 30));
+    Screen* screen = nullptr;
+    PdfViewer* viewer = nullptr;
+    if (fetched) {
+        auto* pdf = new PDFScreen(m_server->url(QStringLiteral("/deep.pdf")).toString(), QStringLiteral("Deep"));
+        screen = pdf;
+        viewer = pdf->viewer();
+    } else {
+        auto* local = new PDFViewerScreen(path, QStringLiteral("Deep"));
+        screen = local;
+        viewer = local->viewer();
+    }
+    QSignalSpy loaded(viewer, &PdfViewer::loaded);
+    m_navigator->push(screen);
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), false);
+    auto* message = screen->findChild<QLabel*>(QStringLiteral("pdfMessage"));
+    QVERIFY(message && message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("The document could not be loaded."));
+    // The view never had the document, so nothing drew or searched its page.
+    QVERIFY(!viewer->document());
+    QVERIFY(runningPdfHelpers().isEmpty());
+    QVERIFY(m_navigator->back());
+    QVERIFY(m_navigator->top() != screen);
+}
+
+void PDFScreenTest::closingWhileReadingKillsTheHelper() {
+    // The limits as shipped: the helper would read for seconds.
+    const QString path = m_dir->path() + QStringLiteral("/deep.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(path, 30));
+    auto* screen = new PDFViewerScreen(path, QStringLiteral("Deep"));
+    m_navigator->push(screen);
+    QTRY_VERIFY(!runningPdfHelpers().isEmpty());
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(), QStringLiteral("Loading..."));
+    QPointer<PDFViewerScreen> closing(screen);
+    QVERIFY(m_navigator->back());
+    QTRY_VERIFY(!closing);
+    QVERIFY(runningPdfHelpers().isEmpty());
+}
+
+void PDFScreenTest::longDocumentShowsOnlyThePagesRead() {
+    PdfTextReader::setLimits({3, qint64(16) << 30, 60000});
+    const QString path = m_dir->path() + QStringLiteral("/long.pdf-tavrin.pdf");
+    QVERIFY(writeNestedFormsPdf(path, 30, 8)); // eight sound pages, then one that never finishes
+    auto* screen = new PDFViewerScreen(path, QStringLiteral("Long"));
+    PdfViewer* viewer = screen->viewer();
+    QSignalSpy loaded(viewer, &PdfViewer::loaded);
+    m_navigator->push(screen);
+    // Shown as soon as the pages read fill the view, while the helper is still at the last one.
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!runningPdfHelpers().isEmpty());
+    QCOMPARE(viewer->document(), viewer->pdf());
+    QCOMPARE(viewer->pdf()->pageCount(), 9);
+    // Scrolled to the end, the view stops at the last page read: the deep one never comes in sight.
+    QScrollBar* bar = viewer->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(bar->value() < bar->maximum());
+    QVERIFY(viewer->pageRect(8).top() >= viewer->viewport()->height());
+    QVERIFY(viewer->pageRect(7).bottom() >= viewer->viewport()->height() - 1);
+    // A search waits for the whole document (searching now would read the deep page here).
+    viewer->search(QStringLiteral("sound"));
+    QCOMPARE(viewer->matchCount(), 0);
+    // A view grown taller than the pages read would show the deep one: it waits for more instead.
+    m_navigator->resize(600, 8000);
+    QTRY_VERIFY(!viewer->document());
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(), QStringLiteral("Loading..."));
+    // Then the helper gives up, and the document goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.last().first().toBool(), 20000);
+    QCOMPARE(loaded.last().first().toBool(), false);
+    QVERIFY(!viewer->document());
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("pdfMessage"))->text(),
+             QStringLiteral("The document could not be loaded."));
 }
 
 QTEST_MAIN(PDFScreenTest)

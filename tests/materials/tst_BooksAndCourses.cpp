@@ -1,4 +1,3 @@
-#include "cloud/EnvVariables.h"
 #include "materials/BooksScreen.h"
 #include "materials/CourseListScreen.h"
 #include "materials/CourseRequestForm.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TextField.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/MaterialsTestSupport.h"
@@ -29,8 +29,8 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("987654:SECRET-token_x");
-const QString kChat = QStringLiteral("-1001234567890");
+// The student's silent session, whose ID token the Telegram relay takes.
+const QString kSessionToken = QStringLiteral("987654:SECRET-session_x");
 
 QString messageBarText(QWidget* widget) {
     MessageBar* bar = MessageBar::current(widget);
@@ -107,25 +107,24 @@ private Q_SLOTS:
         m_telegramStatus = std::make_shared<std::atomic<int>>(200);
         Settings::setForTesting(QStringLiteral("codehost.course_catalogue"),
                                 m_server->url(QStringLiteral("/tavrin/Books-Courses.json")).toString());
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), m_server->url(QString()).toString());
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"),
+                                m_server->url(QStringLiteral("/telegram")).toString());
         Settings::setForTesting(QStringLiteral("university.material_repository"), m_server->url(QString()).toString());
-        const std::string path = "/bot" + kToken.toStdString() + "/sendMessage";
-        m_server->http().Post(path, [status = m_telegramStatus](const httplib::Request&, httplib::Response& response) {
+        m_server->http().Post("/telegram/sendMessage", [status = m_telegramStatus](const httplib::Request&,
+                                                                                   httplib::Response& response) {
             response.status = status->load();
             response.set_content(status->load() == 200 ? R"({"ok":true,"result":{"message_id":1}})"
                                                        : R"({"ok":false,"error_code":400,"description":"Bad Request"})",
                                  "application/json");
         });
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(QStringLiteral("TELEGRAM_API_KEY"), kToken);
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), kChat);
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), kSessionToken, 3600);
     }
 
     void cleanup() {
         m_navigator.reset();
         m_server.reset();
         m_platform.reset();
-        EnvVariables::clearForTesting();
+        FirebaseAuthTestAccess::reset();
     }
 
     // ---- Books ----
@@ -346,10 +345,11 @@ private Q_SLOTS:
         const QList<LoopbackServer::Request> sent = telegramRequests();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().method, QByteArray("POST"));
-        QCOMPARE(sent.first().path, "/bot" + kToken.toUtf8() + "/sendMessage");
+        QCOMPARE(sent.first().path, QByteArray("/telegram/sendMessage"));
+        QCOMPARE(sent.first().header("authorization"), "Bearer " + kSessionToken.toUtf8());
         QVERIFY(sent.first().header("content-type").startsWith("application/x-www-form-urlencoded"));
-        QCOMPARE(sent.first().params.size(), 2);
-        QCOMPARE(sent.first().param(QStringLiteral("chat_id")), kChat);
+        // The relay names the chat.
+        QCOMPARE(sent.first().params.size(), 1);
         QCOMPARE(
             sent.first().param(QStringLiteral("text")),
             QStringLiteral("New course request:\nCourse Name: C++ & Data+Structures\nRequested by: Asha\nEmail: Not "
@@ -392,16 +392,10 @@ private Q_SLOTS:
         QTRY_COMPARE(telegramRequests().size(), 2);
     }
 
-    void missingTelegramConfiguration_data() {
-        QTest::addColumn<QString>("present");
-        QTest::newRow("no token") << QStringLiteral("TELEGRAM_CHAT_ID");
-        QTest::newRow("no chat") << QStringLiteral("TELEGRAM_API_KEY");
-    }
-
     void missingTelegramConfiguration() {
-        QFETCH(QString, present);
-        EnvVariables::clearForTesting();
-        EnvVariables::insert(present, QStringLiteral("1"));
+        // No relay address and no Firebase project whose relay could serve.
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"), QString());
+        Settings::setForTesting(QStringLiteral("firebase.project_id"), QString());
         CourseListScreen* screen = openCourses();
         CourseRequestForm* form = fillRequest(screen, QStringLiteral("MCA"), QStringLiteral("Asha"), QString());
         form->sendButton()->click();
@@ -413,7 +407,7 @@ private Q_SLOTS:
 
     void unreachableTelegramKeepsSheetAndSecret() {
         auto gone = std::make_unique<LoopbackServer>();
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), gone->url(QString()).toString());
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"), gone->url(QString()).toString());
         gone.reset();
         LogCapture log;
         CourseListScreen* screen = openCourses();

@@ -10,6 +10,7 @@
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/Navigator.h"
 #include "support/Fakes.h"
+#include "support/HostileAddresses.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/MaterialsTestSupport.h"
@@ -182,6 +183,17 @@ private Q_SLOTS:
                           entry("b", "HTTPS://a.test/p.png", "https://a.test/x", "Web") + "]}")
             << "b https://a.test/p.png https://a.test/x Web"
             << "";
+        for (const HostileAddress& hostile : hostileAddresses()) {
+            const QByteArray address = hostile.address.toUtf8();
+            QTest::addRow("picture: %s", hostile.name)
+                << QByteArray(R"({"banners": [)" + entry("b", address.constData(), "https://a.test", "Ad") + "]}") << ""
+                << "";
+            QTest::addRow("target: %s", hostile.name)
+                << QByteArray(R"({"interstitials": [)" + entry("i", "https://a.test/p.png", address.constData(), "Ad") +
+                              "]}")
+                << ""
+                << "";
+        }
     }
     void parseFeed() {
         QFETCH(QByteArray, json);

@@ -1,4 +1,3 @@
-#include "cloud/EnvVariables.h"
 #include "materials/BooksScreen.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/TitleBar.h"
 #include "support/Fakes.h"
+#include "support/FirebaseTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "support/MaterialsTestSupport.h"
 
@@ -80,9 +80,8 @@ private Q_SLOTS:
         Settings::setForTesting(QStringLiteral("university.material_repository"), base);
         Settings::setForTesting(QStringLiteral("codehost.course_catalogue"),
                                 base + QStringLiteral("/tavrin/Books-Courses.json"));
-        Settings::setForTesting(QStringLiteral("services.telegram_api"), base);
-        EnvVariables::insert(QStringLiteral("TELEGRAM_API_KEY"), QStringLiteral("42:walk"));
-        EnvVariables::insert(QStringLiteral("TELEGRAM_CHAT_ID"), QStringLiteral("7"));
+        Settings::setForTesting(QStringLiteral("services.telegram_relay"), base + QStringLiteral("/telegram"));
+        FirebaseAuthTestAccess::signInAnonymouslyAs(QStringLiteral("student-1"), QStringLiteral("walk-token"), 3600);
 
         QByteArray catalogue = materialsFixture(QStringLiteral("catalogue.json"));
         catalogue.replace("\"/programmes/", "\"" + base.toUtf8() + "/programmes/");
@@ -109,7 +108,7 @@ private Q_SLOTS:
             response.set_content_provider(2411724, "application/pdf",
                                           [](size_t, size_t, httplib::DataSink&) { return true; });
         });
-        m_server->http().Post("/bot42:walk/sendMessage", [](const httplib::Request&, httplib::Response& response) {
+        m_server->http().Post("/telegram/sendMessage", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"ok":true})", "application/json");
         });
         m_server->start();
@@ -122,7 +121,7 @@ private Q_SLOTS:
         m_navigator.reset();
         m_server.reset();
         AdsService::setInstance(nullptr);
-        EnvVariables::clearForTesting();
+        FirebaseAuthTestAccess::reset();
         m_platform.reset();
     }
 

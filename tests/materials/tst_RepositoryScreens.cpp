@@ -161,10 +161,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opensTopics");
         QTest::addColumn<QString>("emptyText");
         QTest::addColumn<bool>("picture");
-        QTest::newRow("semesters") << QStringLiteral("semesters") << QStringLiteral("empty") << false << QString()
-                                   << true;
-        QTest::newRow("subjects") << QStringLiteral("subjects") << QStringLiteral("empty") << true << QString() << true;
-        QTest::newRow("chapters") << QStringLiteral("chapters") << QStringLiteral("empty") << true << QString() << true;
+        QTest::newRow("semesters") << QStringLiteral("semesters") << QStringLiteral("empty") << false
+                                   << QStringLiteral("No semesters found") << true;
+        QTest::newRow("subjects") << QStringLiteral("subjects") << QStringLiteral("empty") << true
+                                  << QStringLiteral("No subjects found") << true;
+        QTest::newRow("chapters") << QStringLiteral("chapters") << QStringLiteral("empty") << true
+                                  << QStringLiteral("No chapters found") << true;
         QTest::newRow("topics, no table") << QStringLiteral("topics") << QStringLiteral("empty") << false
                                           << QStringLiteral("No topics found") << false;
         QTest::newRow("topics, one row") << QStringLiteral("topics") << QStringLiteral("topics-single-row.html")
@@ -184,7 +186,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(shownView(screen), QStringLiteral("emptyView"));
         QCOMPARE(screen->findChild<EmptyState*>()->text(), emptyText);
-        // The first three levels show the picture alone, the topics the text alone.
+        // The first three levels show the picture over a line of text, the topics the text alone.
         QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("emptyStateImage"))->isVisibleTo(screen), picture);
         QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("emptyStateText"))->isVisibleTo(screen),
                  !emptyText.isEmpty());
@@ -225,8 +227,9 @@ private Q_SLOTS:
         QTest::newRow("semesters unreachable")
             << QStringLiteral("semesters") << 0 << QStringLiteral("Error fetching semesters: ")
             << QStringLiteral("networkErrorView");
-        QTest::newRow("topics unreachable")
-            << QStringLiteral("topics") << 0 << QStringLiteral("Error fetching data: ") << QStringLiteral("emptyView");
+        // "No topics found" would blame the page for a connection that is down.
+        QTest::newRow("topics unreachable") << QStringLiteral("topics") << 0 << QStringLiteral("Error fetching data: ")
+                                            << QStringLiteral("networkErrorView");
     }
 
     void failures() {
@@ -255,8 +258,29 @@ private Q_SLOTS:
         QCOMPARE(shownView(screen), view);
         QCOMPARE(log.startingWith(logged).size(), 1);
         QCOMPARE(m_navigator->depth(), 1);
-        if (member == QLatin1String("topics"))
+        if (view == QLatin1String("emptyView"))
             QCOMPARE(screen->findChild<EmptyState*>()->text(), QStringLiteral("No topics found"));
+    }
+
+    // The second page of a long list fails: the first page's topics show, and the failure is logged.
+    void laterTopicsPageFailing() {
+        m_server->http().Get("/handle/123/40", [](const httplib::Request& request, httplib::Response& response) {
+            if (request.has_param("offset")) {
+                response.status = 503;
+                return;
+            }
+            response.set_content(materialsFixture(QStringLiteral("topics-paged-1.html")).toStdString(),
+                                 "text/html; charset=utf-8");
+        });
+        LogCapture log;
+        RepositoryListScreen* screen = open(QStringLiteral("topics"), QStringLiteral("/handle/123/40"));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->shownEntries().size(), 20);
+        QCOMPARE(shownView(screen), QStringLiteral("topicsList"));
+        QCOMPARE(log.startingWith(QStringLiteral("Failed to load data: 503 (page 2 of the list, ") +
+                                  address(QStringLiteral("/handle/123/40?offset=20")) + QLatin1Char(')'))
+                     .size(),
+                 1);
     }
 
     void failedRefreshShowsErrorNotOldList() {

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/NetworkErrorView.h"
 #include "platform/ui/PullToRefresh.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Screen.h"
@@ -144,8 +145,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("launched");
         QTest::newRow("PDF in capitals downloads") << 1 << true << "Downloading Result-TEE-June.PDF"
                                                    << "";
-        QTest::newRow("query after .pdf opens") << 2 << true << ""
-                                                << "notice-fee.pdf?x=1";
+        // Joined to a base with a port, the link is no web address at all: refused, not opened.
+        QTest::newRow("query after .pdf is no PDF") << 2 << true << "Could not launch HTTP-notice-fee.pdf?x=1"
+                                                    << "";
         QTest::newRow("refused address") << 3 << false << "Could not launch HTTP-links/old.html"
                                          << "";
     }
@@ -162,7 +164,8 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleChildren<Card>(screen, QStringLiteral("alertCard")).size(), 6);
 
         Q_EMIT visibleChildren<Card>(screen, QStringLiteral("alertCard")).at(index)->clicked();
-        message.replace(QStringLiteral("HTTP-"), base() + QStringLiteral("HTTP-"));
+        message.replace(QStringLiteral("HTTP-notice"), base() + QStringLiteral("notice"))
+            .replace(QStringLiteral("HTTP-"), base() + QStringLiteral("HTTP-"));
         if (!message.isEmpty())
             QTRY_COMPARE(messageBarText(screen), message);
         if (launched.isEmpty()) {
@@ -215,16 +218,17 @@ private Q_SLOTS:
     void alertFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("logged");
-        QTest::newRow("status 500: nothing logged") << 500 << fixtureBytes(QStringLiteral("alerts.html")) << false;
-        QTest::newRow("no alerts box") << 200 << fixtureBytes(QStringLiteral("materials.html")) << false;
-        QTest::newRow("no answer") << 0 << QByteArray() << true;
+        QTest::addColumn<QString>("logged"); // the failure's description in the log, where it is fixed
+        QTest::newRow("status 500") << 500 << fixtureBytes(QStringLiteral("alerts.html")) << "status 500";
+        QTest::newRow("no alerts box") << 200 << fixtureBytes(QStringLiteral("materials.html")) << "";
+        QTest::newRow("no answer") << 0 << QByteArray() << "";
     }
 
+    // A page that did not come offers Retry; one without the alerts box keeps the spinner.
     void alertFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, logged);
+        QFETCH(QString, logged);
         LogCapture log;
         if (status == 0) {
             // Started and stopped: nothing listens on that port any more.
@@ -237,14 +241,20 @@ private Q_SLOTS:
             serve(*m_server, "/", status, body);
         }
         auto* screen = open<AlertsScreen>();
-        if (logged)
+        const bool failed = status != 200;
+        if (failed)
             QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching alerts: ")).size(), 1);
         else
             QTRY_COMPARE(m_server->requestCount(), 1);
         QTest::qWait(50);
-        QVERIFY(spinnerShown(screen));
         QVERIFY(screen->entries().isEmpty());
-        if (!logged)
+        QCOMPARE(spinnerShown(screen), !failed);
+        QCOMPARE(!visibleChildren<NetworkErrorView>(screen).isEmpty(), failed);
+        QCOMPARE(!visibleChildren<Button>(screen, QStringLiteral("retryButton")).isEmpty(), failed);
+        if (!logged.isEmpty())
+            QCOMPARE(log.startingWith(QStringLiteral("Error fetching alerts: ")).first(),
+                     QStringLiteral("Error fetching alerts: ") + logged);
+        if (!failed)
             QVERIFY(log.startingWith(QStringLiteral("Error fetching alerts: ")).isEmpty());
     }
 
@@ -286,9 +296,10 @@ private Q_SLOTS:
         serve(*m_server, "/darnu/studentzone/results/6", 200, fixtureBytes(QStringLiteral("admitcards.html")));
         auto* screen = open<AdmitCardScreen>();
         QTRY_VERIFY(!screen->isLoading());
-        // ".pdf?session=2" is not a PDF: it goes to the desktop.
+        // ".pdf?session=2" is not a PDF, so not for the viewer; and a relative link is no web address.
         Q_EMIT visibleChildren<Card>(screen, QStringLiteral("examCard")).at(2)->clicked();
-        QCOMPARE(m_platform->launcher().launched, QList<QUrl>{QUrl(QStringLiteral("june-practical.pdf?session=2"))});
+        QCOMPARE(m_platform->launcher().launched, QList<QUrl>());
+        QTRY_COMPARE(messageBarText(screen), QStringLiteral("Could not launch june-practical.pdf?session=2"));
         QCOMPARE(m_navigator->depth(), 1);
 
         // ".PDF" in capitals opens the viewer with the entry's title.
@@ -309,15 +320,18 @@ private Q_SLOTS:
         QVERIFY(!spinnerShown(screen));
     }
 
-    void examListDecodingFailureIsUncaught() {
+    // A page that cannot be read ends the spinner with the network-error view and its Retry.
+    void examListDecodingFailureOffersRetry() {
         LogCapture log;
         serve(*m_server, "/darnu/studentzone/results/6", 200, QByteArray("<ul><li>Caf\xe9</li></ul>"),
               "text/html; charset=utf-8");
         auto* screen = open<AdmitCardScreen>();
-        QTRY_COMPARE(log.startingWith(QStringLiteral("Uncaught failure: AdmitCardScreen.fetchExamData: ")).size(), 1);
-        QVERIFY(screen->isLoading());
-        QVERIFY(spinnerShown(screen));
+        QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching exam data: ")).size(), 1);
+        QVERIFY(!screen->isLoading());
+        QVERIFY(!spinnerShown(screen));
+        QCOMPARE(visibleChildren<NetworkErrorView>(screen).size(), 1);
         QVERIFY(MessageBar::current(screen) == nullptr);
+        QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
     }
 
     // The card lists read as a list of items named like their cards.
@@ -602,10 +616,14 @@ private Q_SLOTS:
         QVERIFY(card(QStringLiteral("RC No Details"))->detailsSpinner()->isVisible());
         QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
 
-        // No address at all: the failed request is not caught.
+        // No address at all: the request fails, and the card says the page could not be reached.
         Q_EMIT card(QStringLiteral("RC Without Site"))->clicked();
-        QTRY_COMPARE(log.startingWith(QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCDetails: ")).size(), 1);
-        QVERIFY(card(QStringLiteral("RC Without Site"))->detailsSpinner()->isVisible());
+        QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching RC details: ")).size(), 1);
+        QVERIFY(!card(QStringLiteral("RC Without Site"))->detailsSpinner()->isVisible());
+        QVERIFY(card(QStringLiteral("RC Without Site"))
+                    ->findChild<QWidget*>(QStringLiteral("centreDetailsUnreachable"))
+                    ->isVisible());
+        QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
 
         // Open Website follows the address-opening rule.
         Q_EMIT card(QStringLiteral("RC Agra"))->openWebsiteClicked();
@@ -618,7 +636,7 @@ private Q_SLOTS:
     void regionalDirectoryFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("uncaught");
+        QTest::addColumn<QString>("failure"); // the logged description; empty: an empty directory, no failure
         QTest::newRow("status 500") << 500 << QByteArray("<p>down</p>") << "Exception: Failed to load RC data";
         QTest::newRow("no table") << 200 << fixtureBytes(QStringLiteral("alerts.html")) << "";
     }
@@ -626,21 +644,21 @@ private Q_SLOTS:
     void regionalDirectoryFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(QString, uncaught);
+        QFETCH(QString, failure);
         LogCapture log;
         serve(*m_server, "/darnu/aboutdarnu/regional/website", status, body);
         auto* screen = open<RCWebsitesScreen>();
-        if (uncaught.isEmpty()) {
+        if (failure.isEmpty()) {
             QTRY_VERIFY(!screen->isLoading());
             QVERIFY(screen->allCentres().isEmpty());
             QVERIFY(screen->searchField()->isVisible());
             QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
         } else {
-            QTRY_COMPARE(
-                log.startingWith(QStringLiteral("Uncaught failure: RCWebsitesScreen.fetchRCData: ") + uncaught).size(),
-                1);
-            QVERIFY(screen->isLoading());
-            QVERIFY(spinnerShown(screen));
+            QTRY_COMPARE(log.startingWith(QStringLiteral("Error fetching RC data: ") + failure).size(), 1);
+            QVERIFY(!screen->isLoading());
+            QVERIFY(!spinnerShown(screen));
+            QCOMPARE(visibleChildren<NetworkErrorView>(screen).size(), 1);
+            QVERIFY(log.startingWith(QStringLiteral("Uncaught failure")).isEmpty());
         }
         QVERIFY(screen->findChild<Label*>(QStringLiteral("centreFootnote"))->isVisible());
     }

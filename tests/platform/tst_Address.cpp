@@ -1,5 +1,8 @@
 #include "platform/Address.h"
 #include "platform/Settings.h"
+#include "support/HostileAddresses.h"
+
+#include <QUrl>
 
 #include <QTest>
 
@@ -61,6 +64,26 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, pdf);
         QCOMPARE(isPdfAddress(address), pdf);
+    }
+
+    void webAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("web");
+        for (const HostileAddress& hostile : hostileAddresses())
+            QTest::addRow("refused: %s", hostile.name) << hostile.address << false;
+        QTest::newRow("refused: empty") << QString() << false;
+        QTest::newRow("refused: leading space") << QStringLiteral(" https://a.example/") << false;
+        QTest::newRow("https") << QStringLiteral("https://a.example/x.pdf?y=1#p") << true;
+        QTest::newRow("http with port") << QStringLiteral("http://127.0.0.1:8080/u") << true;
+        QTest::newRow("scheme in capitals") << QStringLiteral("HTTPS://A.example/") << true;
+        QTest::newRow("space in the path") << QStringLiteral("https://a.example/unit 1.pdf") << true;
+    }
+
+    void webAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, web);
+        QCOMPARE(isWebAddress(address), web);
+        QCOMPARE(isWebAddress(QUrl(address)), web);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "support/HostileAddresses.h"
 #include "support/LoopbackServer.h"
 
 #include <QFile>
@@ -88,6 +89,10 @@ private Q_SLOTS:
     void redirects_data();
     void redirects();
     void redirectLoopIsAFailure();
+    void redirectRules_data();
+    void redirectRules();
+    void onlyWebAddressesAreAsked_data();
+    void onlyWebAddressesAreAsked();
     void errorStatusesAreAnswers_data();
     void errorStatusesAreAnswers();
     void headReadsHeadersOnly();
@@ -175,6 +180,130 @@ void TestHttpClient::redirectLoopIsAFailure() {
         client().get(server.url(QStringLiteral("/loop")), context, done);
     });
     QVERIFY(!response.errorText.isEmpty());
+}
+
+void TestHttpClient::redirectRules_data() {
+    QTest::addColumn<QByteArray>("kind");   // get, post (answered with 307), download
+    QTest::addColumn<QString>("path");      // asked on the first server
+    QTest::addColumn<QByteArray>("header"); // sent with the request, empty for none
+    QTest::addColumn<QString>("location");  // "OTHER" stands for the second server's address
+    QTest::addColumn<bool>("followed");
+
+    for (const QByteArray kind : {"get", "post", "download"}) {
+        const char* k = kind.constData();
+        QTest::addRow("%s, relative to the path", k) << kind << "/dir/from" << QByteArray() << "to" << true;
+        QTest::addRow("%s, to another site", k) << kind << "/from" << QByteArray() << "OTHER/to" << true;
+        QTest::addRow("%s, key, same site", k) << kind << "/from" << QByteArray("x-goog-api-key") << "/dir/to" << true;
+        QTest::addRow("%s, key, another site", k)
+            << kind << "/from" << QByteArray("x-goog-api-key") << "OTHER/to" << false;
+        QTest::addRow("%s, bearer token, another site", k)
+            << kind << "/from" << QByteArray("Authorization") << "OTHER/to" << false;
+        QTest::addRow("%s, bot token in the path, another site", k)
+            << kind << "/bot123:secret/sendMessage" << QByteArray() << "OTHER/to" << false;
+        for (const HostileAddress& hostile : hostileAddresses())
+            if (!QUrl(hostile.address).isRelative())
+                QTest::addRow("%s, %s", k, hostile.name) << kind << "/from" << QByteArray() << hostile.address << false;
+    }
+}
+
+void TestHttpClient::redirectRules() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, header);
+    QFETCH(QString, location);
+    QFETCH(bool, followed);
+
+    LoopbackServer first;
+    LoopbackServer other;
+    const QString target = QString(location).replace(QStringLiteral("OTHER"), other.url({}).toString());
+    const int status = kind == "post" ? 307 : 302;
+    const auto moved = [target, status](const httplib::Request&, httplib::Response& res) {
+        res.status = status;
+        res.set_header("Location", target.toStdString());
+    };
+    const auto arrived = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("arrived", "application/octet-stream");
+    };
+    first.http().Get(".*/(from|sendMessage)", moved);
+    first.http().Post(".*/(from|sendMessage)", moved);
+    for (LoopbackServer* server : {&first, &other}) {
+        server->http().Get(".*/to", arrived);
+        server->http().Post(".*/to", arrived);
+        server->start();
+    }
+
+    HttpOptions options;
+    if (!header.isEmpty())
+        options.headers = {{header, "secret"}};
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved"));
+    const QUrl url = first.url(path);
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
+        if (kind == "download")
+            client().download(url, saved, context, {}, done, options);
+        else if (kind == "post")
+            client().postJson(url, "{\"prompt\":\"private\"}", context, done, options);
+        else
+            client().get(url, context, done, options);
+    });
+
+    QList<LoopbackServer::Request> arrivals = first.requests() + other.requests();
+    arrivals.removeIf([](const LoopbackServer::Request& request) { return !request.path.endsWith("/to"); });
+    if (followed) {
+        QCOMPARE(response.errorText, QString());
+        QCOMPARE(response.status, 200);
+        QCOMPARE(kind == "download" ? QFile(saved).size() : response.body.size(), qint64(7));
+        QCOMPARE(arrivals.size(), 1);
+        QCOMPARE(arrivals.first().header(header.isEmpty() ? QByteArray("X-None") : header),
+                 header.isEmpty() ? QByteArray() : QByteArray("secret"));
+    } else {
+        QVERIFY(!response.errorText.isEmpty());
+        QVERIFY(response.body.isEmpty());
+        QCOMPARE(arrivals.size(), 0);
+        if (kind == "download")
+            QCOMPARE(QFile(saved).size(), qint64(0));
+    }
+}
+
+void TestHttpClient::onlyWebAddressesAreAsked_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("address"); // "LOCAL" stands for a local file that holds a secret
+    for (const QByteArray kind : {"get", "limited", "download", "post"}) {
+        QTest::addRow("%s, a local file", kind.constData()) << kind << QStringLiteral("LOCAL");
+        for (const HostileAddress& hostile : hostileAddresses())
+            QTest::addRow("%s, %s", kind.constData(), hostile.name) << kind << hostile.address;
+    }
+}
+
+void TestHttpClient::onlyWebAddressesAreAsked() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, address);
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret"));
+    const QString saved = dir.filePath(QStringLiteral("saved"));
+    for (const QString& path : {secret, saved}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path == secret ? "secret" : "kept");
+    }
+    const QUrl url = address == QLatin1String("LOCAL") ? QUrl::fromLocalFile(secret) : QUrl(address);
+
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
+        if (kind == "download")
+            client().download(url, saved, context, {}, done);
+        else if (kind == "limited")
+            client().getLimited(url, 1000, context, done);
+        else if (kind == "post")
+            client().postJson(url, "{}", context, done);
+        else
+            client().get(url, context, done);
+    });
+    QCOMPARE(response.errorText, QStringLiteral("Not a web address"));
+    QCOMPARE(response.status, 0);
+    QVERIFY(response.body.isEmpty());
+    QFile kept(saved);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
 }
 
 void TestHttpClient::errorStatusesAreAnswers_data() {

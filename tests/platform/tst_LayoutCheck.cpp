@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ResponsiveGrid.h"
 #include "platform/ui/Theme.h"
+#include "platform/ui/TitleBar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -110,7 +111,60 @@ private Q_SLOTS:
         }
     }
 
-    // Only cards, grids and empty-state messages are checked: a title bar elides its title by design.
+    // A title bar's title is cut with "…" and keeps its whole text at hand; anything else cut in a bar is found.
+    void titleBars() {
+        QWidget window;
+        window.resize(420, 200);
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new TitleBar(LongTitle + QStringLiteral(" Semesters"), &window);
+        bar->addAction(QStringLiteral("search"), QStringLiteral("Search"), QStringLiteral("searchButton"));
+        layout->addWidget(bar);
+        layout->addStretch();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* title = bar->findChild<QLabel*>(QStringLiteral("titleBarTitle"));
+        QVERIFY(title);
+        QVERIFY2(title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
+        QCOMPARE(title->toolTip(), bar->title());
+        QCOMPARE(title->accessibleName(), bar->title());
+        QVERIFY2(clippedTexts(&window).isEmpty(), qPrintable(clippedTexts(&window).join(QLatin1Char('\n'))));
+
+        auto* status = new QLabel(LongTitle, bar);
+        status->setObjectName(QStringLiteral("status"));
+        status->setFixedWidth(60);
+        bar->addLeadingWidget(status);
+        QCoreApplication::processEvents();
+        const QStringList clipped = clippedTexts(&window);
+        QCOMPARE(clipped.size(), 1);
+        QVERIFY2(clipped.first().contains(QLatin1String("\"status\"")), qPrintable(clipped.first()));
+    }
+
+    // Characters no installed font can draw show as boxes; Hindi in the theme's font does not.
+    void missingGlyphs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("boxes");
+        const QString hindi = QStringLiteral("इकाई 2 संख्या पद्धतियाँ");
+        QTest::newRow("latin") << QStringLiteral("Unit 1: Introduction") << false << false;
+        QTest::newRow("devanagari") << hindi << false << false;
+        QTest::newRow("devanagari, bold") << hindi << true << false;
+        QTest::newRow("a character no font has") << QStringLiteral("Unit \u0378") << false << true;
+    }
+
+    void missingGlyphs() {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(bool, boxes);
+        QWidget window;
+        window.resize(400, 100);
+        auto* label = new Label(text, bold ? Label::Role::BodyStrong : Label::Role::Body, &window);
+        label->setObjectName(QStringLiteral("unitTitle"));
+        label->setGeometry(8, 8, 380, 40);
+        window.show();
+        QCOMPARE(textsWithMissingGlyphs(&window).size(), boxes ? 1 : 0);
+    }
+
+    // Only cards, grids, empty-state messages and title bars are checked.
     void labelsElsewhereAreLeftAlone() {
         QWidget window;
         window.resize(400, 400);

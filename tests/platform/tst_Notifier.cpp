@@ -58,12 +58,13 @@ private Q_SLOTS:
         done.channelId = QStringLiteral("download_channel");
         done.title = QStringLiteral("Download Completed");
         done.body = QStringLiteral("/docs/Unit 1.pdf-tavrin.pdf has been downloaded");
-        done.urgency = NotificationRequest::Urgency::Critical;
+        done.category = QStringLiteral("transfer.complete");
         notifier.show(done);
         QTRY_COMPARE(m_server->calls.size(), 2);
 
         const auto& first = m_server->calls.at(0);
         QCOMPARE(first.appName, QStringLiteral("Tavrin"));
+        QCOMPARE(first.appIcon, QStringLiteral("tavrin")); // the installed icon the desktop entry names
         QCOMPARE(first.replacesId, 0u);
         QCOMPARE(first.summary, QStringLiteral("Downloading Unit 1.pdf"));
         QCOMPARE(first.body, QStringLiteral("Progress: 40%"));
@@ -74,11 +75,14 @@ private Q_SLOTS:
         QCOMPARE(first.hints.value(QStringLiteral("urgency")).toInt(), 0);
         QCOMPARE(first.hints.value(QStringLiteral("value")).toInt(), 40);
         QCOMPARE(first.hints.value(QStringLiteral("x-tavrin-channel")).toString(), QStringLiteral("download_channel"));
+        QCOMPARE(first.hints.value(QStringLiteral("category")).toString(), QStringLiteral("download_channel"));
 
         const auto& second = m_server->calls.at(1);
         QCOMPARE(second.replacesId, first.answeredId);
         QCOMPARE(second.summary, QStringLiteral("Download Completed"));
-        QCOMPARE(second.hints.value(QStringLiteral("urgency")).toInt(), 2);
+        QCOMPARE(second.hints.value(QStringLiteral("urgency")).toInt(), 1);
+        QCOMPARE(second.hints.value(QStringLiteral("category")).toString(), QStringLiteral("transfer.complete"));
+        QCOMPARE(second.hints.value(QStringLiteral("x-tavrin-channel")).toString(), QStringLiteral("download_channel"));
         QVERIFY(!second.hints.contains(QStringLiteral("value")));
 
         // Another id is a notification of its own.

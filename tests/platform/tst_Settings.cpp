@@ -10,7 +10,8 @@ private Q_SLOTS:
     void defaultsWithoutOverride() {
         qputenv("TAVRIN_SETTINGS", "/nonexistent/settings.ini");
         Settings::load();
-        QCOMPARE(Settings::value(QStringLiteral("services.telegram_api")), QStringLiteral("https://api.telegram.org"));
+        QCOMPARE(Settings::value(QStringLiteral("services.connectivity_probe")),
+                 QStringLiteral("https://www.google.com"));
         QVERIFY(Settings::value(QStringLiteral("university.website")).contains(QStringLiteral(".example")));
         QCOMPARE(Settings::value(QStringLiteral("firebase.storage_endpoint")),
                  QStringLiteral("https://firebasestorage.googleapis.com/v0"));
@@ -32,7 +33,8 @@ private Q_SLOTS:
         // Commas survive QSettings' list splitting.
         QCOMPARE(Settings::value(QStringLiteral("product.website")), QStringLiteral("http://a.test/x?y=1,2"));
         // A key the file does not name keeps its default.
-        QCOMPARE(Settings::value(QStringLiteral("services.telegram_api")), QStringLiteral("https://api.telegram.org"));
+        QCOMPARE(Settings::value(QStringLiteral("services.connectivity_probe")),
+                 QStringLiteral("https://www.google.com"));
     }
 
     void xdgConfigFileUsedWhenNoVariable() {

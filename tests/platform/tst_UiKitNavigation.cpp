@@ -149,6 +149,22 @@ private Q_SLOTS:
         QCOMPARE(topChanged.count(), 4);
     }
 
+    // A screen shown inside one on the stack (a home destination) opens screens on that stack; one built
+    // under the navigator but not pushed, or inside such a screen, has no stack yet.
+    void screenInsideAScreenReachesItsNavigator() {
+        auto navigator = makeNavigator(1);
+        auto* inner = new ModeScreen(QStringLiteral("destination"));
+        inner->setParent(navigator->top());
+        QCOMPARE(inner->navigator(), navigator.get());
+
+        auto* unpushed = new ModeScreen(QStringLiteral("unpushed"));
+        unpushed->setParent(navigator.get());
+        auto* innerOfUnpushed = new ModeScreen(QStringLiteral("inner"));
+        innerOfUnpushed->setParent(unpushed);
+        QCOMPARE(unpushed->navigator(), nullptr);
+        QCOMPARE(innerOfUnpushed->navigator(), nullptr);
+    }
+
     // Screens opened by type are built inside the window, so pushing them restyles nothing; the one
     // screen built at that moment takes the navigator, screens inside it and later ones do not.
     void screensOpenedByTypeAreBuiltInTheWindow() {

@@ -25,6 +25,12 @@ public:
         auth.m_refreshToken = QStringLiteral("refresh-1");
         auth.m_tokenExpiry = QDateTime::currentDateTimeUtc().addSecs(expiresInSecs);
     }
+    // The silent session of a student: a token for the relay, and nobody signed in.
+    static void signInAnonymouslyAs(const QString& uid, const QString& idToken, qint64 expiresInSecs) {
+        signInAs(uid, idToken, expiresInSecs);
+        FirebaseAuth::instance().m_user->email.reset();
+        FirebaseAuth::instance().m_anonymous = true;
+    }
     static QString idToken() { return FirebaseAuth::instance().m_idToken; }
     static QString refreshToken() { return FirebaseAuth::instance().m_refreshToken; }
     static void expireIn(qint64 secs) {

@@ -25,9 +25,8 @@ bool PrivateBus::start() {
 uint RecordingNotificationServer::Notify(const QString& appName, uint replacesId, const QString& appIcon,
                                          const QString& summary, const QString& body, const QStringList& actions,
                                          const QVariantMap& hints, int expireTimeout) {
-    Q_UNUSED(appIcon);
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
-    calls.append({appName, replacesId, summary, body, actions, hints, expireTimeout, id});
+    calls.append({appName, appIcon, replacesId, summary, body, actions, hints, expireTimeout, id});
     Q_EMIT notified();
     return id;
 }

@@ -38,6 +38,7 @@ class RecordingNotificationServer final : public QObject {
 public:
     struct Call {
         QString appName;
+        QString appIcon;
         uint replacesId;
         QString summary;
         QString body;

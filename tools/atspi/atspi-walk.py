@@ -3,9 +3,11 @@
 # reader can act on (role, name, actions, "3 of 9" for list items) and what it cannot use: interactive
 # objects without a name or named by an icon ligature, enabled ones the keyboard cannot reach, and
 # focusable containers. Debian's python3-pyatspi, so /usr/bin/python3.
-#   atspi-walk.py [--press NAME]... [APP_NAME]   (default: tavrin)
+#   atspi-walk.py [--press NAME]... [--expect TITLE] [APP_NAME]   (default: tavrin)
 # --press NAME presses the first showing object named NAME through its AT-SPI action first, as a reader
 # would (e.g. "Skip" on the introduction), then waits a moment.
+# --expect TITLE fails before the walk unless the presses reached the screen (or overlay) named TITLE: a
+# showing object of that name that is the screen itself, not its title's label.
 import re
 import sys
 import time
@@ -70,11 +72,23 @@ def press(node, name, depth=0):
     return any(press(child, name, depth + 1) for child in node if child is not None)
 
 
+def reached(node, title, depth=0):
+    if depth > 60 or not node.getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    if (node.name or "").strip() == title and node.getRole() not in (pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT):
+        return True
+    return any(reached(child, title, depth + 1) for child in node if child is not None)
+
+
 def main():
     args = sys.argv[1:]
     presses = []
-    while len(args) >= 2 and args[0] == "--press":
-        presses.append(args[1])
+    expected = None
+    while len(args) >= 2 and args[0] in ("--press", "--expect"):
+        if args[0] == "--press":
+            presses.append(args[1])
+        else:
+            expected = args[1]
         args = args[2:]
     wanted = args[0] if args else "tavrin"
     desktop = pyatspi.Registry.getDesktop(0)
@@ -87,6 +101,9 @@ def main():
             print("nothing named %s to press" % name, file=sys.stderr)
             return 1
         time.sleep(2)
+    if expected is not None and not any(reached(app, expected) for app in apps):
+        print("the screen named %s is not showing" % expected, file=sys.stderr)
+        return 1
     found = []
     for app in apps:
         walk(app, 0, found)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -84,6 +85,26 @@ std::string anchor(const std::string& href, const std::string& text) {
     return "<a href=\"" + SampleContent::escapeHtml(href) + "\">" + SampleContent::escapeHtml(text) + "</a>";
 }
 
+// A block's units as the repository lists them: 20 rows a page, a "next >" link to the next offset above and
+// below the table.
+std::string topicsTable(const std::string& path, const std::vector<RepoNode>& units, int offset) {
+    constexpr int perPage = 20;
+    const int count = static_cast<int>(units.size());
+    offset = std::clamp(offset, 0, std::max(0, count - 1));
+    const std::string topicPath = "/topic" + path.substr(std::string("/programme").size());
+    std::string next;
+    if (offset + perPage < count)
+        next = "<p class=\"pull-right\"><a href=\"" + path + "?offset=" + std::to_string(offset + perPage) +
+               "\">next&nbsp;&gt;</a></p>";
+    std::string table =
+        next + "<table class=\"table\"><tr><th headers=\"t1\">Issue date</th><th headers=\"t2\">Title</th></tr>";
+    for (int i = offset; i < std::min(count, offset + perPage); ++i)
+        table += "<tr><td headers=\"t1\">15-Jun-2024</td><td headers=\"t2\">" +
+                 anchor(topicPath + "/" + units[static_cast<size_t>(i)].id, units[static_cast<size_t>(i)].title) +
+                 "</td></tr>";
+    return table + "</table>" + next;
+}
+
 std::vector<std::string> genericParagraphs(const std::string& title) {
     return {"This is a sample document named \"" + title +
                 "\". The Tavrin sample backend made it up so that the "
@@ -108,20 +129,17 @@ void telegramError(httplib::Response& res, int code, const std::string& descript
 } // namespace
 
 std::string SampleBackend::keyFileValues() const {
-    return m_geminiKey + "\n" + m_chatPassword + "\n" + m_botToken + "\n" + m_chatId + "\n";
+    return m_chatPassword + "\n";
 }
 
 SampleBackend::SampleBackend(Options options)
     : m_options(std::move(options))
-    , m_geminiKey("sample-gemini-" + randomToken(24))
     , m_chatPassword("sample-chat-" + randomToken(24))
-    , m_botToken(randomText(10, "0123456789") + ":sample-" + randomToken(24))
-    , m_chatId("-100" + randomText(10, "0123456789"))
     , m_firebaseApiKey("sample-firebase-" + randomToken(20)) {
-    // The values the app reads at start-up; they are made anew on every start, so only this
-    // process accepts them. Only --write-secrets writes them, for the tour's leak check.
-    const std::string keys = "GEMINI_API_KEY=" + m_geminiKey + "\nENCRYPTION_PASSWORD=" + m_chatPassword +
-                             "\nTELEGRAM_API_KEY=" + m_botToken + "\nTELEGRAM_CHAT_ID=" + m_chatId + "\n";
+    // The value the app reads at start-up; it is made anew on every start. Only --write-secrets writes it, for
+    // the tour's leak check. The Gemini key and the Telegram bot stay with the relay, which this backend stands in
+    // for: the key file no longer carries them.
+    const std::string keys = "ENCRYPTION_PASSWORD=" + m_chatPassword + "\n";
     m_objects["data/keys.env"] = {"text/plain", keys, randomToken(32)};
     m_objects["data/training.txt"] = {"text/plain", SampleContent::trainingText(), randomToken(32)};
     m_objects["updates/sample-campus.png"] = {"image/png", SampleContent::postPicturePng(), randomToken(32)};
@@ -190,8 +208,8 @@ std::string SampleBackend::settingsIni() const {
     entry("maker_website", url("/product/maker"));
     entry("community_group", url("/product/community"));
     ini << "\n[services]\n";
-    entry("gemini_api", url("/gemini"));
-    entry("telegram_api", url("/telegram"));
+    entry("gemini_relay", url("/relay/gemini"));
+    entry("telegram_relay", url("/relay/telegram"));
     entry("connectivity_probe", url("/probe"));
     ini << "\n[ads]\n";
     entry("feed", url("/ads/feed.json"));
@@ -441,12 +459,8 @@ void SampleBackend::addRepositoryRoutes() {
                         anchor(path + "/" + item.id, item.title) + "</h4></div>";
             body += "</div>";
         } else {
-            body = "<table class=\"table\"><tr><th headers=\"t1\">Issue date</th><th headers=\"t2\">Title</th></tr>";
-            const std::string topicPath = "/topic" + path.substr(std::string("/programme").size());
-            for (const RepoNode& item : *level)
-                body += "<tr><td headers=\"t1\">15-Jun-2024</td><td headers=\"t2\">" +
-                        anchor(topicPath + "/" + item.id, item.title) + "</td></tr>";
-            body += "</table>";
+            body = topicsTable(path, *level,
+                               req.has_param("offset") ? std::atoi(req.get_param_value("offset").c_str()) : 0);
         }
         sendHtml(res, SampleContent::page(node->title, body));
     });
@@ -648,29 +662,64 @@ void SampleBackend::seedPosts() {
                                            url("/product"), today.addDays(-14));
 }
 
-std::string SampleBackend::administratorUid(const httplib::Request& request) const {
-    // Without the emulator nobody can sign in, so no token is any good.
-    if (m_options.authEmulator.empty())
-        return {};
+std::optional<SampleBackend::Caller> SampleBackend::caller(const httplib::Request& request) const {
     const std::string header = request.get_header_value("Authorization");
     const auto space = header.find(' ');
     if (space == std::string::npos)
-        return {};
+        return std::nullopt;
     const std::string token = header.substr(space + 1);
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto issued = m_anonymousTokens.find(token);
+        if (issued != m_anonymousTokens.end())
+            return Caller{issued->second, true};
+    }
+    // Without the emulator nobody else can sign in, so no other token is any good.
+    if (m_options.authEmulator.empty())
+        return std::nullopt;
     const auto first = token.find('.');
     const auto second = token.find('.', first == std::string::npos ? 0 : first + 1);
     if (first == std::string::npos || second == std::string::npos)
-        return {};
+        return std::nullopt;
     // The emulator's tokens are unsigned by design; what counts is that they name this project.
     const QByteArray payload =
         QByteArray::fromBase64(QByteArray::fromStdString(token.substr(first + 1, second - first - 1)),
                                QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const Json claims = Json::parse(payload.toStdString(), nullptr, false);
-    // As the project's rules: only a token with the claim admin: true (scripts/make-admin) writes posts.
     if (!claims.is_object() || claims.value("aud", "") != ProjectId || !claims.contains("user_id") ||
-        !claims["user_id"].is_string() || claims.value("admin", false) != true)
-        return {};
-    return claims["user_id"].get<std::string>();
+        !claims["user_id"].is_string())
+        return std::nullopt;
+    const bool anonymous =
+        claims.value("/firebase/sign_in_provider"_json_pointer, std::string()) == std::string("anonymous");
+    return Caller{claims["user_id"].get<std::string>(), anonymous, claims.value("admin", false) == true};
+}
+
+std::string SampleBackend::administratorUid(const httplib::Request& request) const {
+    // As the project's rules: only a token with the claim admin: true (scripts/make-admin) writes posts.
+    const std::optional<Caller> who = caller(request);
+    return who && who->administrator && !who->anonymous ? who->uid : std::string();
+}
+
+std::string SampleBackend::issueAnonymousToken(const std::string& uid) {
+    const auto part = [](const Json& json) {
+        return QByteArray::fromStdString(json.dump())
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+    };
+    const qint64 issued = QDateTime::currentSecsSinceEpoch();
+    const std::string token = part(Json{{"alg", "none"}, {"typ", "JWT"}}) + "." +
+                              part(Json{{"iss", std::string("https://securetoken.google.com/") + ProjectId},
+                                        {"aud", ProjectId},
+                                        {"user_id", uid},
+                                        {"sub", uid},
+                                        {"iat", issued},
+                                        {"exp", issued + 3600},
+                                        {"firebase", {{"sign_in_provider", "anonymous"}}},
+                                        {"nonce", randomToken(24)}}) +
+                              ".";
+    const std::lock_guard lock(m_mutex);
+    m_anonymousTokens[token] = uid;
+    return token;
 }
 
 void SampleBackend::addFirestoreRoutes() {
@@ -806,7 +855,7 @@ void SampleBackend::addReportedPostsRoute() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Sign-in: only through the Firebase Auth emulator
+// Sign-in: administrators only through the Firebase Auth emulator; the students' anonymous sessions here too
 
 void SampleBackend::addAuthRoutes() {
     auto noAccounts = [](const httplib::Request&, httplib::Response& res) {
@@ -814,21 +863,54 @@ void SampleBackend::addAuthRoutes() {
                     "SAMPLE_HAS_NO_ACCOUNTS : The sample backend has no accounts. Install the Firebase Auth emulator "
                     "(scripts/firebase-emulator install) and start scripts/run again to sign in.");
     };
+    // An anonymous account, as accounts:signUp makes one when the body names no e-mail address.
+    m_server.Post("/identitytoolkit/v1/accounts:signUp",
+                  [this, noAccounts](const httplib::Request& req, httplib::Response& res) {
+                      const Json body = Json::parse(req.body, nullptr, false);
+                      if (!body.is_object() || body.contains("email"))
+                          return noAccounts(req, res);
+                      const std::string uid = "sample-student-" + randomToken(20);
+                      const std::string refresh = "sample-refresh-" + randomToken(32);
+                      const std::string token = issueAnonymousToken(uid);
+                      {
+                          const std::lock_guard lock(m_mutex);
+                          m_refreshTokens[refresh] = uid;
+                      }
+                      sendJson(res, Json{{"kind", "identitytoolkit#SignupNewUserResponse"},
+                                         {"localId", uid},
+                                         {"idToken", token},
+                                         {"refreshToken", refresh},
+                                         {"expiresIn", "3600"}});
+                  });
+    m_server.Post("/securetoken/v1/token", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string uid;
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto known = m_refreshTokens.find(req.get_param_value("refresh_token"));
+            if (known != m_refreshTokens.end())
+                uid = known->second;
+        }
+        if (uid.empty())
+            return googleError(res, 400, "INVALID_ARGUMENT", "INVALID_REFRESH_TOKEN");
+        sendJson(res, Json{{"id_token", issueAnonymousToken(uid)},
+                           {"refresh_token", req.get_param_value("refresh_token")},
+                           {"expires_in", "3600"},
+                           {"token_type", "Bearer"},
+                           {"user_id", uid},
+                           {"project_id", ProjectId}});
+    });
     m_server.Post("/identitytoolkit/v1/(.*)", noAccounts);
     m_server.Post("/securetoken/v1/(.*)", noAccounts);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Gemini stand-in
+// The relay of model requests: it takes an ID token and answers as the model does
 
 void SampleBackend::addModelRoutes() {
-    m_server.Post("/gemini/v1beta/models/([^/:]+):generateContent", [this](const httplib::Request& req,
-                                                                           httplib::Response& res) {
-        std::string key = req.get_header_value("x-goog-api-key");
-        if (key.empty())
-            key = req.get_param_value("key");
-        if (key != m_geminiKey)
-            return googleError(res, 400, "INVALID_ARGUMENT", "API key not valid. Please pass a valid API key.");
+    m_server.Post("/relay/gemini/v1beta/models/([^/:]+):generateContent", [this](const httplib::Request& req,
+                                                                                 httplib::Response& res) {
+        if (!caller(req))
+            return googleError(res, 401, "UNAUTHENTICATED", "A valid Firebase ID token is required");
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object() || !body.contains("contents") || !body["contents"].is_array() || body["contents"].empty())
             return googleError(res, 400, "INVALID_ARGUMENT",
@@ -851,18 +933,14 @@ void SampleBackend::addModelRoutes() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Telegram stand-in
+// The relay of Telegram sends: it takes an ID token, keeps what it received and lists it at /telegram/
 
 void SampleBackend::addTelegramRoutes() {
     m_server.Post(
-        "/telegram/bot([^/]+)/(sendMessage|sendDocument)", [this](const httplib::Request& req, httplib::Response& res) {
-            if (req.matches[1] != m_botToken)
-                return telegramError(res, 401, "Unauthorized");
-            const std::string method = req.matches[2];
-            const std::string chat =
-                req.has_file("chat_id") ? req.get_file_value("chat_id").content : req.get_param_value("chat_id");
-            if (chat != m_chatId)
-                return telegramError(res, 400, "Bad Request: chat not found");
+        "/relay/telegram/(sendMessage|sendDocument)", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!caller(req))
+                return telegramError(res, 401, "Unauthorized: a valid Firebase ID token is required");
+            const std::string method = req.matches[1];
             std::string summary;
             if (method == "sendMessage") {
                 summary = req.has_file("text") ? req.get_file_value("text").content : req.get_param_value("text");
@@ -883,7 +961,7 @@ void SampleBackend::addTelegramRoutes() {
             sendJson(res, Json{{"ok", true},
                                {"result",
                                 {{"message_id", messageId},
-                                 {"chat", {{"id", std::stoll(m_chatId)}, {"type", "supergroup"}}},
+                                 {"chat", {{"id", -1000000000001LL}, {"type", "supergroup"}}},
                                  {"date", QDateTime::currentSecsSinceEpoch()}}}});
         });
     m_server.Get("/telegram/?", [this](const httplib::Request&, httplib::Response& res) {

@@ -5,12 +5,13 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The sample stand-in for every service the app talks to, on one loopback port:
 // university pages, the material repository, the asset store and course catalogue,
-// Cloud Storage, a Firestore subset, Gemini and Telegram. State lives in memory only.
+// Cloud Storage, a Firestore subset, and the relay of Gemini and Telegram. State lives in memory only.
 class SampleBackend final {
 public:
     struct Options {
@@ -28,7 +29,7 @@ public:
     std::string baseUrl() const;
     // The settings file that points every address of the app at this backend.
     std::string settingsIni() const;
-    // The key file's four values, one a line, for checks that they never leak.
+    // The key file's values, one a line, for checks that they never leak.
     std::string keyFileValues() const;
     // Serves until the process ends.
     void run();
@@ -42,6 +43,12 @@ private:
         std::string contentType;
         std::string data;
         std::string token;
+    };
+    // Whose ID token a request carries.
+    struct Caller {
+        std::string uid;
+        bool anonymous = false;
+        bool administrator = false; // the claim admin: true
     };
     struct TelegramRequest {
         std::string time;
@@ -68,9 +75,14 @@ private:
     void addTelegramRoutes();
     void addIndexRoutes();
 
+    // The account behind an "Authorization" header, or none for a missing token or one this backend cannot vouch
+    // for: an anonymous session it started itself, or any token of the Auth emulator when that runs.
+    std::optional<Caller> caller(const httplib::Request& request) const;
     // The uid behind an "Authorization" header whose token carries the claim admin: true; empty for none,
     // for an account that is no administrator, or for a token this backend cannot vouch for.
     std::string administratorUid(const httplib::Request& request) const;
+    // An unsigned ID token in the form of the Auth emulator's, of a new anonymous account.
+    std::string issueAnonymousToken(const std::string& uid);
     // A PDF made on first request and kept.
     const std::string& cachedPdf(const std::string& key, const std::string& title,
                                  const std::vector<std::string>& paragraphs);
@@ -82,10 +94,7 @@ private:
     Options m_options;
     httplib::Server m_server;
     int m_port = -1;
-    std::string m_geminiKey;
     std::string m_chatPassword;
-    std::string m_botToken;
-    std::string m_chatId;
     std::string m_firebaseApiKey;
 
     mutable std::mutex m_mutex; // guards everything below
@@ -94,4 +103,6 @@ private:
     std::map<std::string, Json> m_posts; // id -> fields (typed Firestore values)
     std::vector<Json> m_reports;         // fields of "reported" documents
     std::vector<TelegramRequest> m_telegram;
+    std::map<std::string, std::string> m_anonymousTokens; // ID token -> uid, of sessions this backend started
+    std::map<std::string, std::string> m_refreshTokens;   // refresh token -> uid
 };

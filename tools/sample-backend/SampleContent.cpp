@@ -32,17 +32,28 @@ RepoNode unit(const std::string& id, const std::string& title) {
 }
 
 // Four levels below a programme, so every screen of the browsing chain has something to show.
-RepoNode subject(const std::string& code, const std::string& name) {
+RepoNode subject(const std::string& code, const std::string& name,
+                 const std::string& secondUnit = "Unit 2: Key Ideas") {
     return {
         code,
         code + ": " + name,
         {{"block-1",
           "Block 1: Foundations of " + name,
-          {unit(code + "-u1", "Unit 1: Introduction to " + name), unit(code + "-u2", "Unit 2: Key Ideas"),
+          {unit(code + "-u1", "Unit 1: Introduction to " + name), unit(code + "-u2", secondUnit),
            unit(code + "-u3", "Unit 3: Worked Examples")}},
          {"block-2",
           "Block 2: Practice in " + name,
           {unit(code + "-u4", "Unit 4: Problems and Solutions"), unit(code + "-u5", "Unit 5: Review and Summary")}}}};
+}
+
+// A block longer than one page of the repository's lists (20 rows).
+RepoNode withPracticeSet(RepoNode subject) {
+    RepoNode block{"block-3", "Block 3: Practice Set", {}};
+    for (int n = 6; n < 6 + 22; ++n)
+        block.children.push_back(
+            unit(subject.id + "-u" + std::to_string(n), "Unit " + std::to_string(n) + ": Practice Set"));
+    subject.children.push_back(std::move(block));
+    return subject;
 }
 
 } // namespace
@@ -252,7 +263,8 @@ const std::vector<RepoNode>& SampleContent::repository() {
          "Bachelor of Computer Applications (sample)",
          {{"semester-1",
            "Semester 1",
-           {subject("SCS-011", "Computer Basics"), subject("SCS-012", "Mathematics for Computing")}},
+           {withPracticeSet(subject("SCS-011", "Computer Basics", "इकाई 2 संख्या पद्धतियाँ")),
+            subject("SCS-012", "Mathematics for Computing")}},
           {"semester-2", "Semester 2", {subject("SCS-021", "Programming in C"), subject("SCS-022", "Digital Logic")}}}},
         {"mca",
          "Master of Computer Applications (sample)",

@@ -3,12 +3,15 @@
 #include "platform/ui/Card.h"
 #include "platform/ui/EmptyState.h"
 #include "platform/ui/ResponsiveGrid.h"
+#include "platform/ui/TitleBar.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -17,7 +20,7 @@ constexpr QChar kEllipsis(0x2026);
 bool insideCheckedBox(const QWidget* widget, const QWidget* root) {
     for (const QWidget* w = widget->parentWidget(); w && w != root->parentWidget(); w = w->parentWidget()) {
         if (qobject_cast<const Card*>(w) || qobject_cast<const ResponsiveGrid*>(w) ||
-            qobject_cast<const EmptyState*>(w))
+            qobject_cast<const EmptyState*>(w) || qobject_cast<const TitleBar*>(w))
             return true;
     }
     return false;
@@ -110,6 +113,31 @@ QStringList clippedTexts(const QWidget* root) {
             why = cutByABoxAround(label, root);
         if (!why.isEmpty())
             found << describe(label, shown) + QLatin1Char(' ') + why;
+    }
+    return found;
+}
+
+QStringList textsWithMissingGlyphs(const QWidget* root) {
+    QStringList found;
+    const QList<QLabel*> labels = root->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        const QString text = label->text();
+        if (!label->isVisible() || text.trimmed().isEmpty() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            continue;
+        // Laid out as the label draws it: each run in the font (or the fallback) that gives its glyphs;
+        // glyph 0 is a font's "missing glyph" box.
+        QTextLayout layout(text, label->font());
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        bool missing = false;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun& run : runs)
+            missing = missing || run.glyphIndexes().contains(0);
+        if (missing)
+            found << describe(label, text) + QStringLiteral(" has characters its fonts cannot draw");
     }
     return found;
 }

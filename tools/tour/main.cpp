@@ -5,11 +5,12 @@
 //
 // Home options open their screens through the app's own wiring (wireHomeTargets); the screens
 // deeper in (materials chain, post detail, sign-in, ID card, about, FAQ) are opened directly.
+// Every step first checks the title of the screen it reached (or the name of the open overlay) and fails on another.
 // Fails (exit 1) when a screen shows the network-error view, a card or grid cuts off its text
-// (LayoutCheck.h), or the debug log gets an "Uncaught failure" line. An option that opens nothing yet is listed as
-// skipped. With TAVRIN_TOUR_SECRETS naming the sample backend's key-file values (run-tour sets it), it also fails when
-// one of them shows in the debug log, in any text on screen, or in any file under the app's home, XDG and temporary
-// folders.
+// or shows a character its fonts cannot draw (LayoutCheck.h), or the debug log gets an "Uncaught failure" line. An
+// option that opens nothing yet is listed as skipped. With TAVRIN_TOUR_SECRETS naming the sample backend's key-file
+// values (run-tour sets it), it also fails when one of them shows in the debug log, in any text on screen, or in any
+// file under the app's home, XDG and temporary folders.
 
 #include "LayoutCheck.h"
 #include "SecretCheck.h"
@@ -25,7 +26,6 @@
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
 #include "cloud/FirebaseAuth.h"
-#include "documents/DocumentSearchScreen.h"
 #include "documents/DownloadService.h"
 #include "materials/ChaptersScreen.h"
 #include "materials/CourseListScreen.h"
@@ -37,6 +37,8 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
 #include "updates/FullScreenImage.h"
@@ -146,8 +148,26 @@ public:
         QTest::qWait(250);
     }
 
-    void shoot(const QString& name) {
+    // What the student looks at: the open overlay (drawer, sheet, dialog) by its name, else the screen by its
+    // title (on the home screen, the shown destination's).
+    QString reachedTitle() const {
+        if (QWidget* overlay = navigator()->topOverlay())
+            return overlay->accessibleName();
+        Screen* top = navigator()->top();
+        if (auto* home = qobject_cast<HomePage*>(top))
+            if (auto* destination = qobject_cast<Screen*>(home->currentDestination()))
+                return destination->accessibleName();
+        return top ? top->accessibleName() : QString();
+    }
+
+    // Saves the window as NAME once it shows the screen titled `title`; a step that reached another screen
+    // fails and is not saved under a name that is not its own.
+    void shoot(const QString& name, const QString& title) {
         m_current = m_layout + QLatin1Char('-') + name;
+        if (const QString reached = reachedTitle(); reached != title) {
+            m_failures << m_current + QStringLiteral(": reached \"%1\", not \"%2\"").arg(reached, title);
+            return;
+        }
         const QString file =
             QStringLiteral("%1/%2-%3.png").arg(m_outDir).arg(++m_count, 2, 10, QLatin1Char('0')).arg(m_current);
         m_window.grab().save(file);
@@ -159,6 +179,8 @@ public:
         }
         for (const QString& clipped : clippedTexts(&m_window))
             m_failures << m_current + QStringLiteral(": text cut off: ") + clipped;
+        for (const QString& boxes : textsWithMissingGlyphs(&m_window))
+            m_failures << m_current + QStringLiteral(": text drawn as boxes: ") + boxes;
         if (anyVisible(&m_window, {QStringLiteral("networkErrorView")}))
             m_failures << m_current + QStringLiteral(": shows the network-error view");
         std::printf("  %s\n", qPrintable(file));
@@ -167,7 +189,7 @@ public:
 
     // Pushes a screen, waits for it, saves it and goes back.
     // `act`, when given, runs once the screen has settled (typing a question, say); the tour settles again after it.
-    void visit(const QString& name, const std::function<Screen*()>& make, int limitMs = 8000,
+    void visit(const QString& name, const QString& title, const std::function<Screen*()>& make, int limitMs = 8000,
                const std::function<void(Screen*)>& act = {}) {
         if (!make) {
             m_skipped << m_layout + QLatin1Char('-') + name;
@@ -182,14 +204,16 @@ public:
             act(screen);
             settle(limitMs);
         }
-        shoot(name);
+        shoot(name, title);
         while (navigator()->depth() > depth)
             navigator()->pop();
         QTest::qWait(100);
     }
 
     // Clicks a home option by its object name, as a student would.
-    void tapOption(const QString& name, const QString& objectName, int limitMs = 8000) {
+    // `act`, when given, runs on the opened screen once it has settled; the tour settles again after it.
+    void tapOption(const QString& name, const QString& title, const QString& objectName, int limitMs = 8000,
+                   const std::function<void(Screen*)>& act = {}) {
         // Option cards are plain widgets that react to a click; unwired ones are disabled.
         auto* card = m_window.findChild<QWidget*>(objectName);
         if (!card || !card->isEnabled()) {
@@ -204,7 +228,11 @@ public:
         }
         m_current = m_layout + QLatin1Char('-') + name;
         settle(limitMs);
-        shoot(name);
+        if (act) {
+            act(navigator()->top());
+            settle(limitMs);
+        }
+        shoot(name, title);
         while (navigator()->depth() > depth)
             navigator()->pop();
         QTest::qWait(100);
@@ -227,7 +255,7 @@ private:
 // Start-up: splash, the introduction pages on a first run, then the home screen; null if it never opens.
 HomePage* openHome(Tour& tour, TavrinApp& window, const QStringList& layouts) {
     QTest::qWait(300);
-    tour.shoot(QStringLiteral("splash"));
+    tour.shoot(QStringLiteral("splash"), QStringLiteral("Tavrin"));
     (void)QTest::qWaitFor(
         [&] {
             Screen* top = tour.navigator() ? tour.navigator()->top() : nullptr;
@@ -236,7 +264,7 @@ HomePage* openHome(Tour& tour, TavrinApp& window, const QStringList& layouts) {
         20000);
     if (auto* intro = qobject_cast<IntroductionScreenWrapper*>(tour.navigator()->top())) {
         QTest::qWait(500);
-        tour.shoot(QStringLiteral("introduction"));
+        tour.shoot(QStringLiteral("introduction"), QStringLiteral("Introduction"));
         // The last page with "Get Started", in the narrow window too.
         if (auto* skip = intro->findChild<QAbstractButton*>(QStringLiteral("skipButton")))
             skip->click();
@@ -246,12 +274,27 @@ HomePage* openHome(Tour& tour, TavrinApp& window, const QStringList& layouts) {
             QTest::qWait(300);
             tour.setLayout(QStringLiteral("narrow"));
         }
-        tour.shoot(QStringLiteral("introduction-last"));
+        tour.shoot(QStringLiteral("introduction-last"), QStringLiteral("Introduction"));
         tour.setLayout(QStringLiteral("start"));
         Preferences::setBool(QStringLiteral("isFirstLaunch"), false);
         tour.navigator()->replace(new HomePage);
     }
     return qobject_cast<HomePage*>(tour.navigator()->top());
+}
+
+// "Search in documents" from the Downloads destination, searching the sample units the tour downloaded.
+void searchInDocuments(Tour& tour) {
+    tour.tapOption(
+        QStringLiteral("search-in-documents"), QStringLiteral("Search in documents"),
+        QStringLiteral("searchDocumentsButton"), 8000, [&tour](Screen* screen) {
+            auto* field = screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField"));
+            auto* results = screen->findChild<QListView*>(QStringLiteral("searchResults"));
+            if (!field || !results)
+                return;
+            QTest::keyClicks(field, QStringLiteral("check your progress"));
+            if (!QTest::qWaitFor([&] { return results->isVisible() && results->model()->rowCount() > 0; }, 8000))
+                tour.m_failures << QStringLiteral("search-in-documents: no results for the sample units");
+        });
 }
 
 // The home screen, its destinations and its drawer in one layout.
@@ -261,51 +304,69 @@ void shootHome(Tour& tour, TavrinApp& window, HomePage* home, const QString& lay
     QTest::qWait(300);
     home->setSelectedIndex(0);
     tour.settle();
-    tour.shoot(QStringLiteral("home"));
+    tour.shoot(QStringLiteral("home"), QStringLiteral("Tavrin"));
 
-    const QStringList destinations = {QStringLiteral("updates"), QStringLiteral("downloads"),
-                                      QStringLiteral("profile")};
+    const QList<std::pair<QString, QString>> destinations = {
+        {QStringLiteral("updates"), QStringLiteral("Updates")},
+        {QStringLiteral("downloads"), QStringLiteral("Downloaded Files")},
+        {QStringLiteral("profile"), QStringLiteral("Profile")}};
     for (int i = 0; i < destinations.size(); ++i) {
+        const auto& [name, title] = destinations[i];
         home->setSelectedIndex(i + 1);
         if (home->selectedIndex() != i + 1) {
-            tour.m_skipped << layout + QLatin1Char('-') + destinations[i];
+            tour.m_skipped << layout + QLatin1Char('-') + name;
             continue;
         }
         tour.settle();
-        tour.shoot(destinations[i]);
+        tour.shoot(name, title);
+        if (name == QLatin1String("downloads"))
+            searchInDocuments(tour);
     }
     home->setSelectedIndex(0);
     QTest::qWait(200);
 
     home->openDrawer();
     QTest::qWait(600);
-    tour.shoot(QStringLiteral("drawer"));
+    tour.shoot(QStringLiteral("drawer"), QStringLiteral("Menu"));
     if (home->drawer())
         home->drawer()->close();
     QTest::qWait(400);
 }
 
 void tapHomeOptions(Tour& tour) {
-    const QList<std::pair<QString, QString>> options = {
-        {QStringLiteral("alerts"), QStringLiteral("alertsOption")},
-        {QStringLiteral("regional-centres"), QStringLiteral("rcInformationOption")},
-        {QStringLiteral("books"), QStringLiteral("booksOption")},
-        {QStringLiteral("material-status"), QStringLiteral("materialStatusOption")},
-        {QStringLiteral("prospectus-pdf"), QStringLiteral("prospectusOption")},
-        {QStringLiteral("date-sheets"), QStringLiteral("dateSheetOption")},
-        {QStringLiteral("admit-card"), QStringLiteral("admitCardOption")},
-        {QStringLiteral("front-page-pdf"), QStringLiteral("frontPageOption")},
+    struct Option {
+        const char* name;
+        const char* title; // of the screen it opens
+        const char* objectName;
     };
-    for (const auto& [name, objectName] : options)
-        tour.tapOption(name, objectName);
+    static const Option options[] = {
+        {"alerts", "DARNU Alerts", "alertsOption"},
+        {"regional-centres", "DARNU Regional Centers", "rcInformationOption"},
+        {"books", "DARNU Courses", "booksOption"},
+        {"material-status", "Material Status", "materialStatusOption"},
+        {"prospectus-pdf", "Prospectus 2024", "prospectusOption"},
+        {"date-sheets", "Date Sheets", "dateSheetOption"},
+        {"admit-card", "Admit Card", "admitCardOption"},
+        {"front-page-pdf", "Assignment Front page", "frontPageOption"},
+    };
+    for (const Option& option : options)
+        tour.tapOption(QString::fromLatin1(option.name), QString::fromLatin1(option.title),
+                       QString::fromLatin1(option.objectName));
 }
 
 // The screens the home screen's targets and the drawer open.
 void visitTargetScreens(Tour& tour) {
     const HomeTargets& targets = HomeTargets::instance();
-    tour.visit(QStringLiteral("assignments"), targets.assignments);
-    tour.visit(QStringLiteral("solved-assignments"), targets.solvedAssignments);
-    tour.visit(QStringLiteral("chat"), targets.chat, 12000, [](Screen* chat) {
+    tour.visit(QStringLiteral("assignments"), QStringLiteral("Assignments Questions"), targets.assignments);
+    tour.visit(QStringLiteral("solved-assignments"), QStringLiteral("Solved Assignments"), targets.solvedAssignments);
+    tour.visit(QStringLiteral("chat"), QStringLiteral("Tavrin Ai"), targets.chat, 12000, [](Screen* chat) {
+        // Chats kept from the first layout are offered first; the tour goes on with the latest one.
+        if (auto* options = chat->window()->findChild<Dialog*>(QStringLiteral("chatOptionsDialog"))) {
+            for (Button* button : options->buttons())
+                if (button->text() == QLatin1String("Continue Previous Chat"))
+                    button->click();
+            QTest::qWait(400);
+        }
         // One question, so the picture shows a turn of the sample assistant and not only its greeting.
         auto* input = chat->findChild<QPlainTextEdit*>(QStringLiteral("messageInput"));
         auto* send = chat->findChild<QAbstractButton*>(QStringLiteral("sendButton"));
@@ -316,36 +377,36 @@ void visitTargetScreens(Tour& tour) {
         // The answer is typed at one character per millisecond.
         QTest::qWait(1500);
     });
-    tour.visit(QStringLiteral("about"), [] { return new AboutScreen; });
-    tour.visit(QStringLiteral("faq"), [] { return new FAQScreen; });
-    tour.visit(QStringLiteral("id-card"), [] { return new IdCardScreen; });
-    tour.visit(QStringLiteral("sign-in"), [] { return new AuthScreen; });
+    tour.visit(QStringLiteral("about"), QStringLiteral("About Tavrin"), [] { return new AboutScreen; });
+    tour.visit(QStringLiteral("faq"), QStringLiteral("FAQs"), [] { return new FAQScreen; });
+    tour.visit(QStringLiteral("id-card"), QStringLiteral("DARNU ID Card Download"), [] { return new IdCardScreen; });
+    tour.visit(QStringLiteral("sign-in"), QStringLiteral("Admin Login"), [] { return new AuthScreen; });
 }
 
 // The study-material repository, level by level.
 void visitRepositoryScreens(Tour& tour, const QString& base, const QString& programme) {
-    tour.visit(QStringLiteral("course-list"), [&] {
+    tour.visit(QStringLiteral("course-list"), QStringLiteral("Bachelor Programmes Courses"), [&] {
         return new CourseListScreen(
             QStringLiteral("Bachelor Programmes"),
             {Course{QStringLiteral("Bachelor of Computer Applications (sample)"), programme},
              Course{QStringLiteral("Bachelor of Arts (sample)"), base + QStringLiteral("/repository/programme/ba")}});
     });
-    tour.visit(QStringLiteral("semesters"),
+    tour.visit(QStringLiteral("semesters"), QStringLiteral("Bachelor of Computer Applications Semesters"),
                [&] { return new SemestersScreen(QStringLiteral("Bachelor of Computer Applications"), programme); });
-    tour.visit(QStringLiteral("subjects"), [&] {
+    tour.visit(QStringLiteral("subjects"), QStringLiteral("Semester 1 Subjects"), [&] {
         return new SubjectsScreen(QStringLiteral("Semester 1"), programme + QStringLiteral("/semester-1"));
     });
-    tour.visit(QStringLiteral("chapters"), [&] {
+    tour.visit(QStringLiteral("chapters"), QStringLiteral("SCS-011 Chapters"), [&] {
         return new ChaptersScreen(QStringLiteral("SCS-011"), programme + QStringLiteral("/semester-1/SCS-011"));
     });
-    tour.visit(QStringLiteral("topics"), [&] {
+    tour.visit(QStringLiteral("topics"), QStringLiteral("Block 1 Topics"), [&] {
         return new TopicsScreen(QStringLiteral("Block 1"), programme + QStringLiteral("/semester-1/SCS-011/block-1"));
     });
 }
 
-void visitDownloadAndSearch(Tour& tour, const QString& base) {
+void visitDownload(Tour& tour, const QString& base) {
     tour.visit(
-        QStringLiteral("download"),
+        QStringLiteral("download"), QStringLiteral("Download Unit 1: Introduction to Computer Basics"),
         [&] {
             return new DownloadScreen(
                 QStringLiteral("Unit 1: Introduction to Computer Basics"),
@@ -360,23 +421,12 @@ void visitDownloadAndSearch(Tour& tour, const QString& base) {
                 return;
             }
             QTest::qWait(400); // let it finish growing in
-            tour.shoot(QStringLiteral("download-interstitial"));
+            tour.shoot(QStringLiteral("download-interstitial"), QStringLiteral("Advertisement"));
             QTest::keyClick(tour.navigator()->findChild<InterstitialView*>(), Qt::Key_Escape);
             if (!QTest::qWaitFor([&] { return !tour.navigator()->findChild<InterstitialView*>(); }, 3000))
                 tour.m_failures << QStringLiteral("download: Escape did not close the interstitial");
             if (!QTest::qWaitFor([&] { return download->isBannerReady(); }, 8000))
                 tour.m_failures << QStringLiteral("download: the sample banner did not show");
-        });
-    tour.visit(
-        QStringLiteral("search-in-documents"), [] { return new DocumentSearchScreen; }, 8000,
-        [&tour](Screen* screen) {
-            auto* field = screen->findChild<QLineEdit*>(QStringLiteral("documentSearchField"));
-            auto* results = screen->findChild<QListView*>(QStringLiteral("searchResults"));
-            if (!field || !results)
-                return;
-            QTest::keyClicks(field, QStringLiteral("check your progress"));
-            if (!QTest::qWaitFor([&] { return results->isVisible() && results->model()->rowCount() > 0; }, 8000))
-                tour.m_failures << QStringLiteral("search-in-documents: no results for the sample units");
         });
 }
 
@@ -393,9 +443,11 @@ void visitPostScreens(Tour& tour, TavrinApp& window, const QString& layout) {
     (void)QTest::qWaitFor([&] { return answered; }, 15000);
     if (pictured) {
         const Post post = *pictured;
-        tour.visit(QStringLiteral("post-detail"), [post] { return new PostDetailScreen(post); });
+        tour.visit(QStringLiteral("post-detail"), post.text(QStringLiteral("title")),
+                   [post] { return new PostDetailScreen(post); });
         const QString image = post.text(QStringLiteral("imageUrl"));
-        tour.visit(QStringLiteral("full-screen-image"), [image] { return new FullScreenImage(image); });
+        tour.visit(QStringLiteral("full-screen-image"), QStringLiteral("Picture"),
+                   [image] { return new FullScreenImage(image); });
     } else {
         tour.m_failures << layout + QStringLiteral("-post-detail: no sample post with a picture was read");
     }
@@ -480,7 +532,7 @@ int main(int argc, char* argv[]) {
         tapHomeOptions(tour);
         visitTargetScreens(tour);
         visitRepositoryScreens(tour, base, programme);
-        visitDownloadAndSearch(tour, base);
+        visitDownload(tour, base);
         visitPostScreens(tour, window, layout);
     }
     return report(tour, outDir);

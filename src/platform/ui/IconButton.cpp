@@ -1,5 +1,6 @@
 #include "platform/ui/IconButton.h"
 
+#include <QKeyEvent>
 #include <QStyle>
 
 #include "platform/ui/Icon.h"
@@ -45,4 +46,13 @@ void IconButton::refresh() {
         style()->unpolish(this);
         style()->polish(this);
     }
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }

@@ -20,6 +20,10 @@ public:
     // A primary-coloured disc behind the glyph (lighter while disabled) instead of the hover circle.
     void setFilled(bool filled);
 
+protected:
+    // Return and Enter press a focused icon button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void refresh();
 

@@ -1,7 +1,11 @@
 #include "platform/ui/Label.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QStyle>
+
+#include "platform/desktop/Facilities.h"
 
 namespace {
 QString roleName(Label::Role role) {
@@ -119,6 +123,26 @@ void Label::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
     if (m_elided)
         updateElision();
+}
+
+void Label::contextMenuEvent(QContextMenuEvent* event) {
+    if (!(textInteractionFlags() & Qt::TextSelectableByMouse)) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("textContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] {
+        Platform::clipboard().setText(hasSelectedText() ? selectedText() : m_fullText);
+    });
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* selectAll =
+        menu->addAction(QStringLiteral("Select All"), this, [this] { setSelection(0, int(QLabel::text().size())); });
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    // Not exec(): no nested event loop.
+    menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(rect().center()));
 }
 
 void Label::changeEvent(QEvent* event) {

@@ -45,6 +45,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Selectable text offers "Copy" (the selection, or the whole text when nothing is selected)
+    // and "Select All"; Qt's own menu appears only once the text was clicked.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // What a wrapped label's height depends on besides the width.

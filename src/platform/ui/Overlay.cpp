@@ -54,8 +54,12 @@ void Overlay::open() {
     if (stops.isEmpty())
         setFocus(Qt::PopupFocusReason);
     else
-        stops.first()->setFocus(Qt::PopupFocusReason);
+        firstFocus(stops)->setFocus(Qt::PopupFocusReason);
     animateTo(1);
+}
+
+QWidget* Overlay::firstFocus(const QList<QWidget*>& stops) const {
+    return stops.first();
 }
 
 void Overlay::close() {

@@ -53,6 +53,8 @@ protected:
     qreal progress() const { return m_progress; }
     // Closes through the dismissal path (emits dismissed, then closes).
     void dismiss();
+    // Where the keyboard starts when the overlay opens: one of its Tab stops (default the first).
+    virtual QWidget* firstFocus(const QList<QWidget*>& stops) const;
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

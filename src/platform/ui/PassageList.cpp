@@ -163,9 +163,9 @@ QStandardItem* PassageList::itemFor(const Entry& entry) {
     const QString passage = plainPassage(entry.passage);
     if (!passage.isEmpty())
         name += QStringLiteral(": ") + passage;
+    // Headings and notes are rows the keyboard and screen readers reach like the others (read, never
+    // activated: activate() passes only entries on).
     item->setData(name, Qt::AccessibleTextRole);
-    if (entry.kind != Kind::Entry)
-        item->setSelectable(false);
     return item;
 }
 

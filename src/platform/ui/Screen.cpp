@@ -32,7 +32,13 @@ Screen::Screen(QWidget* parent)
 
 Navigator* Screen::navigator() const {
     Navigator* navigator = Navigator::of(this);
-    return navigator && navigator->indexOf(this) >= 0 ? navigator : nullptr;
+    if (!navigator)
+        return nullptr;
+    // A screen shown inside another (a home destination) belongs to the stack its outer screen is on.
+    for (const QWidget* w = this; w && w != navigator; w = w->parentWidget())
+        if (auto* screen = qobject_cast<const Screen*>(w); screen && navigator->indexOf(screen) >= 0)
+            return navigator;
+    return nullptr;
 }
 
 void Screen::setBackground(Background background) {

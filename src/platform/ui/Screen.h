@@ -29,7 +29,8 @@ public:
     // leave search or selection mode instead.
     virtual bool handleBackRequest() { return true; }
 
-    // The stack this screen is on; null before it is pushed.
+    // The stack this screen is on, or the one of the screen it is shown inside (a home destination);
+    // null before it, or the screen holding it, is pushed.
     Navigator* navigator() const;
 
     enum class Background { White, Lavender };

@@ -40,8 +40,14 @@ QString fillTokens(QString css) {
 }
 } // namespace
 
+namespace {
+// Roboto has no Devanagari: study units carry Hindi titles.
+const QString DevanagariFallback = QStringLiteral("Noto Sans Devanagari");
+} // namespace
+
 QFont Theme::font(int pixelSize, QFont::Weight weight) {
     QFont font(QStringLiteral("Roboto"));
+    font.setFamilies({QStringLiteral("Roboto"), DevanagariFallback});
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
@@ -64,6 +70,8 @@ void Theme::apply(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
 
+    // Any Roboto font, however it was made, falls back to Devanagari glyphs before the system's choice.
+    QFont::insertSubstitution(QStringLiteral("Roboto"), DevanagariFallback);
     app.setFont(font(14));
 
     QPalette palette;
@@ -128,7 +136,7 @@ QLabel#textFieldError[onColor="true"] { color: #FFFFFF; }
     // push buttons
     R"css(
 QPushButton {
-    min-height: 40px; padding: 0 20px; border-radius: 8px; border: none;
+    min-height: 40px; padding: 0 20px; border-radius: 8px; border: 2px solid transparent; outline: none;
     font-size: 14px; font-weight: 500;
     background: @primary; color: #FFFFFF;
 }
@@ -139,9 +147,9 @@ QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }
 QPushButton[kind="tonal"] { background: @primaryTint; color: @primaryDark; }
 QPushButton[kind="tonal"]:hover { background: #DCDFF2; }
 QPushButton[kind="tonal"]:pressed { background: @indigo100; }
-QPushButton[kind="outlined"] { background: transparent; color: @primary; border: 1px solid @primary; }
+QPushButton[kind="outlined"] { background: transparent; color: @primary; border: 1px solid @primary; margin: 1px; }
 QPushButton[kind="outlined"]:hover { background: @primaryTint; }
-QPushButton[kind="outlined"]:focus { border: 2px solid @primary; }
+QPushButton[kind="outlined"]:focus { border: 2px solid @primary; margin: 0; }
 QPushButton[kind="text"] { background: transparent; color: @primary; padding: 0 12px; }
 QPushButton[kind="text"]:hover { background: @primaryTint; }
 QPushButton[kind="text"]:pressed { background: @indigo100; }
@@ -164,7 +172,7 @@ QPushButton[kind="drawerItem"]:focus { border: 2px solid @primary; }
 )css",
     // icon buttons
     R"css(
-IconButton { border: none; border-radius: 20px; background: transparent; }
+IconButton { border: 2px solid transparent; border-radius: 20px; background: transparent; outline: none; }
 IconButton:hover { background: rgba(0, 0, 0, 0.08); }
 IconButton:pressed { background: rgba(0, 0, 0, 0.14); }
 IconButton:focus { background: rgba(63, 81, 181, 0.12); border: 2px solid @primaryDark; }

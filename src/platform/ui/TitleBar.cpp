@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "platform/ui/IconButton.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Tokens.h"
@@ -16,7 +17,7 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_back(new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), QStringLiteral("backButton"), this,
                             Tokens::textOnPrimary))
-    , m_title(new QLabel(this))
+    , m_title(new Label(QString(), Label::Role::Body, this))
     , m_leading(new QHBoxLayout)
     , m_trailing(new QHBoxLayout) {
     setObjectName(QStringLiteral("titleBar"));
@@ -24,9 +25,8 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setMinimumWidth(0);
+    // Cut with "…" when the bar is narrow; the whole title stays its tooltip and accessible name.
+    m_title->setElided(true);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
@@ -51,7 +51,6 @@ TitleBar::TitleBar(const QString& title, QWidget* parent)
 
 void TitleBar::setTitle(const QString& title) {
     m_title->setText(title);
-    m_title->setAccessibleName(title);
     // A screen is named by its title, so a reader says where the student is.
     if (auto* screen = qobject_cast<Screen*>(parentWidget()))
         screen->setAccessibleName(title);

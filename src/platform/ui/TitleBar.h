@@ -4,7 +4,7 @@
 
 class IconButton;
 class QHBoxLayout;
-class QLabel;
+class Label;
 
 // The 56 px indigo bar at the top of a screen: optional leading control (back
 // arrow on pushed screens, or a menu button), the white title, actions at the end.
@@ -60,7 +60,7 @@ private:
     Back m_backMode = Back::Auto;
     IconButton* m_back;
     IconButton* m_navigation = nullptr;
-    QLabel* m_title;
+    Label* m_title;
     QHBoxLayout* m_leading;
     QHBoxLayout* m_trailing;
 };

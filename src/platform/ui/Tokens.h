@@ -76,6 +76,7 @@ struct Tokens final {
     static constexpr int sheetRadius = 16;
     static constexpr int imageRadius = 12;
     static constexpr int iconSize = 24;
+    static constexpr int readableWidth = 900; // content column on wide windows, centred
     static constexpr int railWidth = 80;
     static constexpr int railBreakpoint = 600; // rail from this width up, bottom bar below
 

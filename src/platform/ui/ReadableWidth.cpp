@@ -1,8 +1,11 @@
-#include "app/ReadableWidth.h"
+#include "platform/ui/ReadableWidth.h"
 
 #include "platform/ui/ScrollPage.h"
 
 #include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -11,12 +14,13 @@ class WidthKeeper final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WidthKeeper)
 public:
-    WidthKeeper(ScrollPage* page, int maxWidth, int margin)
-        : QObject(page)
-        , m_page(page)
+    WidthKeeper(QScrollArea* area, QLayout* column, int maxWidth, int margin)
+        : QObject(area)
+        , m_area(area)
+        , m_column(column)
         , m_maxWidth(maxWidth)
         , m_margin(margin) {
-        page->viewport()->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
         apply();
     }
 
@@ -28,25 +32,32 @@ public:
 
 private:
     void apply() {
-        const int width = m_page->viewport()->width();
+        if (!m_column)
+            return;
+        const int width = m_area->viewport()->width();
         const int side = qMax(m_margin, (width - m_maxWidth) / 2);
-        QMargins margins = m_page->contentLayout()->contentsMargins();
+        QMargins margins = m_column->contentsMargins();
         if (margins.left() == side && margins.right() == side)
             return;
         margins.setLeft(side);
         margins.setRight(side);
-        m_page->contentLayout()->setContentsMargins(margins);
+        m_column->setContentsMargins(margins);
     }
 
-    ScrollPage* m_page;
+    QScrollArea* m_area;
+    QPointer<QLayout> m_column;
     int m_maxWidth;
     int m_margin;
 };
 
 } // namespace
 
+void keepReadableWidth(QScrollArea* area, QLayout* column, int maxWidth, int margin) {
+    new WidthKeeper(area, column, maxWidth, margin);
+}
+
 void keepReadableWidth(ScrollPage* page, int maxWidth, int margin) {
-    new WidthKeeper(page, maxWidth, margin);
+    keepReadableWidth(page, page->contentLayout(), maxWidth, margin);
 }
 
 #include "ReadableWidth.moc"
