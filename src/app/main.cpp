@@ -8,6 +8,7 @@
 #include "app/TavrinApp.h"
 #include "app/WindowActivation.h"
 #include "cloud/FirebaseAuth.h"
+#include "documents/DownloadService.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ int main(int argc, char* argv[]) {
         return instance->handOverToRunning(commandLine.noticeList(), commandLine.noticeEntry());
     // The backend needs no start-up round trip: it reads its project from the settings.
     FirebaseAuth::instance();
+    // What a download cut off by the end of the last run left; no other Tavrin writes there now.
+    DownloadService::removeLeftoverPartials();
 
     wireHomeTargets();
     indexDownloadsAsTheyArrive();

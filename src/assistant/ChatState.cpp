@@ -226,7 +226,8 @@ void ChatState::sendInitialMessage(const QString& primingText,
     };
     const ConversationTurn priming = ConversationTurn::text(QStringLiteral("user"), primingText);
     GeminiClient::generateContent({priming}, this, [this, priming, done, failed](const HttpResponse& response) {
-        if (!response.hasAnswer()) {
+        // Also a body refused midway (too large, cut short), which comes with its status.
+        if (!response.errorText.isEmpty()) {
             failed(response.errorText);
             return;
         }
@@ -357,7 +358,8 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
         Q_EMIT sendFailed();
         finishSend();
     };
-    if (!response.hasAnswer()) {
+    // Also a body refused midway (too large, cut short), which comes with its status.
+    if (!response.errorText.isEmpty()) {
         // Not the question's fault: "try other keywords" would send the student the wrong way.
         qCWarning(lcAssistant).noquote() << QStringLiteral("Error sending message: ") + response.errorText;
         m_sendCount = std::max(0, m_sendCount - 1);

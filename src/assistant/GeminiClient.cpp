@@ -14,6 +14,7 @@ void GeminiClient::generateContent(const QList<ConversationTurn>& turns, QObject
         url, context,
         [url, body, context, done](HttpOptions options) {
             options.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+            options.maxBodyBytes = BodyLimit::ModelAnswer;
             HttpClient::shared().postJson(url, body, context, done, options);
         },
         done);

@@ -24,7 +24,8 @@ QString documentName(const QString& collection, const QString& id) {
 }
 
 CloudError firestoreError(const HttpResponse& response) {
-    if (!response.hasAnswer())
+    // A body refused midway (too large, cut short) comes with its status: the text says why.
+    if (!response.errorText.isEmpty())
         return CloudError::transport(response);
     const QJsonObject error = googleErrorEnvelope(response.body);
     const QString status = error.value(QStringLiteral("status")).toString();
@@ -77,6 +78,8 @@ struct QueryAnswer {
 };
 
 QueryAnswer readQueryAnswer(const HttpResponse& response) {
+    if (!response.errorText.isEmpty())
+        return {std::nullopt, firestoreError(response)};
     const QJsonDocument doc = QJsonDocument::fromJson(response.body);
     const bool refused = !googleErrorEnvelope(response.body).isEmpty();
     if (!response.isSuccess() || !doc.isArray() || refused) {

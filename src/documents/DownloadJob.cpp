@@ -36,6 +36,17 @@ QSet<QString>& DownloadJob::activeSavePaths() {
     return paths;
 }
 
+namespace {
+QList<DownloadJob*>& runningJobs() {
+    static QList<DownloadJob*> jobs;
+    return jobs;
+}
+} // namespace
+
+QList<DownloadJob*> DownloadJob::running() {
+    return runningJobs();
+}
+
 DownloadJob::DownloadJob(const QString& url, const QString& fileName, DownloadService* service, QObject* context,
                          DownloadService::Finished done)
     : QObject(QCoreApplication::instance())
@@ -44,9 +55,12 @@ DownloadJob::DownloadJob(const QString& url, const QString& fileName, DownloadSe
     , m_service(service)
     , m_context(context)
     , m_hasContext(context != nullptr)
-    , m_done(std::move(done)) {}
+    , m_done(std::move(done)) {
+    runningJobs().append(this);
+}
 
 DownloadJob::~DownloadJob() {
+    runningJobs().removeOne(this);
     // Normally released in end(); this covers a job torn down with the application.
     if (m_ownsSavePath)
         activeSavePaths().remove(m_savePath);
@@ -77,6 +91,11 @@ void DownloadJob::start() {
     }
     activeSavePaths().insert(m_savePath);
     m_ownsSavePath = true;
+    m_allowed = DownloadService::allowedBytes(dir);
+    if (m_allowed <= 0) {
+        fail(QStringLiteral("Not enough free space in %1").arg(dir));
+        return;
+    }
     probe();
 }
 
@@ -87,6 +106,9 @@ void DownloadJob::probe() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = HttpClient::shared().manager().get(request);
     reply->setParent(this);
+    // The body is never read: a small buffer makes Qt stop taking it in until the reply is dropped.
+    reply->setReadBufferSize(64 * 1024);
+    m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             probeAnswered(reply);
@@ -96,6 +118,8 @@ void DownloadJob::probe() {
 
 void DownloadJob::probeAnswered(QNetworkReply* reply) {
     reply->disconnect(this);
+    if (m_ended)
+        return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray location;
     const auto headers = reply->rawHeaderPairs();
@@ -106,6 +130,11 @@ void DownloadJob::probeAnswered(QNetworkReply* reply) {
         }
     }
     const QString errorText = reply->errorString();
+    // The length the answer announces, when it is the file itself (not compressed, not a redirect).
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const qint64 announced =
+        length.isValid() && (encoding.isEmpty() || encoding == "identity") ? length.toLongLong() : -1;
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();
@@ -119,10 +148,18 @@ void DownloadJob::probeAnswered(QNetworkReply* reply) {
         return;
     }
     // The Location is read against the address asked; download() takes only a web address.
-    if (status == 302 && !location.isEmpty())
+    if (status == 302 && !location.isEmpty()) {
         download(QUrl(m_url).resolved(QUrl::fromEncoded(location)));
-    else
-        download(QUrl(m_url));
+        return;
+    }
+    // Refused before a byte is written; a redirected download is bounded by its own answer's length.
+    if (announced > m_allowed) {
+        fail(QStringLiteral("%1 bytes announced, more than the %2 bytes a download may take here")
+                 .arg(announced)
+                 .arg(m_allowed));
+        return;
+    }
+    download(QUrl(m_url));
 }
 
 void DownloadJob::download(const QUrl& address) {
@@ -132,6 +169,8 @@ void DownloadJob::download(const QUrl& address) {
                        "Chrome/91.0.4472.124 Safari/537.36"},
         {"Accept", "application/pdf"},
     };
+    // Counted as it streams in, decompressed: an answer of unannounced length stops here too.
+    options.maxBodyBytes = m_allowed;
     const QFileInfo save(m_savePath);
     QTemporaryFile partial(save.absolutePath() + QStringLiteral("/.") + save.fileName() +
                            DownloadService::kPartialPattern.toString());
@@ -142,7 +181,7 @@ void DownloadJob::download(const QUrl& address) {
     }
     m_partialPath = partial.fileName();
     partial.close();
-    HttpClient::shared().download(
+    m_reply = HttpClient::shared().download(
         address, m_partialPath, this, [this](qint64 received, qint64 total) { progress(received, total); },
         [this](const HttpResponse& response) {
             if (!response.errorText.isEmpty())
@@ -159,6 +198,8 @@ void DownloadJob::download(const QUrl& address) {
 }
 
 void DownloadJob::progress(qint64 received, qint64 total) {
+    if (m_ended)
+        return;
     m_received = received;
     m_total = total;
     if (total <= 0)
@@ -175,6 +216,11 @@ void DownloadJob::progress(qint64 received, qint64 total) {
     request.category = QStringLiteral("transfer");
     request.progress = percent;
     request.alertOnce = true;
+    request.actions = {{QStringLiteral("cancel"), QStringLiteral("Cancel")}};
+    request.onAction = [job = QPointer<DownloadJob>(this)](const QString& key) {
+        if (key == QLatin1String("cancel") && job)
+            job->cancel();
+    };
     notify(request);
 }
 
@@ -207,7 +253,24 @@ void DownloadJob::discardPartial() {
     m_partialPath.clear();
 }
 
+void DownloadJob::cancel() {
+    if (m_ended)
+        return;
+    qCInfo(lcDocuments).noquote() << QStringLiteral("Download cancelled: ") + m_name.displayName;
+    end(false, {});
+    // Ended first: the aborted transfer reports back at once, and that is not a failure.
+    if (m_reply)
+        m_reply->abort();
+    discardPartial();
+    NotificationRequest request = baseRequest();
+    request.title = QStringLiteral("Download Cancelled");
+    request.body = QStringLiteral("Cancelled the download of ") + m_name.displayName;
+    notify(request);
+}
+
 void DownloadJob::fail(const QString& error) {
+    if (m_ended)
+        return;
     qCWarning(lcDocuments).noquote() << QStringLiteral("Error downloading file: ") + error;
     discardPartial();
     NotificationRequest request = baseRequest();
@@ -223,6 +286,7 @@ void DownloadJob::end(bool success, const QString& finalPath) {
     if (m_ended)
         return;
     m_ended = true;
+    runningJobs().removeOne(this);
     if (m_ownsSavePath) {
         activeSavePaths().remove(m_savePath);
         m_ownsSavePath = false;

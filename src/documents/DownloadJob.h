@@ -23,9 +23,14 @@ public:
     ~DownloadJob() override;
 
     void start();
+    // Stops the download, removes its partial file and shows the cancel notification.
+    void cancel();
+    DownloadService* service() const { return m_service; }
 
     // Save paths being written now, across all instances.
     static QSet<QString>& activeSavePaths();
+    // The downloads that have not ended, across all instances.
+    static QList<DownloadJob*> running();
 
 private:
     void probe();
@@ -47,8 +52,10 @@ private:
 
     DownloadName m_name;
     QString m_savePath;
-    bool m_ownsSavePath = false; // registered in activeSavePaths
-    QString m_partialPath;       // our own file receiving the body; empty when there is none
+    bool m_ownsSavePath = false;     // registered in activeSavePaths
+    QString m_partialPath;           // our own file receiving the body; empty when there is none
+    qint64 m_allowed = 0;            // how many bytes the body may have (the cap or the free space)
+    QPointer<QNetworkReply> m_reply; // the probe or the download, while it runs
     int m_lastPercent = -1;
     qint64 m_received = 0;
     qint64 m_total = -1; // -1 while the length is unknown

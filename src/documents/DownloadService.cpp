@@ -5,9 +5,17 @@
 #include "platform/FileNames.h"
 #include "platform/Log.h"
 #include "platform/Notifier.h"
+#include "platform/OffThread.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 DownloadService::DownloadService(QObject* parent)
     : QObject(parent) {}
@@ -73,4 +81,63 @@ DownloadName DownloadService::resolveName(const QString& url, const QString& fil
 
 QSet<QString> DownloadService::activeSavePaths() {
     return DownloadJob::activeSavePaths();
+}
+
+void DownloadService::cancelDownloads() {
+    // Copied: a cancelled job leaves the list at once.
+    const QList<DownloadJob*> jobs = DownloadJob::running();
+    for (DownloadJob* job : jobs)
+        if (job->service() == this)
+            job->cancel();
+}
+
+bool DownloadService::isDownloading() const {
+    const QList<DownloadJob*> jobs = DownloadJob::running();
+    return std::any_of(jobs.begin(), jobs.end(), [this](DownloadJob* job) { return job->service() == this; });
+}
+
+namespace {
+
+std::function<qint64(const QString&)>& freeSpaceReading() {
+    static std::function<qint64(const QString&)> reading;
+    return reading;
+}
+
+} // namespace
+
+qint64 DownloadService::allowedBytes(const QString& dir) {
+    const auto& reading = freeSpaceReading();
+    const qint64 free = reading ? reading(dir) : QStorageInfo(dir).bytesAvailable();
+    return std::min(kMaxDownloadBytes, free - kFreeSpaceMargin);
+}
+
+void DownloadService::setFreeSpaceForTesting(std::function<qint64(const QString& dir)> freeSpace) {
+    freeSpaceReading() = std::move(freeSpace);
+}
+
+bool DownloadService::isLeftoverPartial(const QString& fileName) {
+    // "." + save name + "." + six characters QTemporaryFile put in place of XXXXXX + ".part".
+    static const QRegularExpression partial(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    return partial.match(fileName).hasMatch();
+}
+
+void DownloadService::removeLeftoverPartials() {
+    const QString dir = Paths::documentsDir();
+    if (dir.isEmpty())
+        return;
+    runOffThread(
+        QCoreApplication::instance(),
+        [dir] {
+            QStringList removed;
+            const QFileInfoList entries =
+                QDir(dir).entryInfoList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+            for (const QFileInfo& entry : entries)
+                if (isLeftoverPartial(entry.fileName()) && QFile::remove(entry.filePath()))
+                    removed << entry.fileName();
+            return removed;
+        },
+        [](const QStringList& removed) {
+            for (const QString& name : removed)
+                qCInfo(lcDocuments).noquote() << QStringLiteral("Removed the partial download ") + name;
+        });
 }

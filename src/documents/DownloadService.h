@@ -49,6 +49,9 @@ public:
     static constexpr QStringView kPartialPattern = u".XXXXXX.part";
     static constexpr QStringView kChannelId = u"download_channel";
     static constexpr int kNotificationId = 0;
+    // No download is larger than this, and none takes the documents folder's last kFreeSpaceMargin.
+    static constexpr qint64 kMaxDownloadBytes = 2LL * 1024 * 1024 * 1024;
+    static constexpr qint64 kFreeSpaceMargin = 256LL * 1024 * 1024;
 
     explicit DownloadService(QObject* parent = nullptr);
     ~DownloadService() override;
@@ -65,11 +68,27 @@ public:
 
     // The naming rules, without touching the disk or the network.
     static DownloadName resolveName(const QString& url, const QString& fileName);
+    // Whether a file name is one of the partial files a download writes.
+    static bool isLeftoverPartial(const QString& fileName);
     // The address prefix that marks an ID-card download.
     static QString idCardPrefix();
 
     // Save paths of the downloads running now, in any instance.
     static QSet<QString> activeSavePaths();
+
+    // Ends the downloads this instance started and that still run, each with the cancel notification.
+    void cancelDownloads();
+    bool isDownloading() const;
+
+    // How many bytes a download into `dir` may write: the cap, or the free space less the margin.
+    static qint64 allowedBytes(const QString& dir);
+    // Replaces the free-space reading of a folder (tests); an empty function restores the real one.
+    static void setFreeSpaceForTesting(std::function<qint64(const QString& dir)> freeSpace);
+
+    // Removes the partial files ("." + name + ".XXXXXX.part") a download cut off by the end of the
+    // process left in the documents directory; runs off the UI thread. Only for a start that
+    // holds the single-instance lock, so that no other Tavrin is writing them.
+    static void removeLeftoverPartials();
 
 Q_SIGNALS:
     // `url` and `fileName` as passed to downloadFile.

@@ -94,18 +94,23 @@ PdfViewer::~PdfViewer() {
 
 void PdfViewer::openUrl(const QUrl& url) {
     showMessage(QStringLiteral("Loading..."));
-    HttpClient::shared().get(url, this, [this](const HttpResponse& response) {
-        if (!response.errorText.isEmpty() || !response.isSuccess()) {
-            qCWarning(lcDocuments).noquote()
-                << QStringLiteral("Error loading PDF: ") + (response.errorText.isEmpty()
-                                                                ? QStringLiteral("HTTP status %1").arg(response.status)
-                                                                : response.errorText);
-            showMessage(QStringLiteral("The document could not be loaded."));
-            Q_EMIT loaded(false);
-            return;
-        }
-        openData(response.body);
-    });
+    HttpOptions options;
+    options.maxBodyBytes = BodyLimit::Document;
+    HttpClient::shared().get(
+        url, this,
+        [this](const HttpResponse& response) {
+            if (!response.errorText.isEmpty() || !response.isSuccess()) {
+                qCWarning(lcDocuments).noquote()
+                    << QStringLiteral("Error loading PDF: ") +
+                           (response.errorText.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status)
+                                                         : response.errorText);
+                showMessage(QStringLiteral("The document could not be loaded."));
+                Q_EMIT loaded(false);
+                return;
+            }
+            openData(response.body);
+        },
+        options);
 }
 
 void PdfViewer::openFile(const QString& path) {

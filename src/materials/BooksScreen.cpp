@@ -79,7 +79,8 @@ void BooksScreen::loadCoursesData() {
     redraw();
     const QUrl url(Settings::value(QStringLiteral("codehost.course_catalogue")));
     HttpClient::shared().get(url, this, [this](const HttpResponse& response) {
-        if (!response.hasAnswer()) {
+        // A body refused midway (too large, cut short) comes with its status: the text says why.
+        if (!response.errorText.isEmpty()) {
             showCatalogue(std::nullopt,
                           QStringLiteral("Error loading courses data from GitHub: ") + response.errorText);
         } else if (response.status != 200) {

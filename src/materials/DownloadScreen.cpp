@@ -64,6 +64,8 @@ DownloadScreen::DownloadScreen(const QString& title, const QString& url, QWidget
     scaffold->addLayout(bannerRow);
 
     m_downloads->initialize();
+    // Cancel is offered while a download started here runs.
+    connect(m_downloads, &DownloadService::downloadFinished, this, &DownloadScreen::showCancel);
     redraw();
     fetchFileData();
     loadInterstitialAd();
@@ -203,6 +205,15 @@ QWidget* DownloadScreen::buildPdfCard(QWidget* parent) {
             downloadPdf(*m_pdfUrl);
     });
     first->addWidget(download, 0, Qt::AlignTop);
+    m_cancel = new IconButton(QStringLiteral("close"), QStringLiteral("Cancel download"),
+                              QStringLiteral("cancelDownloadButton"), card, Tokens::primary);
+    m_cancel->setVisible(m_downloads->isDownloading());
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        // In place of "Starting download": the download's end must not read as a failure.
+        MessageBar::show(this, QStringLiteral("Download cancelled"), {.icon = QStringLiteral("close")});
+        m_downloads->cancelDownloads();
+    });
+    first->addWidget(m_cancel, 0, Qt::AlignTop);
     rows->addLayout(first);
 
     auto* second = new QHBoxLayout;
@@ -235,6 +246,12 @@ void DownloadScreen::downloadPdf(const QString& url) {
                 MessageBar::show(this, QStringLiteral("Download Failed"),
                                  {.icon = QStringLiteral("error_outline"), .background = Tokens::error});
         });
+    showCancel();
+}
+
+void DownloadScreen::showCancel() {
+    if (m_cancel)
+        m_cancel->setVisible(m_downloads->isDownloading());
 }
 
 void DownloadScreen::sharePdf() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class BannerAd;
+class QAbstractButton;
 struct FileData;
 struct RepositoryPage;
 class Button;
@@ -46,6 +47,7 @@ private:
 
     static QString formatFileSize(qint64 bytes);
     void downloadPdf(const QString& url);
+    void showCancel();
     void sharePdf();
     void rateApp();
     void loadBannerAd();
@@ -64,6 +66,7 @@ private:
     bool m_loading = true;
     bool m_unreachable = false; // the topic's page did not come: the network-error view with Retry
     DownloadService* m_downloads;
+    QPointer<QAbstractButton> m_cancel; // in the card, rebuilt with it
     std::unique_ptr<InterstitialAd> m_interstitial;
     bool m_interstitialReady = false;
     QPointer<BannerAd> m_banner;

@@ -125,14 +125,14 @@ QByteArray quotedFormValue(const QByteArray& value) {
 } // namespace
 
 struct HttpClient::Transfer {
-    enum class Sink { Memory, Limited, File };
+    enum class Sink { Memory, File };
 
     Sink sink = Sink::Memory;
     QPointer<QObject> context;
     Done done;
-    Progress progress;   // download progress (File sink)
-    qint64 maxBytes = 0; // Limited sink
-    QByteArray body;     // Memory and Limited sinks
+    Progress progress; // download progress (File sink)
+    qint64 maxBytes = BodyLimit::Page;
+    QByteArray body; // Memory sink
     std::unique_ptr<QFile> file;
     qint64 received = 0; // body bytes taken in, whatever the sink
     qint64 total = -1;   // the announced length
@@ -146,7 +146,14 @@ struct HttpClient::Transfer {
     bool finished = false;
 
     bool mayCallBack() const { return !abandoned && context; }
-    bool overLimit() const { return sink == Sink::Limited && body.size() > maxBytes; }
+    // Stops the transfer once the body is bigger than its limit; true when it did.
+    bool stopOverLimit(QNetworkReply* reply, qint64 bytes) {
+        if (bytes <= maxBytes)
+            return false;
+        failure = QStringLiteral("Response larger than %1 bytes").arg(maxBytes);
+        reply->abort();
+        return true;
+    }
 };
 
 std::optional<QByteArray> HttpResponse::header(QByteArrayView name) const {
@@ -222,6 +229,8 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
     if (!context)
         context = this;
     transfer->context = context;
+    Q_ASSERT_X(options.maxBodyBytes > 0, "HttpClient", "every body has a limit");
+    transfer->maxBytes = options.maxBodyBytes;
     if (transfer->requestUrl.isEmpty())
         transfer->requestUrl = reply->request().url();
     transfer->currentUrl = transfer->requestUrl;
@@ -270,13 +279,22 @@ QNetworkReply* HttpClient::track(QNetworkReply* reply, QObject* context, const s
 }
 
 void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer) {
+    // A request with a body (POST) is handed to Qt's network thread only on the next turn of the
+    // event loop, and a read-buffer size set before then never reaches it: that answer would be read
+    // as fast as it arrives, hundreds of MB past the limit on a fast link. Set again once it is there.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(reply->readBufferSize()); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::metaDataChanged, context, [reply, transfer] {
         // A compressed body is decompressed on the way in, so its length
-        // on the wire says nothing about what we will receive.
+        // on the wire says nothing about what we will take in.
         const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         transfer->totalKnown = length.isValid() && (encoding.isEmpty() || encoding == "identity");
         transfer->total = transfer->totalKnown ? length.toLongLong() : -1;
+        // A HEAD answer announces the length of a body it does not send.
+        if (transfer->mayCallBack() && transfer->failure.isEmpty() &&
+            reply->operation() != QNetworkAccessManager::HeadOperation)
+            transfer->stopOverLimit(reply, transfer->total);
     });
     if (transfer->sink == Transfer::Sink::File) {
         reply->setReadBufferSize(DownloadBufferSize);
@@ -287,6 +305,8 @@ void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::s
                 const QByteArray chunk = reply->read(DownloadBufferSize);
                 if (chunk.isEmpty())
                     break;
+                if (transfer->stopOverLimit(reply, transfer->received + chunk.size()))
+                    return;
                 if (transfer->file->write(chunk) != chunk.size()) {
                     transfer->failure = QStringLiteral("Could not write %1: %2")
                                             .arg(transfer->file->fileName(), transfer->file->errorString());
@@ -299,21 +319,15 @@ void HttpClient::streamBody(QNetworkReply* reply, QObject* context, const std::s
                 transfer->progress(transfer->received, transfer->total);
         });
     } else {
-        // A body kept in memory is taken a bounded piece at a time as well: with an unbounded
-        // buffer, one turn of the event loop takes in as much of a large page as has arrived.
-        // A limited body is bounded by its limit too, so Qt stops reading from the socket while
-        // we decide; an unbounded buffer lets a fast server push far past the limit.
-        reply->setReadBufferSize(transfer->sink == Transfer::Sink::Limited
-                                     ? qBound<qint64>(64 * 1024, transfer->maxBytes + 1, DownloadBufferSize)
-                                     : BodyBufferSize);
+        // A body kept in memory is taken a bounded piece at a time: with an unbounded buffer, one
+        // turn of the event loop takes in as much of a large page as has arrived, and Qt reads from
+        // the socket while we decide, so a fast server pushes far past the limit.
+        reply->setReadBufferSize(qBound<qint64>(64 * 1024, transfer->maxBytes + 1, BodyBufferSize));
         connect(reply, &QNetworkReply::readyRead, context, [reply, transfer] {
             if (!transfer->mayCallBack() || !transfer->failure.isEmpty())
                 return;
-            transfer->body += reply->readAll();
-            if (transfer->overLimit()) {
-                transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
-                reply->abort();
-            }
+            transfer->body += reply->read(transfer->maxBytes + 1 - transfer->body.size());
+            transfer->stopOverLimit(reply, transfer->body.size());
         });
     }
 }
@@ -331,10 +345,9 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
 
     switch (transfer->sink) {
     case Transfer::Sink::Memory:
-    case Transfer::Sink::Limited:
         if (transfer->failure.isEmpty() && reply->isOpen()) {
-            transfer->body += reply->readAll();
-            if (transfer->overLimit())
+            transfer->body += reply->read(transfer->maxBytes + 1 - transfer->body.size());
+            if (transfer->body.size() > transfer->maxBytes)
                 transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
         }
         transfer->received = transfer->body.size();
@@ -342,8 +355,11 @@ void HttpClient::finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& t
         break;
     case Transfer::Sink::File:
         if (transfer->failure.isEmpty()) {
-            const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-            if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
+            const QByteArray rest =
+                reply->isOpen() ? reply->read(transfer->maxBytes + 1 - transfer->received) : QByteArray();
+            if (transfer->received + rest.size() > transfer->maxBytes)
+                transfer->failure = QStringLiteral("Response larger than %1 bytes").arg(transfer->maxBytes);
+            else if (transfer->file->write(rest) != rest.size() || !transfer->file->flush())
                 transfer->failure = QStringLiteral("Could not write %1: %2")
                                         .arg(transfer->file->fileName(), transfer->file->errorString());
             else if (!rest.isEmpty()) {
@@ -544,13 +560,9 @@ QNetworkReply* HttpClient::download(const QUrl& url, const QString& filePath, QO
 
 QNetworkReply* HttpClient::getLimited(const QUrl& url, qint64 maxBytes, QObject* context, Done done,
                                       const HttpOptions& options) {
-    if (!isWebAddress(url))
-        return failLocally(url, notWebAddress(), context, std::move(done));
-    auto transfer = std::make_shared<Transfer>();
-    transfer->sink = Transfer::Sink::Limited;
-    transfer->maxBytes = maxBytes;
-    transfer->done = std::move(done);
-    return track(m_manager.get(prepare(url, options)), context, transfer, options);
+    HttpOptions limited = options;
+    limited.maxBodyBytes = maxBytes;
+    return get(url, context, std::move(done), limited);
 }
 
 QString decodeBodyLenient(const QByteArray& body) {

@@ -32,8 +32,20 @@ struct HttpResponse {
     QList<QByteArray> headerValues(QByteArrayView name) const;
 };
 
+// How many bytes of a body a request takes in, by what the body is. Every request has a limit:
+// HttpOptions starts at `Page`, and a caller names another kind where its body is one.
+namespace BodyLimit {
+inline constexpr qint64 Page = 5LL * 1024 * 1024; // pages, feeds, catalogues, service answers
+inline constexpr qint64 ModelAnswer = 2LL * 1024 * 1024;
+inline constexpr qint64 Picture = 10LL * 1024 * 1024;
+inline constexpr qint64 Document = 100LL * 1024 * 1024; // a PDF opened in the viewer
+} // namespace BodyLimit
+
 struct HttpOptions {
     HttpHeaders headers;
+    // The transfer fails ("Response larger than N bytes") as soon as the announced length or the
+    // bytes received, after decompression, pass this; a streamed download is bounded the same way.
+    qint64 maxBodyBytes = BodyLimit::Page;
     // false: the first answer is returned whatever its status (redirects included).
     // true: a Location is read against the address that gave it and followed when it is a web
     // address, never from https to http, and, for a request that carries a credential (a key or
@@ -86,8 +98,7 @@ public:
     QNetworkReply* download(const QUrl& url, const QString& filePath, QObject* context, Progress progress, Done done,
                             const HttpOptions& options = {});
 
-    // Reads a body into memory but gives up (errorText set) as soon as more than
-    // `maxBytes` arrived.
+    // get() with `maxBytes` in place of the options' limit.
     QNetworkReply* getLimited(const QUrl& url, qint64 maxBytes, QObject* context, Done done,
                               const HttpOptions& options = {});
 
@@ -103,7 +114,7 @@ private:
     QNetworkRequest prepare(const QUrl& url, const HttpOptions& options) const;
     QNetworkReply* track(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer,
                          const HttpOptions& options);
-    // Reads the body as it arrives into a file or a bounded buffer (a body kept in memory is read at the end).
+    // Reads the body as it arrives into a file or a bounded buffer, and stops it at its limit.
     static void streamBody(QNetworkReply* reply, QObject* context, const std::shared_ptr<Transfer>& transfer);
     // Collects the answer of a finished reply and calls back once.
     static void finish(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer);

@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "support/Checksums.h"
 #include "support/HostileAddresses.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
@@ -10,10 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <condition_variable>
@@ -30,6 +33,19 @@ QByteArray pattern(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char('a' + (i * 7 + i / 1000) % 26);
     return bytes;
+}
+
+// A gzip member holding `data`, as a server that compresses sends it.
+QByteArray gzipped(const QByteArray& data) {
+    QByteArray zlib = qCompress(data, 9);
+    // qCompress: four bytes of length, then a zlib stream (two bytes of header, deflate, four of Adler-32).
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gzip += deflate;
+    QByteArray trailer(8, '\0');
+    qToLittleEndian(quint32(crc32Of(data)), trailer.data());
+    qToLittleEndian(quint32(data.size()), trailer.data() + 4);
+    return gzip + trailer;
 }
 
 QByteArray readAll(const QString& path) {
@@ -73,6 +89,12 @@ private Q_SLOTS:
     void downloadOutlivesItsService();
     void callbackSkippedWhenContextDied();
     void clickHandlerLogsPayload();
+    void tooLargeFailsBeforeFillingTheDisk_data();
+    void tooLargeFailsBeforeFillingTheDisk();
+    void undecodableBodyFails_data();
+    void undecodableBodyFails();
+    void cancelFromTheNotification();
+    void leftoverPartialsAreRemoved();
 
 private:
     // Starts one download and waits for its end; returns [success, finalPath].
@@ -95,6 +117,7 @@ void DownloadServiceTest::init() {
 }
 
 void DownloadServiceTest::cleanup() {
+    DownloadService::setFreeSpaceForTesting({});
     // Idle keep-alive connections would hold the server's threads until their time-out.
     HttpClient::shared().manager().clearConnectionCache();
     m_server.reset();
@@ -671,3 +694,168 @@ void DownloadServiceTest::clickHandlerLogsPayload() {
 
 QTEST_GUILESS_MAIN(DownloadServiceTest)
 #include "tst_DownloadService.moc"
+
+void DownloadServiceTest::tooLargeFailsBeforeFillingTheDisk_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<qint64>("freeBytes"); // beyond the margin
+    QTest::addColumn<int>("requests");     // the probe, and the download when the probe let it go ahead
+
+    const qint64 roomy = 64LL * 1024 * 1024 * 1024;
+    QTest::newRow("announced, more than the free space") << QByteArray("announced") << qint64(1024 * 1024) << 1;
+    QTest::newRow("announced, more than the cap") << QByteArray("huge") << roomy << 1;
+    QTest::newRow("redirected, announced by the file") << QByteArray("redirect") << qint64(1024 * 1024) << 2;
+    QTest::newRow("unannounced, counted while streaming") << QByteArray("endless") << qint64(1024 * 1024) << 2;
+    QTest::newRow("no free space at all") << QByteArray("announced") << qint64(-1) << 0;
+}
+
+// A download that would not fit fails with the failure notification; what it wrote is removed.
+void DownloadServiceTest::tooLargeFailsBeforeFillingTheDisk() {
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, freeBytes);
+    QFETCH(int, requests);
+
+    DownloadService::setFreeSpaceForTesting(
+        [freeBytes](const QString&) { return DownloadService::kFreeSpaceMargin + freeBytes; });
+    // Shared with the server's threads, which may still be writing when this function returns.
+    struct Stream {
+        std::atomic<qint64> sent = 0;
+        std::atomic<bool> stop = false;
+    };
+    const auto stream = std::make_shared<Stream>();
+    const auto serve = [stream, answer](const httplib::Request&, httplib::Response& res) {
+        const auto provide = [stream](httplib::DataSink& sink) {
+            static const std::string chunk(size_t{64} * 1024, 'p');
+            if (stream->stop || stream->sent > (256LL << 20) || !sink.write(chunk.data(), chunk.size()))
+                return false;
+            stream->sent += qint64(chunk.size());
+            return true;
+        };
+        if (answer == "endless")
+            res.set_chunked_content_provider("application/pdf",
+                                             [provide](size_t, httplib::DataSink& sink) { return provide(sink); });
+        else
+            res.set_content_provider(answer == "huge" ? size_t{3} << 30 : size_t{8} << 20, "application/pdf",
+                                     [provide](size_t, size_t, httplib::DataSink& sink) { return provide(sink); });
+    };
+    const QString file = m_server->url(QStringLiteral("/file.pdf")).toString();
+    m_server->http().Get("/big.pdf", [serve, answer, file](const httplib::Request& req, httplib::Response& res) {
+        if (answer == "redirect") {
+            res.status = 302;
+            res.set_header("Location", file.toStdString());
+            return;
+        }
+        serve(req, res);
+    });
+    m_server->http().Get("/file.pdf", serve);
+    m_server->start();
+
+    LogCapture log;
+    const auto result = runDownload(m_server->url(QStringLiteral("/big.pdf")).toString(), QStringLiteral("big.pdf"));
+    QCOMPARE(result.value(0).toBool(), false);
+    QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Failed"));
+    QCOMPARE(m_platform->notifier().shown.constLast().body, QStringLiteral("Failed to download big.pdf"));
+    QCOMPARE(log.startingWith(QStringLiteral("Error downloading file: ")).size(), 1);
+    QCOMPARE(documents(), QStringList());
+    QCOMPARE(m_server->requestCount(), requests);
+    QVERIFY2(stream->sent < 64LL << 20, qPrintable(QString::number(stream->sent)));
+    stream->stop = true;
+}
+
+void DownloadServiceTest::undecodableBodyFails_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::newRow("corrupt gzip") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03not deflate at all", 28)
+                                  << qint64(64) * 1024 * 1024 * 1024;
+    // 64 MB of zeros in 64 KB of gzip: stopped by Qt's ratio check or by the bytes counted.
+    QByteArray zeros(64 * 1024 * 1024, '\0');
+    QTest::newRow("gzip bomb") << gzipped(zeros) << qint64(16) * 1024 * 1024;
+}
+
+// A compressed body that cannot be read ends as a failed download, not as a job that never ends.
+void DownloadServiceTest::undecodableBodyFails() {
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, freeBytes);
+    DownloadService::setFreeSpaceForTesting(
+        [freeBytes](const QString&) { return DownloadService::kFreeSpaceMargin + freeBytes; });
+    m_server->http().Get("/z.pdf", [&body](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(body.constData(), size_t(body.size()), "application/pdf");
+    });
+    m_server->start();
+
+    LogCapture log;
+    const auto result = runDownload(m_server->url(QStringLiteral("/z.pdf")).toString(), QStringLiteral("z.pdf"));
+    QVERIFY2(!result.isEmpty(), "the download never ended");
+    QCOMPARE(result.value(0).toBool(), false);
+    QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Failed"));
+    QCOMPARE(documents(), QStringList());
+}
+
+// The progress notification's Cancel ends the download: nothing is kept and the notice says so.
+void DownloadServiceTest::cancelFromTheNotification() {
+    std::atomic<bool> stopped = false;
+    m_server->http().Get("/slow.pdf", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("User-Agent") != kUserAgent.toStdString()) {
+            res.set_content("probe", "text/plain");
+            return;
+        }
+        res.set_content_provider(
+            size_t{100} << 20, "application/pdf",
+            [&](size_t offset, size_t, httplib::DataSink& sink) {
+                // A first percent, then a trickle until the client goes away.
+                if (offset >= (size_t{2} << 20))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                static const std::string chunk(size_t{64} * 1024, 's');
+                return sink.write(chunk.data(), chunk.size());
+            },
+            [&](bool) { stopped = true; });
+    });
+    m_server->start();
+
+    DownloadService service;
+    QSignalSpy finished(&service, &DownloadService::downloadFinished);
+    service.downloadFile(m_server->url(QStringLiteral("/slow.pdf")).toString(), QStringLiteral("slow.pdf"));
+    QTRY_VERIFY(!progressNotifications().isEmpty());
+    QVERIFY(service.isDownloading());
+    QCOMPARE(m_platform->notifier().shown.constLast().actions.size(), 1);
+    QCOMPARE(m_platform->notifier().shown.constLast().actions.first().label, QStringLiteral("Cancel"));
+    LogCapture log;
+    QVERIFY(m_platform->notifier().press(QStringLiteral("cancel")));
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(2).toBool(), false);
+    QVERIFY(!service.isDownloading());
+    const NotificationRequest last = m_platform->notifier().shown.constLast();
+    QCOMPARE(last.title, QStringLiteral("Download Cancelled"));
+    QCOMPARE(last.body, QStringLiteral("Cancelled the download of slow.pdf"));
+    QVERIFY(last.actions.isEmpty() && !last.onAction);
+    QCOMPARE(documents(), QStringList());
+    QVERIFY(log.startingWith(QStringLiteral("Error downloading file: ")).isEmpty());
+    QTRY_VERIFY(stopped);
+    // Nothing follows from the aborted transfer.
+    QTest::qWait(100);
+    QCOMPARE(m_platform->notifier().shown.constLast().title, QStringLiteral("Download Cancelled"));
+}
+
+// Only the program's own partial files go; a user's files that look alike stay.
+void DownloadServiceTest::leftoverPartialsAreRemoved() {
+    const QStringList leftovers = {QStringLiteral(".Unit 1.pdf.Ab12Cd.part"), QStringLiteral(".a_b.pdf.XyZ789.part")};
+    const QStringList kept = {QStringLiteral("Unit 1.pdf-tavrin.pdf"), QStringLiteral(".Unit 1.pdf.part"),
+                              QStringLiteral("notes.Ab12Cd.part"), QStringLiteral(".x.pdf.Ab12Cd.part.txt"),
+                              QStringLiteral(".x.pdf.Ab1.part")};
+    for (const QString& name : leftovers + kept) {
+        QFile file(m_dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral(".folder.Ab12Cd.part")));
+
+    LogCapture log;
+    DownloadService::removeLeftoverPartials();
+    QTRY_COMPARE(log.startingWith(QStringLiteral("Removed the partial download ")).size(), 2);
+    QStringList left = documents();
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral(".folder.Ab12Cd.part"))).isDir());
+}

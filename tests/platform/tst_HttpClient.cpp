@@ -3,6 +3,7 @@
 #include "support/LoopbackServer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -115,7 +116,10 @@ private Q_SLOTS:
     void connectionRefused();
     void getLimited_data();
     void getLimited();
-    void getLimitedStopsEarly();
+    void endlessBodyStopsAtTheLimit_data();
+    void endlessBodyStopsAtTheLimit();
+    void announcedLengthOverTheLimit_data();
+    void announcedLengthOverTheLimit();
     void timeout_data();
     void timeout();
     void contextDestroyedBeforeAnswer_data();
@@ -715,31 +719,123 @@ void TestHttpClient::getLimited() {
     }
 }
 
-void TestHttpClient::getLimitedStopsEarly() {
-    // An endless body: only stopping while receiving can end this request.
+void TestHttpClient::endlessBodyStopsAtTheLimit_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<qint64>("limit");
+
+    QTest::newRow("get, a page's limit by default") << QByteArray("get") << BodyLimit::Page;
+    QTest::newRow("get, a named limit") << QByteArray("get") << BodyLimit::ModelAnswer;
+    QTest::newRow("getLimited") << QByteArray("limited") << qint64(1024 * 1024);
+    QTest::newRow("postJson") << QByteArray("json") << BodyLimit::Page;
+    QTest::newRow("postForm") << QByteArray("form") << BodyLimit::Page;
+    QTest::newRow("postMultipart") << QByteArray("multipart") << BodyLimit::Page;
+    QTest::newRow("postData") << QByteArray("data") << BodyLimit::Page;
+    QTest::newRow("deleteResource") << QByteArray("delete") << BodyLimit::Page;
+    QTest::newRow("download to a file") << QByteArray("download") << qint64(3 * 1024 * 1024);
+}
+
+// An endless body: only stopping while receiving can end these requests.
+void TestHttpClient::endlessBodyStopsAtTheLimit() {
+    QFETCH(QByteArray, kind);
+    QFETCH(qint64, limit);
+
+    constexpr qint64 serverCap = 1024LL * 1024 * 1024;
     std::atomic<qint64> sent = 0;
     std::atomic<bool> stopped = false;
     LoopbackServer server;
-    server.http().Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
+    const auto endless = [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider(
             "application/octet-stream",
             [&](size_t, httplib::DataSink& sink) {
                 const std::string chunk(size_t{64} * 1024, 'e');
-                if (sent > 512LL * 1024 * 1024 || !sink.write(chunk.data(), chunk.size()))
+                if (sent > serverCap || !sink.write(chunk.data(), chunk.size()))
                     return false;
                 sent += qint64(chunk.size());
                 return true;
             },
             [&](bool) { stopped = true; });
-    });
+    };
+    server.http().Get("/endless", endless);
+    server.http().Post("/endless", endless);
+    server.http().Delete("/endless", endless);
     server.start();
 
+    QTemporaryDir dir;
+    const QUrl url = server.url(QStringLiteral("/endless"));
+    HttpOptions options;
+    if (kind == "get" && limit != BodyLimit::Page)
+        options.maxBodyBytes = limit;
+    if (kind == "download")
+        options.maxBodyBytes = limit;
+    const QString file = dir.filePath(QStringLiteral("endless"));
     const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
-        client().getLimited(server.url(QStringLiteral("/endless")), 1024LL * 1024, context, done);
+        if (kind == "get")
+            client().get(url, context, done, options);
+        else if (kind == "limited")
+            client().getLimited(url, limit, context, done);
+        else if (kind == "json")
+            client().postJson(url, "{}", context, done);
+        else if (kind == "form")
+            client().postForm(url, {{QStringLiteral("a"), QStringLiteral("b")}}, context, done);
+        else if (kind == "multipart")
+            client().postMultipart(url, {MultipartField{"a", "b", {}, {}, {}}}, context, done);
+        else if (kind == "data")
+            client().postData(url, "text/plain", "data", {}, context, done);
+        else if (kind == "delete")
+            client().deleteResource(url, context, done);
+        else
+            client().download(url, file, context, {}, done, options);
     });
-    QCOMPARE(response.errorText, QStringLiteral("Response larger than 1048576 bytes"));
+    QCOMPARE(response.errorText, QStringLiteral("Response larger than %1 bytes").arg(limit));
+    QVERIFY(response.body.isEmpty());
     QTRY_VERIFY(stopped);
-    QVERIFY2(sent < 64LL * 1024 * 1024, qPrintable(QString::number(sent)));
+    // Read no faster than it is taken in: a POST's answer too (hundreds of MB passed the limit on
+    // loopback when Qt's network thread never heard of the read buffer).
+    QVERIFY2(sent < limit + 64LL * 1024 * 1024, qPrintable(QString::number(sent)));
+    if (kind == "download")
+        QVERIFY(QFileInfo(file).size() <= limit);
+}
+
+// The announced length is enough to refuse a body; a HEAD answer announces one it does not send.
+void TestHttpClient::announcedLengthOverTheLimit_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("errorText");
+    QTest::newRow("get") << QByteArray("get") << QStringLiteral("Response larger than 1000 bytes");
+    QTest::newRow("download") << QByteArray("download") << QStringLiteral("Response larger than 1000 bytes");
+    QTest::newRow("head") << QByteArray("head") << QString();
+}
+
+void TestHttpClient::announcedLengthOverTheLimit() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, errorText);
+
+    Gate gate;
+    LoopbackServer server;
+    const auto promise = [&gate](const httplib::Request&, httplib::Response& res) {
+        // Announces 1 GB and holds the body back: only the headers can end this in time.
+        res.set_content_provider(size_t{1} << 30, "application/pdf", [&gate](size_t, size_t, httplib::DataSink&) {
+            gate.waitOpen();
+            return false;
+        });
+    };
+    server.http().Get("/big", promise);
+    server.start();
+
+    QTemporaryDir dir;
+    HttpOptions options;
+    options.maxBodyBytes = 1000;
+    const QUrl url = server.url(QStringLiteral("/big"));
+    const HttpResponse response = answer([&](QObject* context, const HttpClient::Done& done) {
+        if (kind == "get")
+            client().get(url, context, done, options);
+        else if (kind == "head")
+            client().head(url, context, done, options);
+        else
+            client().download(url, dir.filePath(QStringLiteral("big")), context, {}, done, options);
+    });
+    gate.open();
+    QCOMPARE(response.errorText, errorText);
+    QCOMPARE(response.status, 200);
 }
 
 void TestHttpClient::timeout_data() {

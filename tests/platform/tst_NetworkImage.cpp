@@ -3,6 +3,7 @@
 #include "platform/ui/NetworkImage.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/PictureFixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -49,6 +50,10 @@ private Q_SLOTS:
         m_server.http().Get("/missing.png", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("<html>gone</html>", "text/html");
+        });
+        m_server.http().Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+            const QByteArray claim = pngClaiming(10000, 10000);
+            res.set_content(claim.constData(), size_t(claim.size()), "image/png");
         });
         m_server.http().Get("/garbage.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("these bytes are no picture", "image/png");
@@ -116,12 +121,17 @@ private Q_SLOTS:
 
     void failureShowsTheReplacement_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("not found") << QStringLiteral("/missing.png");
-        QTest::newRow("not an image") << QStringLiteral("/garbage.png");
-        QTest::newRow("no server") << QString();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not found") << QStringLiteral("/missing.png") << QStringLiteral("HTTP status 404");
+        QTest::newRow("not an image") << QStringLiteral("/garbage.png") << QStringLiteral("not an image");
+        // Measured before anything is decoded.
+        QTest::newRow("claims 100 megapixels")
+            << QStringLiteral("/huge.png") << QStringLiteral("10000 x 10000 pixels is more than 40000000 pixels");
+        QTest::newRow("no server") << QString() << QStringLiteral("Connection refused");
     }
     void failureShowsTheReplacement() {
         QFETCH(QString, path);
+        QFETCH(QString, reason);
         const QUrl url = path.isEmpty() ? QUrl(QStringLiteral("http://127.0.0.1:1/x.png")) : m_server.url(path);
         LogCapture log;
         NetworkImage view;
@@ -139,6 +149,7 @@ private Q_SLOTS:
         QVERIFY(view.image().isNull());
         QVERIFY(!QFile::exists(NetworkImage::cachePath(url)));
         QVERIFY(log.contains(QStringLiteral("Could not load image ")));
+        QVERIFY2(log.contains(reason), qPrintable(log.messages().join(QLatin1Char('\n'))));
     }
 
     void aNewAddressDropsTheEarlierLoad() {

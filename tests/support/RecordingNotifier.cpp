@@ -1,5 +1,7 @@
 #include "support/RecordingNotifier.h"
 
+#include <algorithm>
+
 void RecordingNotifier::show(const NotificationRequest& request) {
     shown.append(request);
 }
@@ -13,6 +15,19 @@ bool RecordingNotifier::click(const QString& payload) {
     if (!clickHandler)
         return false;
     clickHandler(payload);
+    return true;
+}
+
+bool RecordingNotifier::press(const QString& key) {
+    if (shown.isEmpty())
+        return false;
+    // Copied: the button may show a notification of its own.
+    const NotificationRequest last = shown.constLast();
+    const bool offered = std::any_of(last.actions.begin(), last.actions.end(),
+                                     [&key](const NotificationRequest::Action& action) { return action.key == key; });
+    if (!offered || !last.onAction)
+        return false;
+    last.onAction(key);
     return true;
 }
 

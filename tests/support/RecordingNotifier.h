@@ -14,6 +14,8 @@ public:
 
     // Simulates the user clicking a notification with this payload; false when no handler is set.
     bool click(const QString& payload);
+    // Simulates the user pressing the button `key` of the notification shown last; false when it has none.
+    bool press(const QString& key);
 
     QList<NotificationRequest> shown; // every request, in order
     std::function<void(const QString&)> clickHandler;

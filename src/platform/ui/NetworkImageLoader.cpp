@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "platform/ui/OutsidePicture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -55,9 +56,10 @@ void NetworkImageLoader::load(const QUrl& url) {
 void NetworkImageLoader::loadFromCacheOrNetwork() {
     QFile file(cachePath(m_url));
     if (file.open(QIODevice::ReadOnly)) {
-        const QImage cached = QImage::fromData(file.readAll());
-        if (!cached.isNull()) {
-            finish(QString(), cached);
+        // The cache is outside data as well: a file there may have been put in its place.
+        const OutsidePicture::Decoded cached = OutsidePicture::decode(file.read(BodyLimit::Picture + 1));
+        if (!cached.image.isNull()) {
+            finish(QString(), cached.image);
             return;
         }
         // A damaged cache entry is fetched again.
@@ -70,32 +72,37 @@ void NetworkImageLoader::loadFromCacheOrNetwork() {
 void NetworkImageLoader::fetch() {
     const QUrl url = m_url;
     QObject* request = m_request;
-    HttpClient::shared().get(url, request, [this, url, request](const HttpResponse& response) {
-        if (m_request != request)
-            return;
-        if (!response.errorText.isEmpty()) {
-            finish(response.errorText);
-            return;
-        }
-        if (!response.isSuccess()) {
-            finish(QStringLiteral("HTTP status %1").arg(response.status));
-            return;
-        }
-        const QImage image = QImage::fromData(response.body);
-        if (image.isNull()) {
-            finish(QStringLiteral("not an image"));
-            return;
-        }
-        PrivateFiles::makeDir(imagesDir());
-        QSaveFile save(cachePath(url));
-        // The pictures a student looked at are the student's business alone.
-        if (!save.open(QIODevice::WriteOnly) ||
-            !save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            save.write(response.body) != response.body.size() || !save.commit())
-            qCWarning(lcPlatform).noquote() << QStringLiteral("Could not cache image ") + url.toDisplayString() +
-                                                   QStringLiteral(": ") + save.errorString();
-        finish(QString(), image);
-    });
+    HttpOptions options;
+    options.maxBodyBytes = BodyLimit::Picture;
+    HttpClient::shared().get(
+        url, request,
+        [this, url, request](const HttpResponse& response) {
+            if (m_request != request)
+                return;
+            if (!response.errorText.isEmpty()) {
+                finish(response.errorText);
+                return;
+            }
+            if (!response.isSuccess()) {
+                finish(QStringLiteral("HTTP status %1").arg(response.status));
+                return;
+            }
+            const OutsidePicture::Decoded decoded = OutsidePicture::decode(response.body);
+            if (decoded.image.isNull()) {
+                finish(decoded.error);
+                return;
+            }
+            PrivateFiles::makeDir(imagesDir());
+            QSaveFile save(cachePath(url));
+            // The pictures a student looked at are the student's business alone.
+            if (!save.open(QIODevice::WriteOnly) ||
+                !save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                save.write(response.body) != response.body.size() || !save.commit())
+                qCWarning(lcPlatform).noquote() << QStringLiteral("Could not cache image ") + url.toDisplayString() +
+                                                       QStringLiteral(": ") + save.errorString();
+            finish(QString(), decoded.image);
+        },
+        options);
 }
 
 void NetworkImageLoader::finish(const QString& error, const QImage& image) {
