@@ -1,5 +1,6 @@
 #include "assistant/ChatInputBar.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Tokens.h"
 
@@ -63,6 +64,7 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     , m_preview(buildPreview())
     , m_attach(new IconButton(QStringLiteral("add_photo_alternate"), QStringLiteral("Attach image"),
                               QStringLiteral("imageButton"), this, Tokens::primary))
+    , m_studyUnits(buildStudyUnitsSwitch())
     , m_input(new GrowingInput(this))
     , m_sendButton(new IconButton(QStringLiteral("send"), QStringLiteral("Send"), QStringLiteral("sendButton"), this,
                                   Tokens::textSecondary)) {
@@ -97,8 +99,41 @@ ChatInputBar::ChatInputBar(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_preview, 0, Qt::AlignLeft);
+    // Above the field, so the field stays centred under the conversation.
+    auto* studyRow = new QHBoxLayout;
+    studyRow->setContentsMargins(8, 4, 8, 0);
+    studyRow->addWidget(m_studyUnits, 0, Qt::AlignLeft);
+    column->addLayout(studyRow);
     column->addLayout(row);
     setPicture(std::nullopt);
+}
+
+Button* ChatInputBar::buildStudyUnitsSwitch() {
+    auto* button =
+        new Button(QStringLiteral("Use my study units"), Button::Kind::Text, QStringLiteral("studyUnitsSwitch"), this);
+    button->setCheckable(true);
+    button->setIconName(QStringLiteral("toggle_off"));
+    button->setToolTip(QStringLiteral("Answer from my downloaded study units: only the passages chosen for each "
+                                      "question are sent. While off, nothing of them leaves this computer."));
+    connect(button, &QAbstractButton::toggled, this, [button](bool on) {
+        button->setIconName(on ? QStringLiteral("toggle_on") : QStringLiteral("toggle_off"));
+        button->setKind(on ? Button::Kind::Tonal : Button::Kind::Text);
+    });
+    connect(button, &QAbstractButton::clicked, this, &ChatInputBar::studyUnitsToggled);
+    button->hide();
+    return button;
+}
+
+void ChatInputBar::setStudyUnitsAvailable(bool available) {
+    m_studyUnits->setVisible(available);
+}
+
+void ChatInputBar::setUsesStudyUnits(bool on) {
+    m_studyUnits->setChecked(on);
+}
+
+bool ChatInputBar::usesStudyUnits() const {
+    return m_studyUnits->isChecked();
 }
 
 QWidget* ChatInputBar::buildPreview() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class Button;
 class IconButton;
 class QLabel;
 class QPlainTextEdit;
@@ -19,6 +20,10 @@ public:
 
     // The picture waiting to go with the next message, or none.
     void setPicture(const std::optional<QString>& path);
+    // The "Use my study units" switch: shown or not, and on or off.
+    void setStudyUnitsAvailable(bool available);
+    void setUsesStudyUnits(bool on);
+    bool usesStudyUnits() const;
     void clear();
     // Gives a question back to the field (its send failed), unless something new was typed meanwhile.
     void restoreText(const QString& text);
@@ -28,11 +33,14 @@ Q_SIGNALS:
     void pictureRemoved();
     // The field's text, trimmed; the field is already empty again.
     void sendRequested(const QString& text);
+    // The student turned the study-unit switch on or off.
+    void studyUnitsToggled(bool on);
 
 private:
     QWidget* buildPreview();
     void showPicture(const QString& path);
     void redrawSendButton();
+    Button* buildStudyUnitsSwitch();
 
     QLabel* m_previewImage;
     QWidget* m_preview;
@@ -40,6 +48,7 @@ private:
     bool m_hasPicture = false;
     bool m_isInputEmpty = true;
     IconButton* m_attach;
+    Button* m_studyUnits;
     QPlainTextEdit* m_input;
     IconButton* m_sendButton;
 };

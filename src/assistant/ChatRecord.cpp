@@ -39,6 +39,35 @@ const OrderedJson& arrayAt(const OrderedJson& object, const char* key) {
     return *it;
 }
 
+std::optional<bool> optionalBool(const OrderedJson& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_boolean())
+        wrongKind(key);
+    return it->get<bool>();
+}
+
+StudySource studySourceFromJson(const OrderedJson& json) {
+    if (!json.is_object())
+        wrongKind("source");
+    StudySource source;
+    source.unit = optionalString(json, "unit").value_or(QString());
+    source.path = optionalString(json, "path").value_or(QString());
+    if (const auto it = json.find("page"); it != json.end()) {
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 1 || it->get<std::int64_t>() > 1000000)
+            wrongKind("page");
+        source.page = int(it->get<std::int64_t>());
+    }
+    if (json.contains("words"))
+        for (const auto& word : arrayAt(json, "words")) {
+            if (!word.is_string())
+                wrongKind("words");
+            source.words.append(fromStdString(word.get<std::string>()));
+        }
+    return source;
+}
+
 } // namespace
 
 std::string toStdString(const QString& text) {
@@ -77,7 +106,23 @@ OrderedJson toJson(const ChatMessage& message) {
         json["timestamp"] = toStdString(*message.timestamp);
     if (message.image)
         json["image"] = *message.image;
+    if (!message.sources.isEmpty()) {
+        OrderedJson sources = OrderedJson::array();
+        for (const StudySource& source : message.sources)
+            sources.push_back(toJson(source));
+        json["sources"] = std::move(sources);
+    }
     return json;
+}
+
+OrderedJson toJson(const StudySource& source) {
+    OrderedJson words = OrderedJson::array();
+    for (const QString& word : source.words)
+        words.push_back(toStdString(word));
+    return OrderedJson{{"unit", toStdString(source.unit)},
+                       {"path", toStdString(source.path)},
+                       {"page", source.page},
+                       {"words", std::move(words)}};
 }
 
 OrderedJson toJson(const ConversationTurn& turn) {
@@ -102,6 +147,8 @@ OrderedJson toJson(const ChatRecord& record) {
     json["conversationHistory"] = std::move(turns);
     if (record.timestamp)
         json["timestamp"] = toStdString(*record.timestamp);
+    if (record.useStudyUnits)
+        json["useStudyUnits"] = true;
     return json;
 }
 
@@ -119,6 +166,9 @@ ChatMessage chatMessageFromJson(const OrderedJson& json) {
     message.timestamp = optionalString(json, "timestamp");
     if (const auto it = json.find("image"); it != json.end())
         message.image = *it;
+    if (json.contains("sources") && !json.at("sources").is_null())
+        for (const auto& source : arrayAt(json, "sources"))
+            message.sources.append(studySourceFromJson(source));
     return message;
 }
 
@@ -146,6 +196,7 @@ ChatRecord chatRecordFromJson(const OrderedJson& json) {
     for (const auto& turn : arrayAt(json, "conversationHistory"))
         record.conversationHistory.append(conversationTurnFromJson(turn));
     record.timestamp = optionalString(json, "timestamp");
+    record.useStudyUnits = optionalBool(json, "useStudyUnits").value_or(false);
     return record;
 }
 
@@ -215,6 +266,15 @@ void appendMessage(std::string& out, const ChatMessage& message) {
         out += ",\"image\":";
         appendJson(out, *message.image);
     }
+    if (!message.sources.isEmpty()) {
+        out += ",\"sources\":[";
+        for (qsizetype i = 0; i < message.sources.size(); ++i) {
+            if (i)
+                out += ',';
+            appendJson(out, toJson(message.sources[i]));
+        }
+        out += ']';
+    }
     out += '}';
 }
 
@@ -262,6 +322,8 @@ void appendRecord(std::string& out, const ChatRecord& record) {
         out += ",\"timestamp\":";
         appendString(out, *record.timestamp);
     }
+    if (record.useStudyUnits)
+        out += ",\"useStudyUnits\":true";
     out += '}';
 }
 

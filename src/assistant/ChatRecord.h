@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,17 @@
 #include <vector>
 
 using OrderedJson = nlohmann::ordered_json;
+
+// A page of a downloaded study unit that an answer was given from: a chip under the answer, and
+// what a citation [n] in it opens.
+struct StudySource {
+    QString unit;      // the unit's name, "Unit 3 Functions"
+    QString path;      // the document's file
+    int page = 0;      // 1-based
+    QStringList words; // the question's words found there, highlighted when the page is opened
+
+    bool operator==(const StudySource&) const = default;
+};
 
 // One line of a chat as the student sees it. Fields that older stores may lack
 // stay optional so that a record read back is written back the same way.
@@ -21,6 +33,9 @@ struct ChatMessage {
     std::optional<QString> timestamp;
     // Picture data some older stores carried; dropped whenever the message's own chat is saved.
     std::optional<OrderedJson> image;
+    // On an answer from study units: its passages, in the order they were numbered ("sources", only
+    // when there are any, so older stores and readers see the messages they know).
+    QList<StudySource> sources;
 
     static ChatMessage user(const QString& text, bool hasImage, const QString& timestamp);
     static ChatMessage gemini(const QString& text, const QString& timestamp);
@@ -49,6 +64,8 @@ struct ChatRecord {
     QList<ChatMessage> chatHistory;              // newest first
     QList<ConversationTurn> conversationHistory; // oldest first
     std::optional<QString> timestamp;            // last save
+    // The chat's "Use my study units" switch ("useStudyUnits", written only when on).
+    bool useStudyUnits = false;
 
     QString displayTitle() const { return title.value_or(QStringLiteral("Untitled")); }
 
@@ -60,6 +77,7 @@ struct ChatRecord {
 OrderedJson toJson(const ChatMessage& message);
 OrderedJson toJson(const ConversationTurn& turn);
 OrderedJson toJson(const ChatRecord& record);
+OrderedJson toJson(const StudySource& source);
 ChatMessage chatMessageFromJson(const OrderedJson& json);
 ConversationTurn conversationTurnFromJson(const OrderedJson& json);
 ChatRecord chatRecordFromJson(const OrderedJson& json);

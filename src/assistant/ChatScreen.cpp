@@ -114,12 +114,14 @@ QWidget* ChatScreen::buildConversation(QWidget* body) {
     m_conversation->setObjectName(QStringLiteral("conversationView"));
     m_messages = new MessageList(m_state->timings().scrollIdleMs, m_conversation);
     connect(m_messages, &MessageList::copyRequested, this, &ChatScreen::copyText);
+    connect(m_messages, &MessageList::sourceRequested, this, &ChatScreen::openSource);
     m_waitingDots = new DotsAnimation(DotsAnimation::Kind::Wave, Tokens::primary, m_conversation);
     m_waitingDots->setObjectName(QStringLiteral("replyWaitingAnimation"));
     m_inputBar = new ChatInputBar(m_conversation);
     connect(m_inputBar, &ChatInputBar::attachRequested, this, &ChatScreen::showImageSourceOptions);
     connect(m_inputBar, &ChatInputBar::pictureRemoved, this, [this] { m_state->setPickedImage(std::nullopt); });
     connect(m_inputBar, &ChatInputBar::sendRequested, this, &ChatScreen::send);
+    connect(m_inputBar, &ChatInputBar::studyUnitsToggled, m_state, &ChatState::setUseStudyUnits);
 
     auto* column = new QVBoxLayout(m_conversation);
     column->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +149,8 @@ void ChatScreen::followState() {
     connect(m_state, &ChatState::serviceUnreachable, this, &ChatScreen::showUnreachable);
     connect(m_state, &ChatState::earlierChatsKeptAside, this, &ChatScreen::showKeptAside);
     connect(m_state, &ChatState::inputClearRequested, m_inputBar, &ChatInputBar::clear);
+    connect(m_state, &ChatState::noStudyPassageFound, this,
+            [this] { MessageBar::show(this, QStringLiteral("No downloaded unit mentions this")); });
     connect(m_state, &ChatState::loadFinished, this, [this] {
         if (m_state->chats().isEmpty())
             m_state->startNewChat();
@@ -168,6 +172,8 @@ void ChatScreen::redraw() {
     m_messages->setMessages(m_state->chatHistory());
     m_waitingDots->setVisible(m_state->isLoading());
     m_inputBar->setPicture(m_state->pickedImage());
+    m_inputBar->setStudyUnitsAvailable(m_state->hasStudySources());
+    m_inputBar->setUsesStudyUnits(m_state->usesStudyUnits());
     if (m_drawer)
         m_drawer->setChats(m_state->chats());
 }
@@ -179,6 +185,13 @@ void ChatScreen::send(const QString& text) {
 void ChatScreen::copyText(const QString& text) {
     Platform::clipboard().setText(text);
     MessageBar::show(this, QStringLiteral("Copied to clipboard"));
+}
+
+void ChatScreen::openSource(const StudySource& source) {
+    if (!m_sourceViewer || !navigator())
+        return;
+    if (Screen* viewer = m_sourceViewer(source))
+        navigator()->push(viewer);
 }
 
 void ChatScreen::showImageSourceOptions() {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class ChatInputBar;
 class Dialog;
 class DotsAnimation;
@@ -23,6 +25,10 @@ public:
     ~ChatScreen() override;
 
     ChatState& state() { return *m_state; }
+    // The screen that shows a study unit at a source's page (the PDF viewer), made by the
+    // application; none, or a null screen, opens nothing.
+    using SourceViewer = std::function<Screen*(const StudySource& source)>;
+    void setSourceViewer(SourceViewer viewer) { m_sourceViewer = std::move(viewer); }
     bool isInitialLoading() const { return m_isInitialLoading; }
 
     // What the chat says when the chat store could not be read and was kept under `fileName`.
@@ -53,8 +59,10 @@ private:
     void showUnreachable(const QString& question);
     void showKeptAside(const QString& asidePath);
     void copyText(const QString& text);
+    void openSource(const StudySource& source);
 
     ChatState* m_state;
+    SourceViewer m_sourceViewer;
     bool m_isInitialLoading = true;
 
     QWidget* m_conversation = nullptr;

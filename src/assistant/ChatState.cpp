@@ -5,6 +5,7 @@
 #include "assistant/DeviceKey.h"
 #include "assistant/GeminiClient.h"
 #include "assistant/ModelPicture.h"
+#include "assistant/StudyPrompt.h"
 #include "cloud/CloudStorage.h"
 #include "cloud/EnvVariables.h"
 #include "platform/BoundedJson.h"
@@ -115,13 +116,14 @@ void ChatState::saveChatHistory(std::function<void(const QString& error)> done) 
             }
         }
         m_chats.append({now, title.value_or(QStringLiteral("Untitled")), removeImageDataFromChatHistory(m_chatHistory),
-                        removeImageDataFromConversationHistory(m_conversationHistory), now});
+                        removeImageDataFromConversationHistory(m_conversationHistory), now, m_useStudyUnits});
     } else {
         for (ChatRecord& record : m_chats) {
             if (record.id == *m_currentChatId) {
                 record.chatHistory = removeImageDataFromChatHistory(m_chatHistory);
                 record.conversationHistory = removeImageDataFromConversationHistory(m_conversationHistory);
                 record.timestamp = now;
+                record.useStudyUnits = m_useStudyUnits;
                 break;
             }
         }
@@ -153,6 +155,7 @@ void ChatState::loadMostRecentChat() {
     m_chatHistory = record.chatHistory;
     m_conversationHistory = record.conversationHistory;
     m_currentChatId = record.id;
+    m_useStudyUnits = record.useStudyUnits;
     Q_EMIT changed();
 }
 
@@ -160,6 +163,7 @@ void ChatState::navigateToChatHistory(const ChatRecord& record) {
     m_chatHistory = record.chatHistory;
     m_conversationHistory = record.conversationHistory;
     m_currentChatId = record.id;
+    m_useStudyUnits = record.useStudyUnits;
     Q_EMIT changed();
     Q_EMIT inputClearRequested();
 }
@@ -266,6 +270,7 @@ void ChatState::startNewChat(const std::function<void()>& done) {
     m_chatHistory.clear();
     m_conversationHistory.clear();
     m_currentChatId.reset();
+    m_useStudyUnits = false;
     m_isNewChatLoading = true;
     m_sendCount = 0;
     Q_EMIT changed();
@@ -317,29 +322,62 @@ void ChatState::sendMessage(const QString& text) {
     ++m_sendCount;
     Q_EMIT changed();
 
-    if (!m_pickedImage) {
-        postMessage(text, {});
-        return;
-    }
-    // Decoded and re-encoded on a worker: a large picture would stall the window.
-    QtConcurrent::run(&ModelPicture::fromFile, *m_pickedImage).then(this, [this, text](const ModelPicture& picture) {
-        if (picture.jpeg.isEmpty()) {
-            failSend(QStringLiteral("Error sending message: ") + picture.error);
+    withStudyPassages(text, [this, text](const QList<StudyPassage>& passages) {
+        if (!m_pickedImage) {
+            postMessage(text, {}, passages);
             return;
         }
-        postMessage(text, picture.jpeg);
+        // Decoded and re-encoded on a worker: a large picture would stall the window.
+        QtConcurrent::run(&ModelPicture::fromFile, *m_pickedImage)
+            .then(this, [this, text, passages](const ModelPicture& picture) {
+                if (picture.jpeg.isEmpty()) {
+                    failSend(QStringLiteral("Error sending message: ") + picture.error);
+                    return;
+                }
+                postMessage(text, picture.jpeg, passages);
+            });
     });
 }
 
-void ChatState::postMessage(const QString& text, const QByteArray& jpeg) {
-    ConversationTurn turn = ConversationTurn::text(QStringLiteral("user"), text);
+void ChatState::setUseStudyUnits(bool on) {
+    if (on == m_useStudyUnits)
+        return;
+    m_useStudyUnits = on;
+    Q_EMIT changed();
+    // Before the chat's record exists the flag goes in with its first save.
+    if (m_currentChatId && std::any_of(m_chats.cbegin(), m_chats.cend(),
+                                       [this](const ChatRecord& record) { return record.id == *m_currentChatId; }))
+        saveChatHistory();
+}
+
+void ChatState::withStudyPassages(const QString& question, std::function<void(const QList<StudyPassage>&)> then) {
+    // Nothing is looked up, and so nothing of the units can leave, while the switch is off.
+    if (!m_useStudyUnits || !m_studySources || question.trimmed().isEmpty()) {
+        then({});
+        return;
+    }
+    m_studySources(question, this, [this, then = std::move(then)](const QList<StudyPassage>& passages) {
+        if (passages.isEmpty())
+            Q_EMIT noStudyPassageFound();
+        then(passages);
+    });
+}
+
+void ChatState::postMessage(const QString& text, const QByteArray& jpeg, const QList<StudyPassage>& passages) {
+    // The turn sent is the turn kept, so later requests repeat exactly what the model was given.
+    const QString sentText = passages.isEmpty() ? text : studyQuestionText(passages, text);
+    QList<StudySource> sources;
+    for (const StudyPassage& passage : passages)
+        sources.append(passage.source);
+    ConversationTurn turn = ConversationTurn::text(QStringLiteral("user"), sentText);
     if (!jpeg.isEmpty())
         turn.parts.push_back(
             OrderedJson{{"inline_data", {{"mime_type", "image/jpeg"}, {"data", jpeg.toBase64().toStdString()}}}});
     QList<ConversationTurn> contents = m_conversationHistory;
     contents.append(std::move(turn));
-    GeminiClient::generateContent(contents, this,
-                                  [this, text](const HttpResponse& response) { handleReply(text, response); });
+    GeminiClient::generateContent(contents, this, [this, text, sentText, sources](const HttpResponse& response) {
+        handleReply(text, sentText, sources, response);
+    });
 }
 
 void ChatState::failSend(const QString& why) {
@@ -352,7 +390,8 @@ void ChatState::failSend(const QString& why) {
     });
 }
 
-void ChatState::handleReply(const QString& text, const HttpResponse& response) {
+void ChatState::handleReply(const QString& text, const QString& sentText, const QList<StudySource>& sources,
+                            const HttpResponse& response) {
     const auto failed = [this](const QString& why) {
         qCWarning(lcAssistant).noquote() << why;
         Q_EMIT sendFailed();
@@ -388,12 +427,13 @@ void ChatState::handleReply(const QString& text, const HttpResponse& response) {
         return;
     }
     // The lists are the ones on screen now: a reply that outlived "New Chat" lands in the new chat.
-    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("user"), text));
+    m_conversationHistory.append(ConversationTurn::text(QStringLiteral("user"), sentText));
     m_conversationHistory.append(ConversationTurn::text(QStringLiteral("model"), answer.text));
+    // The chat shows the student's own question; the passages are in the turn and under the answer.
     m_chatHistory.prepend(ChatMessage::user(text, m_pickedImage.has_value(), chatTimestampNow()));
     Q_EMIT changed();
 
-    simulateTypingResponse(shownAnswer(answer), [this, text] {
+    simulateTypingResponse(shownAnswer(answer), sources, [this, text] {
         const auto save = [this] {
             saveChatHistory([this](const QString& error) {
                 if (!error.isEmpty())
@@ -439,8 +479,11 @@ void ChatState::finishSend(bool keepPicture) {
     Q_EMIT changed();
 }
 
-void ChatState::simulateTypingResponse(const QString& answer, const std::function<void()>& done) {
-    m_chatHistory.prepend(ChatMessage::gemini(QString(), chatTimestampNow()));
+void ChatState::simulateTypingResponse(const QString& answer, const QList<StudySource>& sources,
+                                       const std::function<void()>& done) {
+    ChatMessage message = ChatMessage::gemini(QString(), chatTimestampNow());
+    message.sources = sources;
+    m_chatHistory.prepend(std::move(message));
     Q_EMIT changed();
 
     auto* timer = new QTimer(this);

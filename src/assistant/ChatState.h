@@ -2,6 +2,7 @@
 
 #include "assistant/ChatRecord.h"
 #include "assistant/GeminiClient.h"
+#include "assistant/StudySources.h"
 
 #include <QObject>
 #include <QString>
@@ -41,6 +42,9 @@ public:
 
     void setUserNameReader(UserNameReader reader) { m_readUserName = std::move(reader); }
     void setTrainingFetcher(TrainingFetcher fetcher) { m_fetchTraining = std::move(fetcher); }
+    // Without sources the study-unit switch has no effect: questions go out as they are.
+    void setStudySources(StudySources sources) { m_studySources = std::move(sources); }
+    bool hasStudySources() const { return bool(m_studySources); }
     const ChatTimings& timings() const { return m_timings; }
     ChatStore& store() { return *m_store; }
 
@@ -53,6 +57,10 @@ public:
     bool isNewChatLoading() const { return m_isNewChatLoading; }
     const std::optional<QString>& pickedImage() const { return m_pickedImage; }
     void setPickedImage(const std::optional<QString>& path);
+    // The chat's "Use my study units" switch: while on, each question is sent with the passages the
+    // study sources find for it. Kept with the chat record (saved at once); a new chat starts off.
+    bool usesStudyUnits() const { return m_useStudyUnits; }
+    void setUseStudyUnits(bool on);
 
     // Store operations.
     void loadPreviousChats();
@@ -84,6 +92,8 @@ Q_SIGNALS:
     void earlierChatsKeptAside(const QString& asidePath);
     // The message input must be emptied (a chat from the history was opened).
     void inputClearRequested();
+    // A question asked with the study-unit switch on found no passage; it is sent as it is.
+    void noStudyPassageFound();
 
 private:
     // The chat store's key (DeviceKey); `error` says why there is none.
@@ -94,15 +104,18 @@ private:
     void sendInitialMessage(const QString& primingText, const std::function<void(const QString& greeting)>& done);
     void startNewChatAttempt(int attempt, const std::function<void()>& done);
     void finishNewChat(const QString& greeting, std::function<void()> done);
-    void postMessage(const QString& text, const QByteArray& jpeg);
+    void withStudyPassages(const QString& question, std::function<void(const QList<StudyPassage>&)> then);
+    void postMessage(const QString& text, const QByteArray& jpeg, const QList<StudyPassage>& passages);
     void failSend(const QString& why);
-    void handleReply(const QString& text, const HttpResponse& response);
+    void handleReply(const QString& text, const QString& sentText, const QList<StudySource>& sources,
+                     const HttpResponse& response);
     void showWithheldAnswer(const QString& text);
     // The answer as the chat shows it: with a note when the model cut it off.
     static QString shownAnswer(const GeminiClient::Answer& answer);
     // `keepPicture`: the picked picture stays for the next send (this one never left).
     void finishSend(bool keepPicture = false);
-    void simulateTypingResponse(const QString& answer, const std::function<void()>& done);
+    void simulateTypingResponse(const QString& answer, const QList<StudySource>& sources,
+                                const std::function<void()>& done);
     void updateChatTitle(const QString& text, std::function<void(const QString& error)> done);
     void showChatLimitReachedMessage();
 
@@ -110,6 +123,7 @@ private:
     ChatStore* m_store;
     UserNameReader m_readUserName;
     TrainingFetcher m_fetchTraining;
+    StudySources m_studySources;
 
     QList<ChatRecord> m_chats;
     QList<ChatMessage> m_chatHistory;
@@ -119,4 +133,5 @@ private:
     bool m_isLoading = false;
     bool m_isNewChatLoading = false;
     std::optional<QString> m_pickedImage;
+    bool m_useStudyUnits = false;
 };

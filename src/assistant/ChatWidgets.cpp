@@ -1,5 +1,8 @@
 #include "assistant/ChatWidgets.h"
 
+#include "assistant/SourceChips.h"
+#include "assistant/StudyPrompt.h"
+
 #include "platform/ui/IconButton.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Tokens.h"
@@ -235,6 +238,11 @@ MessageBubble::MessageBubble(const ChatMessage& message, QWidget* parent)
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(2);
     column->addLayout(onSendersSide(buildBubble(), 4));
+    if (!message.sources.isEmpty()) {
+        auto* chips = new SourceChips(message.sources, this);
+        connect(chips, &SourceChips::sourceRequested, this, &MessageBubble::openSource);
+        column->addLayout(onSendersSide(chips, 0));
+    }
     column->addLayout(buildFooter());
 }
 
@@ -276,7 +284,13 @@ QWidget* MessageBubble::buildBubble() {
         m_markdown = new MarkdownView(m_bubble);
         m_markdown->setObjectName(QStringLiteral("messageText"));
         m_markdown->setPalette(palette);
-        m_markdown->setMarkdownText(m_message.textOrEmpty());
+        if (!m_message.sources.isEmpty()) {
+            m_markdown->setTextInteractionFlags(m_markdown->textInteractionFlags() | Qt::LinksAccessibleByMouse |
+                                                Qt::LinksAccessibleByKeyboard);
+            connect(m_markdown, &QTextBrowser::anchorClicked, this,
+                    [this](const QUrl& link) { openSource(citedSource(link.toString()) - 1); });
+        }
+        showAnswerText(m_message.textOrEmpty());
         inside->addWidget(m_markdown);
     } else {
         m_plain = new Label(QString(), Label::Role::Body, m_bubble);
@@ -313,10 +327,20 @@ QHBoxLayout* MessageBubble::buildFooter() {
 void MessageBubble::setText(const QString& text) {
     m_message.text = text;
     if (m_markdown)
-        m_markdown->setMarkdownText(text);
+        showAnswerText(text);
     else
         m_plain->setText(text);
     nameForReaders();
+}
+
+void MessageBubble::showAnswerText(const QString& text) {
+    // Without sources there is nothing to cite, and the text is shown as it came.
+    m_markdown->setMarkdownText(linkCitations(text, int(m_message.sources.size())));
+}
+
+void MessageBubble::openSource(int index) {
+    if (index >= 0 && index < m_message.sources.size())
+        Q_EMIT sourceRequested(m_message.sources.at(index));
 }
 
 void MessageBubble::nameForReaders() {
@@ -332,7 +356,7 @@ void MessageBubble::nameForReaders() {
 }
 
 QString MessageBubble::shownText() const {
-    return m_markdown ? m_markdown->markdownText() : m_plain->text();
+    return m_markdown ? m_message.textOrEmpty() : m_plain->text();
 }
 
 #include "ChatWidgets.moc"

@@ -66,9 +66,13 @@ public:
 
 Q_SIGNALS:
     void copyRequested(const QString& text);
+    // A source chip or a citation [n] of an answer from study units.
+    void sourceRequested(const StudySource& source);
 
 private:
     QWidget* buildBubble();
+    void showAnswerText(const QString& text);
+    void openSource(int index);
     QHBoxLayout* buildFooter();
     void nameForReaders();
     // `widget` on the sender's side of a row: the right for the student, the left otherwise.

@@ -107,6 +107,7 @@ void MessageList::setMessages(const QList<ChatMessage>& history) {
     for (qsizetype i = same; i < count; ++i) {
         auto* bubble = new MessageBubble(history[count - 1 - i], widget());
         connect(bubble, &MessageBubble::copyRequested, this, &MessageList::copyRequested);
+        connect(bubble, &MessageBubble::sourceRequested, this, &MessageList::sourceRequested);
         m_rows->addWidget(bubble);
         m_bubbles.append(bubble);
     }

@@ -36,6 +36,7 @@ public:
 
 Q_SIGNALS:
     void copyRequested(const QString& text);
+    void sourceRequested(const StudySource& source);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

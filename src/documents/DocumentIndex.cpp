@@ -1,6 +1,7 @@
 #include "documents/DocumentIndex.h"
 
 #include "documents/DocumentsLog.h"
+#include "documents/QuestionQuery.h"
 #include "documents/SearchQuery.h"
 #include "platform/PrivateFiles.h"
 
@@ -10,9 +11,12 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: marks are word characters, so a Devanagari word is one token and not cut at every vowel sign.
+constexpr int kSchemaVersion = 2;
 // A page's row id is its document's id shifted left by this, plus the page number, so that a
 // document's pages are one range of row ids.
 constexpr int kPageBits = 20;
@@ -20,7 +24,6 @@ constexpr qint64 kMaxPage = (qint64(1) << kPageBits) - 1;
 // Marks around matched words in snippets; control characters are taken out of page texts.
 constexpr char16_t kMatchStart = u'\x02';
 constexpr char16_t kMatchEnd = u'\x03';
-constexpr int kPassageTokens = 16;
 
 // One prepared statement, finalised when it goes.
 class Statement final {
@@ -92,8 +95,8 @@ sqlite3* openIndex(const QString& path) {
                          "CREATE TABLE documents(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
                          " size INTEGER NOT NULL, modified INTEGER NOT NULL, readable INTEGER NOT NULL);"
                          "CREATE VIRTUAL TABLE pages USING fts5(body, page UNINDEXED,"
-                         " tokenize = 'unicode61 remove_diacritics 2');"
-                         "PRAGMA user_version = 1;"
+                         " tokenize = \"unicode61 remove_diacritics 2 categories 'L* N* Co M*'\");"
+                         "PRAGMA user_version = 2;"
                          "COMMIT;");
     else if (sound)
         sound = version == kSchemaVersion;
@@ -139,6 +142,116 @@ QList<PassageRun> parsePassage(const QString& snippet) {
         while (runs.back().text.endsWith(u' '))
             runs.back().text.chop(1);
     }
+    return runs;
+}
+
+// A whole page with its matched words marked, as plain text with spaces collapsed and the matched
+// stretches as ranges of it.
+struct MarkedPage {
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> matches; // [start, end)
+};
+
+MarkedPage readMarkedPage(const QString& highlighted) {
+    MarkedPage page;
+    bool pendingSpace = false;
+    for (const QChar c : highlighted) {
+        if (c == kMatchStart) {
+            if (pendingSpace && !page.text.isEmpty())
+                page.text.append(u' ');
+            pendingSpace = false;
+            page.matches.append({page.text.size(), page.text.size()});
+        } else if (c == kMatchEnd) {
+            if (!page.matches.isEmpty())
+                page.matches.back().second = page.text.size();
+        } else if (c.isSpace()) {
+            pendingSpace = true;
+        } else {
+            if (pendingSpace && !page.text.isEmpty())
+                page.text.append(u' ');
+            pendingSpace = false;
+            page.text.append(c);
+        }
+    }
+    return page;
+}
+
+// The window of `length` characters that holds the most different matched words (then the most
+// matches), centred on them and shrunk to whole words; [start, end) of the page's text.
+std::pair<qsizetype, qsizetype> bestWindow(const MarkedPage& page, qsizetype length) {
+    const qsizetype size = page.text.size();
+    if (size <= length || page.matches.isEmpty())
+        return {0, qMin(size, length)};
+    const auto& matches = page.matches;
+    QHash<QString, int> inWindow;
+    qsizetype bestFirst = 0, bestLast = 0, last = -1;
+    int bestDistinct = 0;
+    for (qsizetype first = 0; first < matches.size(); ++first) {
+        last = qMax(last, first - 1);
+        while (last + 1 < matches.size() && matches.at(last + 1).second <= matches.at(first).first + length) {
+            ++last;
+            const auto [start, end] = matches.at(last);
+            ++inWindow[page.text.mid(start, end - start).toLower()];
+        }
+        const int distinct = int(inWindow.size());
+        if (distinct > bestDistinct || (distinct == bestDistinct && last - first > bestLast - bestFirst)) {
+            bestDistinct = distinct;
+            bestFirst = first;
+            bestLast = last;
+        }
+        if (last < first)
+            continue; // a single match longer than the window
+        const auto [start, end] = matches.at(first);
+        const QString word = page.text.mid(start, end - start).toLower();
+        if (--inWindow[word] == 0)
+            inWindow.remove(word);
+    }
+    const qsizetype clusterStart = matches.at(bestFirst).first;
+    const qsizetype clusterEnd = matches.at(qMax(bestFirst, bestLast)).second;
+    qsizetype start = qBound<qsizetype>(0, (clusterStart + clusterEnd - length) / 2, size - length);
+    qsizetype end = start + length;
+    // Whole words at both ends, as long as the matched words stay inside.
+    if (start > 0) {
+        const qsizetype space = page.text.indexOf(u' ', start - 1);
+        if (space >= 0 && space < clusterStart)
+            start = space + 1;
+    }
+    if (end < size) {
+        const qsizetype space = page.text.lastIndexOf(u' ', end);
+        if (space >= clusterEnd)
+            end = space;
+    }
+    return {start, end};
+}
+
+// About `length` characters of the page around its matched words, "…" where the page goes on.
+QList<PassageRun> cutPassage(const QString& highlighted, qsizetype length) {
+    const MarkedPage page = readMarkedPage(highlighted);
+    const auto [start, end] = bestWindow(page, length);
+    QList<PassageRun> runs;
+    const auto add = [&runs](const QString& text, bool matched) {
+        if (text.isEmpty())
+            return;
+        if (!runs.isEmpty() && runs.back().matched == matched)
+            runs.back().text += text;
+        else
+            runs.append({text, matched});
+    };
+    if (start > 0)
+        add(QStringLiteral("…"), false);
+    qsizetype at = start;
+    for (const auto& [matchStart, matchEnd] : page.matches) {
+        if (matchEnd <= start || matchStart >= end)
+            continue;
+        const qsizetype from = qMax(matchStart, start);
+        const qsizetype to = qMin(matchEnd, end);
+        add(page.text.mid(at, from - at), false);
+        add(page.text.mid(from, to - from), true);
+        at = to;
+    }
+    add(page.text.mid(at, end - at), false);
+    if (end < page.text.size())
+        add(QStringLiteral("…"), false);
     return runs;
 }
 
@@ -246,24 +359,39 @@ bool DocumentIndex::remove(const QString& name) {
 }
 
 QList<SearchHit> DocumentIndex::search(const SearchQuery& query, int limit) const {
-    QList<SearchHit> hits;
     if (query.isEmpty())
-        return hits;
+        return {};
+    return rankedPages("SELECT rowid, page, snippet(pages, 0, char(2), char(3), '…', 16) FROM pages"
+                       " WHERE pages MATCH ? ORDER BY rank LIMIT ?",
+                       query.matchExpression(), limit, parsePassage);
+}
+
+QList<SearchHit> DocumentIndex::passages(const QuestionQuery& query, int limit, int length) const {
+    if (query.isEmpty())
+        return {};
+    // The whole page marked, cut here: FTS5's own snippets end at 64 words.
+    return rankedPages("SELECT rowid, page, highlight(pages, 0, char(2), char(3)) FROM pages"
+                       " WHERE pages MATCH ? ORDER BY rank LIMIT ?",
+                       query.matchExpression(), limit,
+                       [length](const QString& marked) { return cutPassage(marked, length); });
+}
+
+QList<SearchHit> DocumentIndex::rankedPages(const char* sql, const QString& match, int limit,
+                                            const std::function<QList<PassageRun>(const QString&)>& passage) const {
+    QList<SearchHit> hits;
     QHash<qint64, QString> names;
     Statement documents(m_db, "SELECT id, name FROM documents WHERE readable = 1");
     while (documents.step() == SQLITE_ROW)
         names.insert(documents.integer(0), documents.text(1));
 
-    Statement select(m_db, "SELECT rowid, page, snippet(pages, 0, char(2), char(3), '…', ?) FROM pages"
-                           " WHERE pages MATCH ? ORDER BY rank LIMIT ?");
-    select.bind(1, qint64(kPassageTokens));
-    select.bind(2, query.matchExpression());
-    select.bind(3, qint64(limit));
+    Statement select(m_db, sql);
+    select.bind(1, match);
+    select.bind(2, qint64(limit));
     int result = SQLITE_ERROR;
     while ((result = select.step()) == SQLITE_ROW) {
         const QString name = names.value(select.integer(0) >> kPageBits);
         if (!name.isEmpty())
-            hits.append({name, int(select.integer(1)), parsePassage(select.text(2))});
+            hits.append({name, int(select.integer(1)), passage(select.text(2))});
     }
     if (result != SQLITE_DONE)
         qCWarning(lcDocuments).noquote() << QStringLiteral("Search index: ") + QString::fromUtf8(sqlite3_errmsg(m_db));

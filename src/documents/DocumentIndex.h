@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -31,6 +32,7 @@ struct SearchHit {
     QList<PassageRun> passage;
 };
 
+class QuestionQuery;
 class SearchQuery;
 
 // The full-text index of the downloaded documents: an SQLite database with one FTS5 row per page,
@@ -57,8 +59,11 @@ public:
     bool putUnreadable(const DocumentStamp& stamp);
     bool remove(const QString& name);
 
-    // The best `limit` pages for the query, best first.
+    // The best `limit` pages for the query, best first, each with a short passage.
     QList<SearchHit> search(const SearchQuery& query, int limit) const;
+    // The best `limit` pages for a question, best first, each with about `length` characters around
+    // the most of its matched words ("…" marks where the page goes on).
+    QList<SearchHit> passages(const QuestionQuery& query, int limit, int length) const;
     // Names of the documents that could not be read, sorted.
     QStringList unreadable() const;
 
@@ -66,6 +71,9 @@ private:
     DocumentIndex(sqlite3* db, bool rebuilt);
     bool clearDocument(const QString& name);
     qint64 upsertDocument(const DocumentStamp& stamp, bool readable);
+    // The rows of `sql` (match expression and limit bound in that order; rowid, page, marked text).
+    QList<SearchHit> rankedPages(const char* sql, const QString& match, int limit,
+                                 const std::function<QList<PassageRun>(const QString&)>& passage) const;
 
     sqlite3* m_db;
     bool m_rebuilt;

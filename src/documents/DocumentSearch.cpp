@@ -3,6 +3,7 @@
 #include "documents/DocumentsLog.h"
 #include "documents/DownloadService.h"
 #include "documents/PdfTextReader.h"
+#include "documents/QuestionQuery.h"
 #include "documents/SearchQuery.h"
 #include "platform/Paths.h"
 
@@ -68,6 +69,13 @@ public:
         if (serial != m_latest->load() || !ensureIndex())
             return;
         runSearch(serial);
+    }
+
+    QList<SearchHit> passages(const QString& question) {
+        if (!ensureIndex())
+            return {};
+        return m_index->passages(QuestionQuery(question), DocumentSearch::kPassagePages,
+                                 DocumentSearch::kPassageLength);
     }
 
 private:
@@ -215,6 +223,31 @@ void DocumentSearch::search(const QString& text) {
     const int serial = ++m_latestSearch;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, serial, text] { worker->search(serial, text); }, Qt::QueuedConnection);
+}
+
+void DocumentSearch::findPassages(const QString& question, QObject* context, PassagesDone done) {
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, worker = m_worker, question, context = QPointer<QObject>(context), done = std::move(done)] {
+            const QList<SearchHit> hits = worker->passages(question);
+            QMetaObject::invokeMethod(
+                this,
+                [context, done, hits] {
+                    if (context)
+                        done(hits);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+QString DocumentSearch::titleOf(const QString& fileName) {
+    QString title = fileName;
+    if (title.endsWith(DownloadService::kSuffix))
+        title.chop(DownloadService::kSuffix.size());
+    if (title.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        title.chop(4);
+    return title.isEmpty() ? fileName : title;
 }
 
 #include "DocumentSearch.moc"

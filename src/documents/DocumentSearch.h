@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 class QThread;
 class DocumentSearchWorker;
@@ -32,6 +33,10 @@ class DocumentSearch final : public QObject {
 public:
     // Results per search, at most.
     static constexpr int kResultLimit = 100;
+    // Passages for a question: pages, at most, and characters in each, about.
+    static constexpr int kPassagePages = 5;
+    static constexpr int kPassageLength = 1200;
+    using PassagesDone = std::function<void(const QList<SearchHit>& hits)>;
 
     DocumentSearch(const QString& indexPath, const QString& folder, QObject* parent = nullptr);
     // Stops indexing: a document being read is given up and its helper killed.
@@ -47,6 +52,12 @@ public:
     void refresh();
     // Searches for `text`; `resultsReady` answers. A newer search replaces one not yet run.
     void search(const QString& text);
+    // The best passages for a question, any of its words matching (QuestionQuery), one per page, in
+    // what is indexed so far. `done` runs on this object's thread, unless `context` has gone by then.
+    void findPassages(const QString& question, QObject* context, PassagesDone done);
+
+    // What a document is called: its file name without the download suffix and ".pdf".
+    static QString titleOf(const QString& fileName);
 
 Q_SIGNALS:
     // While indexing: `done` of `total` documents; done == total when the check is over.

@@ -6,16 +6,16 @@
 
 namespace {
 
-bool isLetterOrDigit(char32_t point) {
-    return QChar::isLetterOrNumber(point);
-}
-
 bool holdsLetterOrDigit(const QString& word) {
     const auto points = word.toUcs4();
-    return std::any_of(points.cbegin(), points.cend(), isLetterOrDigit);
+    return std::any_of(points.cbegin(), points.cend(), [](char32_t point) { return QChar::isLetterOrNumber(point); });
 }
 
 } // namespace
+
+bool SearchQuery::isWordCharacter(char32_t point) {
+    return QChar::isLetterOrNumber(point) || QChar::isMark(point) || QChar::category(point) == QChar::Other_PrivateUse;
+}
 
 SearchQuery::SearchQuery(const QString& text) {
     // Control characters part words too: FTS5 reads a query only up to a NUL.
@@ -25,7 +25,7 @@ SearchQuery::SearchQuery(const QString& text) {
             m_words.append(part);
     // "C++" typed in full is not the start of every word beginning with "c".
     const auto points = text.toUcs4();
-    m_lastIsPrefix = !m_words.isEmpty() && isLetterOrDigit(points.back());
+    m_lastIsPrefix = !m_words.isEmpty() && isWordCharacter(points.back());
 }
 
 QString SearchQuery::matchExpression() const {
@@ -46,7 +46,7 @@ QStringList SearchQuery::terms() const {
     for (const QString& word : m_words) {
         QString term;
         for (const char32_t point : word.toUcs4()) {
-            if (isLetterOrDigit(point)) {
+            if (isWordCharacter(point)) {
                 term += QString::fromUcs4(&point, 1);
             } else if (!term.isEmpty()) {
                 terms.append(term);

@@ -11,11 +11,15 @@ class SearchQuery final {
 public:
     explicit SearchQuery(const QString& text);
 
+    // A character the index keeps inside a word: letters, digits, marks (the vowel signs of
+    // Devanagari, combining accents) and private-use characters; every other character parts words.
+    static bool isWordCharacter(char32_t point);
+
     // The words that take part: those holding at least one letter or digit (the index keeps
     // nothing else of a page, so a word of symbols alone could only ever match nothing).
     const QStringList& words() const { return m_words; }
     bool isEmpty() const { return m_words.isEmpty(); }
-    // The runs of letters and digits in the words, as the index splits them: what to highlight.
+    // The runs of word characters in the words, as the index splits them: what to highlight.
     QStringList terms() const;
     // The FTS5 MATCH expression, bound as a parameter; empty when there are no words.
     QString matchExpression() const;

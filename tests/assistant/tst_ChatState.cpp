@@ -2,6 +2,7 @@
 #include "assistant/ChatState.h"
 #include "assistant/ChatStore.h"
 #include "assistant/DeviceKey.h"
+#include "assistant/StudySources.h"
 #include "cloud/EnvVariables.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -699,6 +701,110 @@ private Q_SLOTS:
             expected << answer.left(i);
         }
         QCOMPARE(seen, expected);
+    }
+
+    // With the study-unit switch on, the question goes out after its passages, numbered, and that turn
+    // is what the conversation keeps; the chat shows the question, with the passages' pages under the answer.
+    void studyUnitQuestionIsSentWithItsPassages() {
+        const QList<StudyPassage> passages{
+            {{QStringLiteral("Unit 3 Functions"),
+              QStringLiteral("/docs/Unit 3 Functions.pdf-tavrin.pdf"),
+              3,
+              {QStringLiteral("recursion")}},
+             QStringLiteral("A recursive function calls itself. Recursion needs a base case.")},
+            {{QStringLiteral("Block 2 %1 Loops"),
+              QStringLiteral("/docs/Block 2.pdf-tavrin.pdf"),
+              12,
+              {QStringLiteral("Recursion")}},
+             QStringLiteral("…loops can replace recursion…")},
+        };
+        QStringList asked;
+        auto state = makeState();
+        state->setStudySources([&](const QString& question, QObject*, const StudyPassagesDone& done) {
+            asked.append(question);
+            // Answered later, as the index answers from its own thread.
+            QTimer::singleShot(0, [done, passages] { done(passages); });
+        });
+        startChat(*state);
+        state->setUseStudyUnits(true);
+        m_gemini->queue(200, replyWith("It calls itself [1], unlike a loop [2]."));
+        send(*state, QStringLiteral("What is recursion?"));
+
+        QCOMPARE(asked, QStringList{QStringLiteral("What is recursion?")});
+        const QString sent = QStringLiteral(
+            "Answer the question from these passages of my study units. Cite the passages you use as [n]. If they "
+            "do not hold the answer, say so.\n\n"
+            "[1] Unit 3 Functions, p. 3:\nA recursive function calls itself. Recursion needs a base case.\n\n"
+            "[2] Block 2 %1 Loops, p. 12:\n…loops can replace recursion…\n\n"
+            "Question: What is recursion?");
+        const auto contents = bodyOf(m_gemini->modelRequests().at(1))["contents"];
+        QCOMPARE(contents.size(), size_t(3)); // the priming pair stays as it was
+        QVERIFY(contents[2] == toJson(ConversationTurn::text(QStringLiteral("user"), sent)));
+        QCOMPARE(state->conversationHistory().at(2), ConversationTurn::text(QStringLiteral("user"), sent));
+        QCOMPARE(state->chatHistory().at(1).text, QStringLiteral("What is recursion?"));
+        QCOMPARE(state->chatHistory().at(0).sources, (QList<StudySource>{passages[0].source, passages[1].source}));
+        QCOMPARE(storedChats(), state->chats());
+        QVERIFY(storedChats().at(0).useStudyUnits);
+
+        // The next question repeats the first exchange exactly as it was sent.
+        send(*state, QStringLiteral("And a base case?"));
+        const auto next = bodyOf(m_gemini->modelRequests().at(2))["contents"];
+        QCOMPARE(next.size(), size_t(5));
+        QVERIFY(next[2] == contents[2]);
+        QVERIFY(fromStdString(next[4]["parts"][0]["text"].get<std::string>())
+                    .endsWith(QStringLiteral("\n\nQuestion: And a base case?")));
+    }
+
+    void studyUnitsOffOrSilentSendTheQuestionAlone_data() {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<int>("lookups");
+        QTest::addColumn<int>("notes");
+
+        QTest::newRow("off: nothing looked up") << false << 0 << 0;
+        QTest::newRow("on, no passage: a note") << true << 1 << 1;
+    }
+
+    void studyUnitsOffOrSilentSendTheQuestionAlone() {
+        QFETCH(bool, switchOn);
+        QFETCH(int, lookups);
+        QFETCH(int, notes);
+        int asked = 0;
+        auto state = makeState();
+        state->setStudySources([&](const QString&, QObject*, const StudyPassagesDone& done) {
+            ++asked;
+            done({});
+        });
+        QSignalSpy noted(state.get(), &ChatState::noStudyPassageFound);
+        startChat(*state);
+        state->setUseStudyUnits(switchOn);
+        send(*state, QStringLiteral("What is recursion?"));
+        QCOMPARE(asked, lookups);
+        QCOMPARE(noted.size(), notes);
+        const auto contents = bodyOf(m_gemini->modelRequests().at(1))["contents"];
+        QVERIFY(contents[2] ==
+                toJson(ConversationTurn::text(QStringLiteral("user"), QStringLiteral("What is recursion?"))));
+        QVERIFY(state->chatHistory().at(0).sources.isEmpty());
+    }
+
+    // The switch belongs to its chat: kept in its record, off in a new chat, back with the chat.
+    void studyUnitSwitchIsKeptPerChat() {
+        auto state = makeState();
+        startChat(*state);
+        const QString firstId = *state->currentChatId();
+        state->setUseStudyUnits(true);
+        state->store().waitForIdle();
+        QVERIFY(storedChats().at(0).useStudyUnits);
+
+        startChat(*state);
+        QVERIFY(!state->usesStudyUnits());
+        state->store().waitForIdle();
+        QVERIFY(!storedChats().at(1).useStudyUnits);
+
+        state->navigateToChatHistory(state->chats().at(0));
+        QCOMPARE(*state->currentChatId(), firstId);
+        QVERIFY(state->usesStudyUnits());
+        state->loadMostRecentChat();
+        QVERIFY(!state->usesStudyUnits());
     }
 
     void replyAfterNewChatLandsInNewChat() {

@@ -227,6 +227,37 @@ private Q_SLOTS:
         QCOMPARE(parseChats(serializeChats({record})).first().chatHistory.first().text, tricky);
     }
 
+    // An answer's study-unit sources and the chat's switch round-trip through both writers; a chat
+    // without them is written as before, and stored text of the wrong kind is refused.
+    void studySourcesAndSwitchRoundTrip() {
+        ChatMessage answer = ChatMessage::gemini(QStringLiteral("It calls itself [1]."), QStringLiteral("t"));
+        answer.sources = {{QString::fromUtf8("Unit 5 \"भारत\""),
+                           QStringLiteral("/docs/u5.pdf-tavrin.pdf"),
+                           12,
+                           {QStringLiteral("recursion"), QString::fromUtf8("राजधानी")}}};
+        ChatRecord record{QStringLiteral("id"), QStringLiteral("t"), {answer}, {}, QStringLiteral("t"), true};
+        OrderedJson expected = OrderedJson::object();
+        expected["chats"] = OrderedJson::array({toJson(record)});
+        const std::string written = serializeChats({record});
+        QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(expected.dump()));
+        QCOMPARE(parseChats(written), QList<ChatRecord>{record});
+
+        const ChatRecord plain{QStringLiteral("id"), QStringLiteral("t"), {ChatMessage::gemini("a", "t")}, {}, "t"};
+        QCOMPARE(QByteArray::fromStdString(serializeChats({plain})),
+                 QByteArray(R"({"chats":[{"id":"id","title":"t","chatHistory":[{"type":"gemini","text":"a",)"
+                            R"("timestamp":"t"}],"conversationHistory":[],"timestamp":"t"}]})"));
+        QVERIFY(!parseChats(serializeChats({plain})).first().useStudyUnits);
+
+        for (const char* wrong :
+             {R"({"chats":[{"id":"i","chatHistory":[],"conversationHistory":[],"useStudyUnits":"yes"}]})",
+              R"({"chats":[{"id":"i","chatHistory":[{"type":"gemini","sources":[{"page":"12"}]}],)"
+              R"("conversationHistory":[]}]})",
+              R"({"chats":[{"id":"i","chatHistory":[{"type":"gemini","sources":[{"page":0}]}],)"
+              R"("conversationHistory":[]}]})",
+              R"({"chats":[{"id":"i","chatHistory":[{"type":"gemini","sources":{}}],"conversationHistory":[]}]})"})
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseChats(wrong));
+    }
+
     void timestampForm() {
         const QDateTime time(QDate(2024, 5, 1), QTime(14, 3, 27, 512));
         QCOMPARE(chatTimestamp(time), QStringLiteral("2024-05-01T14:03:27.512"));

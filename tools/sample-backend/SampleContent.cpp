@@ -294,6 +294,11 @@ std::string SampleContent::assistantAnswer(const std::string& question, bool pri
                note;
     const std::string text = lower(question);
     auto mentions = [&text](const char* word) { return text.find(word) != std::string::npos; };
+    // Asked with passages of the student's own units: answered from them and citing them, as a model is asked to.
+    if (mentions("passages of my study units") && mentions("\n[1] "))
+        return "Your unit explains this in its own words [1]" +
+               std::string(mentions("\n[2] ") ? ", and again [2]" : "") +
+               ". Open a source under this answer to read the page." + note;
     if (mentions("assignment"))
         return "For an assignment: read the question twice, note the marks for each part, answer in your own "
                "words with short headings, and give an example for every definition. Attach the front page and "

@@ -25,6 +25,7 @@
 #include "app/RestartTriggers.h"
 #include "app/SplashScreen.h"
 #include "app/TavrinApp.h"
+#include "assistant/ChatScreen.h"
 #include "cloud/FirebaseAuth.h"
 #include "documents/DownloadService.h"
 #include "materials/ChaptersScreen.h"
@@ -383,6 +384,51 @@ void visitTargetScreens(Tour& tour) {
     tour.visit(QStringLiteral("sign-in"), QStringLiteral("Admin Login"), [] { return new AuthScreen; });
 }
 
+// The assistant answering from the downloaded units: the switch on, an answer citing its sources with
+// their chips, and the viewer at the first source's page.
+void askTheStudyUnits(Tour& tour) {
+    const HomeTargets& targets = HomeTargets::instance();
+    if (!targets.chat) {
+        tour.m_skipped << QStringLiteral("chat-study-units");
+        return;
+    }
+    const int depth = tour.navigator()->depth();
+    auto* chat = static_cast<ChatScreen*>(targets.chat());
+    tour.navigator()->push(chat);
+    tour.settle(12000);
+    // A chat of its own, where the switch starts off.
+    if (auto* options = chat->window()->findChild<Dialog*>(QStringLiteral("chatOptionsDialog"))) {
+        for (Button* button : options->buttons())
+            if (button->text() == QLatin1String("Start New Chat"))
+                button->click();
+        tour.settle(12000);
+    }
+    auto* studyUnits = chat->findChild<QAbstractButton*>(QStringLiteral("studyUnitsSwitch"));
+    auto* input = chat->findChild<QPlainTextEdit*>(QStringLiteral("messageInput"));
+    auto* send = chat->findChild<QAbstractButton*>(QStringLiteral("sendButton"));
+    if (studyUnits && input && send) {
+        studyUnits->click();
+        input->setPlainText(QStringLiteral("What should I do in a check your progress exercise?"));
+        send->click();
+        (void)QTest::qWaitFor([chat] { return !chat->state().isLoading(); }, 12000);
+        tour.settle(12000);
+    }
+    tour.shoot(QStringLiteral("chat-study-units"), QStringLiteral("Tavrin Ai"));
+    const QList<StudySource> sources =
+        chat->state().chatHistory().isEmpty() ? QList<StudySource>{} : chat->state().chatHistory().first().sources;
+    const auto chips = chat->findChildren<QWidget*>(QStringLiteral("sourceChip"));
+    if (sources.isEmpty() || chips.isEmpty()) {
+        tour.m_failures << QStringLiteral("chat-study-units: the answer has no sources from the sample units");
+    } else {
+        QTest::mouseClick(chips.constFirst(), Qt::LeftButton);
+        tour.settle();
+        tour.shoot(QStringLiteral("study-unit-source"), sources.constFirst().unit);
+    }
+    while (tour.navigator()->depth() > depth)
+        tour.navigator()->pop();
+    QTest::qWait(100);
+}
+
 // The study-material repository, level by level.
 void visitRepositoryScreens(Tour& tour, const QString& base, const QString& programme) {
     tour.visit(QStringLiteral("course-list"), QStringLiteral("Bachelor Programmes Courses"), [&] {
@@ -531,6 +577,7 @@ int main(int argc, char* argv[]) {
         shootHome(tour, window, home, layout);
         tapHomeOptions(tour);
         visitTargetScreens(tour);
+        askTheStudyUnits(tour);
         visitRepositoryScreens(tour, base, programme);
         visitDownload(tour, base);
         visitPostScreens(tour, window, layout);
