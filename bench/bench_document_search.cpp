@@ -272,9 +272,9 @@ IndexingRun measureIndexing(TimedApplication& app, const QString& indexPath, con
         600000);
     run.indexingMs = msSince(clock);
     app.record(false);
-    for (const auto& handling : app.longest())
-        std::printf("UI thread, one of the longest handlings: %.2f ms of CPU: %s\n", handling.cpuMs,
-                    qPrintable(handling.what));
+    for (const auto& longest : app.longest())
+        std::printf("UI thread, one of the longest handlings: %.2f ms of CPU: %s\n", longest.cpuMs,
+                    qPrintable(longest.what));
     std::printf("UI thread went to sleep inside %d handlings, the longest of them %.2f ms\n", app.waits(),
                 app.longestWaitingMs());
     std::printf("the screen's longest handling of new results: %.2f ms\n", longestHandlingMs);
@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
     QList<double> direct;
     int found = 0;
     int rightPages = 0;
-    for (int run = 0; run < 50; ++run) {
+    for (int trial = 0; trial < 50; ++trial) {
         clock.restart();
         const QList<SearchHit> hits = index->search(query, DocumentSearch::kResultLimit);
         direct.append(msSince(clock));
@@ -365,9 +365,9 @@ int main(int argc, char** argv) {
     {
         DocumentSearch search(indexPath, folder.path());
         QSignalSpy results(&search, &DocumentSearch::resultsReady);
-        for (int run = 0; run < 50; ++run) {
+        for (int trial = 0; trial < 50; ++trial) {
             clock.restart();
-            search.search(run % 2 ? QStringLiteral("zebra quantum") : QStringLiteral("zebra quantum "));
+            search.search(trial % 2 ? QStringLiteral("zebra quantum") : QStringLiteral("zebra quantum "));
             if (!results.wait(5000))
                 qFatal("no results");
             roundTrips.append(msSince(clock));

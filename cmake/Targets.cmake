@@ -1,8 +1,10 @@
 # How Tavrin's own targets are declared.
 
-# Warnings apply to our own targets only.
+# Warnings apply to our own targets only. Every target of ours calls this, so it also lists them (for the
+# precompiled headers, cmake/PrecompiledHeaders.cmake).
 function(tavrin_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    set_property(GLOBAL APPEND PROPERTY TAVRIN_TARGETS ${target})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
     if(TAVRIN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

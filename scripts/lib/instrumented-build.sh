@@ -9,7 +9,11 @@ sanitizers=address,undefined
 configure_instrumented_build() {
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+    # As scripts/build: ccache may reuse results built with the precompiled headers.
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # Line tables are all a sanitizer's or libFuzzer's report needs to name file and line; full debug
+    # information costs an eighth more compile time.
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
         -DTAVRIN_FUZZ=ON -DTAVRIN_FUZZ_SANITIZERS="$sanitizers" -DTAVRIN_WERROR=OFF -DBUILD_TESTING=ON -DTAVRIN_BENCH=OFF "${launcher[@]}" >/dev/null
 }

@@ -98,10 +98,10 @@ void FirebaseAuth::signIn(const QString& email, const QString& password, QObject
                 QJsonDocument(QJsonObject{{QStringLiteral("idToken"), idToken}}).toJson(QJsonDocument::Compact);
             HttpClient::shared().postJson(
                 authUrl("lookup"), lookup, context,
-                [this, user, idToken, refreshToken, lifetime, done](const HttpResponse& response) mutable {
-                    if (response.isSuccess()) {
+                [this, user, idToken, refreshToken, lifetime, done](const HttpResponse& reply) mutable {
+                    if (reply.isSuccess()) {
                         const QJsonObject account =
-                            parseObject(response.body).value(QStringLiteral("users")).toArray().first().toObject();
+                            parseObject(reply.body).value(QStringLiteral("users")).toArray().first().toObject();
                         if (account.contains(QStringLiteral("displayName")))
                             user.displayName = account.value(QStringLiteral("displayName")).toString();
                         if (!user.email && account.contains(QStringLiteral("email")))
@@ -109,7 +109,7 @@ void FirebaseAuth::signIn(const QString& email, const QString& password, QObject
                     } else {
                         // The account is signed in all the same; it just shows no name.
                         qCWarning(lcCloud).noquote()
-                            << QStringLiteral("Account lookup failed: ") + authError(response).toString();
+                            << QStringLiteral("Account lookup failed: ") + authError(reply).toString();
                     }
                     adopt(user, idToken, refreshToken, lifetime);
                     done(std::nullopt);

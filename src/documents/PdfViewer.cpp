@@ -120,11 +120,11 @@ void PdfViewer::openFile(const QString& path) {
     m_check->readFile(path);
 }
 
-void PdfViewer::openData(const QByteArray& data) {
+void PdfViewer::openData(const QByteArray& bytes) {
     reset();
-    m_data = data;
+    m_data = bytes;
     showMessage(QStringLiteral("Loading..."));
-    m_check->readData(data);
+    m_check->readData(bytes);
 }
 
 void PdfViewer::reset() {

@@ -38,7 +38,7 @@ public:
     void openUrl(const QUrl& url);
     void openFile(const QString& path);
     // Shows a document already in memory, once it is read.
-    void openData(const QByteArray& data);
+    void openData(const QByteArray& bytes);
 
     // Highlights every match of `text` (case-blind); empty text clears the highlights.
     void search(const QString& text);

@@ -80,11 +80,11 @@ void DownloadScreen::fetchFileData() {
     getWithClient(m_pageUrl, this, [this](const HttpResponse& response) {
         readRepositoryPageOffThread(
             response, QStringLiteral("Failed to load page"), this, parseFileData,
-            [this](const RepositoryPage& page, const FileData& data) { showFileData(page, data); });
+            [this](const RepositoryPage& page, const FileData& file) { showFileData(page, file); });
     });
 }
 
-void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& data) {
+void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& file) {
     if (!page.loaded) {
         qCWarning(lcMaterials).noquote() << QStringLiteral("Error fetching file data: ") + page.error;
         // "PDF not found" would blame the repository for a connection that is down.
@@ -92,8 +92,8 @@ void DownloadScreen::showFileData(const RepositoryPage& page, const FileData& da
         stopLoading();
         return;
     }
-    m_pdfUrl = data.pdfUrl;
-    m_updatedDate = data.date;
+    m_pdfUrl = file.pdfUrl;
+    m_updatedDate = file.date;
     if (!m_pdfUrl) {
         stopLoading();
         return;

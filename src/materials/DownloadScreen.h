@@ -53,7 +53,7 @@ private:
     void loadBannerAd();
     void loadInterstitialAd();
     void showInterstitialAd();
-    void showFileData(const RepositoryPage& page, const FileData& data);
+    void showFileData(const RepositoryPage& page, const FileData& file);
     void stopLoading();
     void redraw();
     QWidget* buildPdfCard(QWidget* parent);

@@ -568,9 +568,9 @@ private Q_SLOTS:
         QCOMPARE(screen->shownCentres().size(), 6);
 
         const auto card = [screen](const QString& title) -> RegionalCentreCard* {
-            for (RegionalCentreCard* card : visibleChildren<RegionalCentreCard>(screen)) {
-                if (card->centre()->title == title)
-                    return card;
+            for (RegionalCentreCard* shown : visibleChildren<RegionalCentreCard>(screen)) {
+                if (shown->centre()->title == title)
+                    return shown;
             }
             return nullptr;
         };

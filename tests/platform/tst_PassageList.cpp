@@ -1,7 +1,7 @@
 #include "platform/ui/PassageList.h"
 
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 // A list of found passages given new entries: it must show exactly the new entries, and while a
 // search's results grow (again and again while documents are indexed) the result the student is
