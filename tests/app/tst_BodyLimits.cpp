@@ -114,22 +114,8 @@ struct Fetch {
     const char* failureView; // shown on the failure path, when the screen shows one
 };
 
-template <typename T = QWidget> T* waitFor(QWidget& window, const QString& name) {
-    T* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            const QList<T*> all = window.findChildren<T*>(name);
-            for (T* widget : all)
-                if (widget->isVisible())
-                    return (found = widget) != nullptr;
-            return false;
-        },
-        10000);
-    return found;
-}
-
 void click(QWidget& window, const QString& name) {
-    auto* target = waitFor(window, name);
+    auto* target = waitForVisible(window, name);
     QVERIFY2(target, qPrintable(name + QStringLiteral(" is missing")));
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
 }
@@ -182,7 +168,7 @@ const QList<Fetch>& fetches() {
                                      serverBase() + QStringLiteral("/good/catalogue.json"));
              click(window, QStringLiteral("booksOption"));
              click(window, QStringLiteral("courseTypeCard"));
-             auto* course = waitFor<EntryCard>(window, QString());
+             auto* course = waitForVisible<EntryCard>(window, QString());
              QVERIFY(course);
              Q_EMIT course->clicked();
          },
@@ -202,7 +188,7 @@ const QList<Fetch>& fetches() {
              Settings::setForTesting(QStringLiteral("firebase.firestore_endpoint"),
                                      serverBase() + QStringLiteral("/good-firestore"));
              home.setSelectedIndex(1);
-             auto* post = waitFor<Card>(window, QStringLiteral("postCard"));
+             auto* post = waitForVisible<Card>(window, QStringLiteral("postCard"));
              QVERIFY(post);
              Q_EMIT post->clicked();
          },
@@ -232,12 +218,9 @@ private Q_SLOTS:
         Settings::setForTesting(QStringLiteral("firebase.storage_bucket"), QStringLiteral("limits.appspot.com"));
         TavrinApp::configure(*qApp);
         wireHomeTargets();
-        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-        m_window->resize(1100, 760);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = openWindowOnHome(QSize(1100, 760));
+        QVERIFY(m_window);
         m_home = qobject_cast<HomePage*>(m_window->navigator()->top());
-        QVERIFY(m_home);
     }
 
     void cleanupTestCase() {
@@ -265,7 +248,7 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(!log.startingWith(fetch.failure).isEmpty(),
                                   qPrintable(log.messages().join(QLatin1Char('\n'))), 60000);
         if (fetch.failureView)
-            QVERIFY(waitFor(*m_window, QString::fromLatin1(fetch.failureView)));
+            QVERIFY(waitForVisible(*m_window, QString::fromLatin1(fetch.failureView)));
         const qint64 sent = m_server->sentTo(fetch.segment) - before;
         qInfo("%s: %lld bytes sent for a limit of %lld", fetch.name, sent, fetch.limit);
         QVERIFY2(sent >= fetch.limit, qPrintable(QString::number(sent)));
@@ -279,17 +262,17 @@ private Q_SLOTS:
                                 serverBase() + QStringLiteral("/huge-firestore"));
         LogCapture log;
         m_home->setSelectedIndex(1);
-        auto* post = waitFor<Card>(*m_window, QStringLiteral("postCard"));
+        auto* post = waitForVisible<Card>(*m_window, QStringLiteral("postCard"));
         QVERIFY(post);
         Q_EMIT post->clicked();
         QTRY_VERIFY(showsScreen(*m_window, "PostDetailScreen"));
-        QVERIFY(waitFor(*m_window, QStringLiteral("postPictureFallback")));
+        QVERIFY(waitForVisible(*m_window, QStringLiteral("postPictureFallback")));
         const QString refused = QStringLiteral("10000 x 10000 pixels is more than 40000000 pixels");
         QTRY_COMPARE(log.messages().filter(refused).size(), 1);
 
         click(*m_window, QStringLiteral("fullScreenButton"));
         QTRY_VERIFY(showsScreen(*m_window, "FullScreenImage"));
-        auto* picture = waitFor<NetworkImage>(*m_window, QStringLiteral("fullScreenPicture"));
+        auto* picture = waitForVisible<NetworkImage>(*m_window, QStringLiteral("fullScreenPicture"));
         QVERIFY(picture);
         QTRY_COMPARE(picture->state(), NetworkImage::State::Failed);
         QCOMPARE(log.messages().filter(refused).size(), 2);

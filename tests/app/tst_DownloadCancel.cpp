@@ -36,20 +36,6 @@ std::string topicRows(const std::string& title, const std::string& link) {
            R"(">)" + title + "</a></td></tr></table></body></html>";
 }
 
-template <typename T = QWidget> T* visible(QWidget& window, const QString& name = {}) {
-    T* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            const QList<T*> all = window.findChildren<T*>(name);
-            for (T* widget : all)
-                if (widget->isVisible())
-                    return (found = widget) != nullptr;
-            return false;
-        },
-        10000);
-    return found;
-}
-
 } // namespace
 
 class TestDownloadCancel : public QObject {
@@ -97,10 +83,8 @@ private Q_SLOTS:
 
         TavrinApp::configure(*qApp);
         wireHomeTargets();
-        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-        m_window->resize(1100, 760);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = openWindowOnHome(QSize(1100, 760));
+        QVERIFY(m_window);
     }
 
     void cleanupTestCase() {
@@ -110,7 +94,7 @@ private Q_SLOTS:
 
     void cancelOnTheDownloadScreen() {
         const auto press = [this](const QString& name) {
-            auto* control = visible(*m_window, name);
+            auto* control = waitForVisible(*m_window, name);
             QVERIFY2(control, qPrintable(name + QStringLiteral(" is missing")));
             QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
         };
@@ -129,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<QAbstractButton*>(QStringLiteral("cancelDownloadButton"))->isVisible());
 
         press(QStringLiteral("downloadButton"));
-        auto* cancel = visible<QAbstractButton>(*m_window, QStringLiteral("cancelDownloadButton"));
+        auto* cancel = waitForVisible<QAbstractButton>(*m_window, QStringLiteral("cancelDownloadButton"));
         QVERIFY(cancel);
         QCOMPARE(cancel->accessibleName(), QStringLiteral("Cancel download"));
         QTRY_VERIFY(QDir(m_documents.path()).entryList(QDir::Files | QDir::Hidden).size() == 1);

@@ -19,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBar.h"
 #include "platform/ui/Navigator.h"
+#include "support/AppTestSupport.h"
 #include "support/CloudStandIn.h"
 #include "support/Fakes.h"
 #include "support/FirebaseTestSupport.h"
@@ -146,12 +147,9 @@ private Q_SLOTS:
         EnvVariables::clearForTesting();
         EnvVariables::insert(QStringLiteral("ENCRYPTION_PASSWORD"), QStringLiteral("pw"));
 
-        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-        m_window->resize(1100, 760);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = openWindowOnHome(QSize(1100, 760));
+        QVERIFY(m_window);
         m_home = qobject_cast<HomePage*>(m_window->navigator()->top());
-        QVERIFY(m_home);
     }
 
     void cleanup() {

@@ -33,6 +33,33 @@ inline void loadOfflineSettings() {
     Settings::setForTesting(QStringLiteral("codehost.asset_store"), QStringLiteral("http://127.0.0.1:9/store"));
 }
 
+// The window as a student first sees it, the home screen at the bottom of its stack, shown at `size`; null
+// when it was not shown.
+inline std::unique_ptr<TavrinApp> openWindowOnHome(QSize size) {
+    auto window = std::make_unique<TavrinApp>([] { return new HomePage; });
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()) || !qobject_cast<HomePage*>(window->navigator()->top()))
+        return nullptr;
+    return window;
+}
+
+// The first visible child of `root` of type T named `name` (any name when empty), waited for up to ten seconds;
+// null when none shows.
+template <typename T = QWidget> T* waitForVisible(QWidget& root, const QString& name = {}) {
+    T* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QList<T*> all = root.findChildren<T*>(name);
+            for (T* widget : all)
+                if (widget->isVisible())
+                    return (found = widget) != nullptr;
+            return false;
+        },
+        10000);
+    return found;
+}
+
 // The sample backend (a loopback stand-in for every service) as a process of the test's own. Needs
 // TAVRIN_SAMPLE_BACKEND (the backend's binary, set by tests/app/extra.cmake).
 class SampleBackendProcess final {
@@ -124,13 +151,11 @@ public:
         if (!loadKeyFile())
             return false;
 
-        m_window = std::make_unique<TavrinApp>([] { return new HomePage; });
-        m_window->resize(size);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        m_window = openWindowOnHome(size);
+        if (!m_window)
             return false;
         m_home = qobject_cast<HomePage*>(navigator()->top());
-        return m_home != nullptr;
+        return true;
     }
 
     TavrinApp& window() { return *m_window; }
