@@ -180,6 +180,9 @@ void DownloadJob::download(const QUrl& address) {
         return;
     }
     m_partialPath = partial.fileName();
+    if (!DownloadService::markAsPartial(int(partial.handle())))
+        qCInfo(lcDocuments).noquote()
+            << QStringLiteral("The partial file of %1 is not marked as ours; a crash would leave it").arg(m_savePath);
     partial.close();
     m_reply = HttpClient::shared().download(
         address, m_partialPath, this, [this](qint64 received, qint64 total) { progress(received, total); },

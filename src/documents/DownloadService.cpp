@@ -10,12 +10,14 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <sys/xattr.h>
 
 DownloadService::DownloadService(QObject* parent)
     : QObject(parent) {}
@@ -121,18 +123,37 @@ bool DownloadService::isLeftoverPartial(const QString& fileName) {
     return partial.match(fileName).hasMatch();
 }
 
+bool DownloadService::markAsPartial(int handle) {
+    return ::fsetxattr(handle, kPartialMark, "1", 1, 0) == 0;
+}
+
+namespace {
+
+// Whether a partial download of ours made the file: the name follows the pattern and the file carries the mark.
+bool isOurPartial(const QFileInfo& entry) {
+    if (!DownloadService::isLeftoverPartial(entry.fileName()))
+        return false;
+    char mark = 0;
+    return ::lgetxattr(QFile::encodeName(entry.filePath()).constData(), DownloadService::kPartialMark, &mark, 1) == 1 &&
+           mark == '1';
+}
+
+} // namespace
+
 void DownloadService::removeLeftoverPartials() {
     const QString dir = Paths::documentsDir();
     if (dir.isEmpty())
         return;
+    // A download this process starts meanwhile writes its partial file after this moment: it is left alone.
+    const QDateTime sweepStarted = QDateTime::currentDateTimeUtc();
     runOffThread(
         QCoreApplication::instance(),
-        [dir] {
+        [dir, sweepStarted] {
             QStringList removed;
             const QFileInfoList entries =
                 QDir(dir).entryInfoList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
             for (const QFileInfo& entry : entries)
-                if (isLeftoverPartial(entry.fileName()) && QFile::remove(entry.filePath()))
+                if (entry.lastModified() < sweepStarted && isOurPartial(entry) && QFile::remove(entry.filePath()))
                     removed << entry.fileName();
             return removed;
         },

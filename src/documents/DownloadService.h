@@ -47,6 +47,9 @@ public:
     // renamed to save name + kSuffix once complete, so a failed download
     // leaves no file and never touches one of the same name that it did not make.
     static constexpr QStringView kPartialPattern = u".XXXXXX.part";
+    // The extended attribute that marks a partial file as made by a download of ours: the start-up sweep
+    // removes only files that carry it, never another program's file that only looks alike.
+    static constexpr char kPartialMark[] = "user.tavrin.partial-download";
     static constexpr QStringView kChannelId = u"download_channel";
     static constexpr int kNotificationId = 0;
     // No download is larger than this, and none takes the documents folder's last kFreeSpaceMargin.
@@ -85,9 +88,12 @@ public:
     // Replaces the free-space reading of a folder (tests); an empty function restores the real one.
     static void setFreeSpaceForTesting(std::function<qint64(const QString& dir)> freeSpace);
 
-    // Removes the partial files ("." + name + ".XXXXXX.part") a download cut off by the end of the
-    // process left in the documents directory; runs off the UI thread. Only for a start that
-    // holds the single-instance lock, so that no other Tavrin is writing them.
+    // Marks the open file `handle` as a partial download of ours (kPartialMark); false where the file
+    // system keeps no extended attributes, and the file is then never swept.
+    static bool markAsPartial(int handle);
+    // Removes the partial files ("." + name + ".XXXXXX.part", carrying kPartialMark) a download cut off by
+    // the end of the process left in the documents directory, last written before this call; runs off the
+    // UI thread. Only for a start that holds the single-instance lock, so that no other Tavrin is writing them.
     static void removeLeftoverPartials();
 
 Q_SIGNALS:

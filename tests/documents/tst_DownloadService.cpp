@@ -16,7 +16,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QtEndian>
+#include <sys/xattr.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -817,6 +819,13 @@ void DownloadServiceTest::cancelFromTheNotification() {
     service.downloadFile(m_server->url(QStringLiteral("/slow.pdf")).toString(), QStringLiteral("slow.pdf"));
     QTRY_VERIFY(!progressNotifications().isEmpty());
     QVERIFY(service.isDownloading());
+    // The file being written carries the mark by which a later start knows it as ours.
+    const QStringList writing = documents();
+    QCOMPARE(writing.size(), 1);
+    char mark = 0;
+    QCOMPARE(::getxattr(QFile::encodeName(m_dir->filePath(writing.first())).constData(), DownloadService::kPartialMark,
+                        &mark, 1),
+             ssize_t(1));
     QCOMPARE(m_platform->notifier().shown.constLast().actions.size(), 1);
     QCOMPARE(m_platform->notifier().shown.constLast().actions.first().label, QStringLiteral("Cancel"));
     LogCapture log;
@@ -840,12 +849,20 @@ void DownloadServiceTest::cancelFromTheNotification() {
 // Only the program's own partial files go; a user's files that look alike stay.
 void DownloadServiceTest::leftoverPartialsAreRemoved() {
     const QStringList leftovers = {QStringLiteral(".Unit 1.pdf.Ab12Cd.part"), QStringLiteral(".a_b.pdf.XyZ789.part")};
+    // Names that only look alike; a file of the partials' very name that no download of ours made (no mark);
+    // a marked one written after the sweep started (a download of this run).
     const QStringList kept = {QStringLiteral("Unit 1.pdf-tavrin.pdf"), QStringLiteral(".Unit 1.pdf.part"),
-                              QStringLiteral("notes.Ab12Cd.part"), QStringLiteral(".x.pdf.Ab12Cd.part.txt"),
-                              QStringLiteral(".x.pdf.Ab1.part")};
-    for (const QString& name : leftovers + kept) {
+                              QStringLiteral("notes.Ab12Cd.part"),     QStringLiteral(".x.pdf.Ab12Cd.part.txt"),
+                              QStringLiteral(".x.pdf.Ab1.part"),       QStringLiteral(".Thesis.pdf.Qw34Er.part")};
+    const QString current = QStringLiteral(".Unit 2.pdf.Zx56Cv.part");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString& name : leftovers + kept + QStringList{current}) {
         QFile file(m_dir->filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        if (leftovers.contains(name) || name == current)
+            QVERIFY(DownloadService::markAsPartial(int(file.handle())));
+        QVERIFY(
+            file.setFileTime(name == current ? now.addSecs(60) : now.addSecs(-60), QFileDevice::FileModificationTime));
     }
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral(".folder.Ab12Cd.part")));
 
@@ -853,7 +870,7 @@ void DownloadServiceTest::leftoverPartialsAreRemoved() {
     DownloadService::removeLeftoverPartials();
     QTRY_COMPARE(log.startingWith(QStringLiteral("Removed the partial download ")).size(), 2);
     QStringList left = documents();
-    QStringList expected = kept;
+    QStringList expected = kept + QStringList{current};
     left.sort();
     expected.sort();
     QCOMPARE(left, expected);
