@@ -191,9 +191,6 @@ void DownloadJob::download(const QUrl& address) {
                 fail(response.errorText);
             else if (!response.isSuccess())
                 fail(QStringLiteral("HTTP status %1").arg(response.status));
-            else if (m_total > 0 && m_received != m_total)
-                // Qt sometimes ends a reply cut short by the server without an error.
-                fail(QStringLiteral("Connection closed after %1 of %2 bytes").arg(m_received).arg(m_total));
             else
                 complete();
         },
@@ -203,8 +200,6 @@ void DownloadJob::download(const QUrl& address) {
 void DownloadJob::progress(qint64 received, qint64 total) {
     if (m_ended)
         return;
-    m_received = received;
-    m_total = total;
     if (total <= 0)
         return;
     const int percent = int(received * 100 / total);

@@ -57,7 +57,5 @@ private:
     qint64 m_allowed = 0;            // how many bytes the body may have (the cap or the free space)
     QPointer<QNetworkReply> m_reply; // the probe or the download, while it runs
     int m_lastPercent = -1;
-    qint64 m_received = 0;
-    qint64 m_total = -1; // -1 while the length is unknown
     bool m_ended = false;
 };
